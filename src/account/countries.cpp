@@ -42,13 +42,6 @@ namespace {
 const QColor kGold(0xD4, 0xA8, 0x43);
 
 
-QString textField(const Json& json, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || !it->is_string())
-        throw std::invalid_argument(std::string("country field \"") + key + "\" is not a text");
-    return QString::fromStdString(it->get<std::string>());
-}
-
 struct FormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -57,8 +50,8 @@ struct FormatError : std::runtime_error {
 
 Country Country::fromJson(const Json& json) {
     if (!json.is_object()) throw std::invalid_argument("country entry is not an object");
-    return {textField(json, "code").toUpper(), textField(json, "name"),
-            json.contains("name_vi") ? textField(json, "name_vi") : QString()};
+    return {strictjson::requiredText(json, {"code"}).toUpper(), strictjson::requiredText(json, {"name"}),
+            strictjson::text(json, {"name_vi"}).value_or(QString())};
 }
 
 Json Country::toJson() const {

@@ -3,6 +3,7 @@
 
 #include "account/user_storage.h"
 #include "core/app_localizations.h"
+#include "core/json_reader.h"
 #include "core/log_masking.h"
 #include "core/structured_logger.h"
 #include "services/app_config_service.h"
@@ -472,13 +473,6 @@ void CustomAuthRepo::deleteAccount(Done<Unit> done) {
 
 namespace {
 
-std::optional<QString> savedText(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) return std::nullopt;
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    return QString::fromStdString(it->dump());
-}
-
 RenewalOutcome outcomeOf(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -502,13 +496,13 @@ SavedSignIn SavedSignIn::from(const std::optional<Json>& credentials, const std:
         return s;
     }
     const Json& saved = *credentials;
-    const bool isGuest = savedText(saved, "isGuest") == QStringLiteral("true");
-    s.identifier = savedText(saved, "loginIdentifier").value_or(QString());
-    s.password = savedText(saved, "password").value_or(QString());
+    const bool isGuest = strictjson::textOfAny(strictjson::fields(saved), {"isGuest"}) == QStringLiteral("true");
+    s.identifier = strictjson::textOfAny(strictjson::fields(saved), {"loginIdentifier"}).value_or(QString());
+    s.password = strictjson::textOfAny(strictjson::fields(saved), {"password"}).value_or(QString());
     s.useGuest = isGuest || s.identifier.isEmpty() || s.password.isEmpty();
-    s.guestId = savedText(saved, "firebaseUid") ? savedText(saved, "firebaseUid") : legacyGuestId;
-    s.country = savedText(saved, "country");
-    s.displayName = savedText(saved, "displayName");
+    s.guestId = strictjson::textOfAny(strictjson::fields(saved), {"firebaseUid"}) ? strictjson::textOfAny(strictjson::fields(saved), {"firebaseUid"}) : legacyGuestId;
+    s.country = strictjson::textOfAny(strictjson::fields(saved), {"country"});
+    s.displayName = strictjson::textOfAny(strictjson::fields(saved), {"displayName"});
     return s;
 }
 

@@ -496,6 +496,12 @@ QString textForm(const Json& v) {
     return QString::fromStdString(v.dump());
 }
 
+std::optional<QString> looseText(const Json& record, Keys keys) {
+    const Json* v = field(fields(record), keys);
+    if (!v || !v->is_string()) return std::nullopt;
+    return QString::fromStdString(v->get<std::string>());
+}
+
 std::optional<QString> textOfAny(const Json& object, Keys keys, Refuse refuse) {
     const Json* v = first(object, keys, refuse);
     if (!v) return std::nullopt;

@@ -157,6 +157,9 @@ const Json& fields(const Json* record);  // null: no fields
 // written with a fraction of zero, below 10^15) as its digits, anything else
 // as its JSON text.
 QString textForm(const Json& value);
+// A text under the keys, for replies read forgivingly: a value of another
+// type, or a record that is not an object, reads as none.
+std::optional<QString> looseText(const Json& record, Keys keys);
 // Any value under the keys in its text form; none when missing or null.
 std::optional<QString> textOfAny(const Json& object, Keys keys, Refuse refuse = nullptr);
 Json isoOrNull(const std::optional<QDateTime>& when);

@@ -1,5 +1,6 @@
 #include "online/active_room_restorer.h"
 
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "online/room_models.h"
 #include "online/v2_controller.h"
@@ -20,11 +21,6 @@ const QString kOnlineGamePath = QStringLiteral("/online-game-v2");
 
 void log(const QString& line) { consolePrint(QStringLiteral("[WS Welcome] ") + line); }
 
-QString textOf(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
-
 }  // namespace
 
 ActiveRoomRestorer::ActiveRoomRestorer(SystemEventRouter* events, std::function<QString()> currentLocation,
@@ -34,13 +30,13 @@ ActiveRoomRestorer::ActiveRoomRestorer(SystemEventRouter* events, std::function<
 }
 
 void ActiveRoomRestorer::_restoreActiveRoom(const Json& message) {
-    if (!message.is_object() || textOf(message, "event") != QLatin1String("welcome")) return;
+    if (!message.is_object() || strictjson::looseText(message, {"event"}).value_or(QString()) != QLatin1String("welcome")) return;
     const auto active = message.find("activeRoom");
     if (active == message.end() || !active->is_object()) return;
     const auto nested = active->find("snapshot");
     const Json& snapshotJson = nested != active->end() && nested->is_object() ? *nested : *active;
-    QString roomId = textOf(*active, "roomId");
-    if (roomId.isEmpty()) roomId = textOf(snapshotJson, "roomId");
+    QString roomId = strictjson::looseText(*active, {"roomId"}).value_or(QString());
+    if (roomId.isEmpty()) roomId = strictjson::looseText(snapshotJson, {"roomId"}).value_or(QString());
     if (roomId.isEmpty()) return;
     QVariant extra;
     try {

@@ -25,54 +25,23 @@ void requireObject(const Json& json, const char* what) {
 
 }  // namespace
 
-// A record that is not an object has no fields here: the messages that must be
-// objects say so themselves.
 namespace room_json {
 
 void refuseRoom(const std::string& why) { throw RoomReadError(QString::fromStdString(why)); }
-
-const Json* present(const Json& m, const char* key) { return m.is_object() ? strictjson::field(m, {key}) : nullptr; }
-
-std::optional<QString> text(const Json& m, const char* key) {
-    return m.is_object() ? strictjson::text(m, {key}, refuseRoom) : std::nullopt;
-}
-
-std::optional<qint64> integer(const Json& m, const char* key) {
-    return m.is_object() ? strictjson::integer(m, {key}, refuseRoom) : std::nullopt;
-}
-
-std::optional<bool> boolean(const Json& m, const char* key) {
-    return m.is_object() ? strictjson::flag(m, {key}, refuseRoom) : std::nullopt;
-}
-
-const Json* object(const Json& m, const char* key) {
-    return m.is_object() ? strictjson::object(m, {key}, refuseRoom) : nullptr;
-}
-
-QString textForm(const Json& v) {
-    if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-    return QString::fromStdString(v.dump());
-}
 
 }  // namespace room_json
 
 namespace {
 
-using namespace room_json;
-
-// The first present key decides; a wrong type there fails, it never falls through.
-std::optional<QString> firstText(const Json& m, strictjson::Keys keys) { return strictjson::text(m, keys, refuseRoom); }
-
-std::optional<int> integer32(const Json& m, const char* key) { return strictjson::integer<int>(m, {key}, refuseRoom); }
-
-const Json* array(const Json& m, const char* key) { return strictjson::list(m, {key}, refuseRoom); }
+using namespace strictjson;
+using room_json::refuseRoom;
 
 // Fields a message may carry but nobody reads: their types are still checked.
 void ignoredText(const Json& m, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) text(m, key);
+    for (const char* key : keys) text(m, {key}, refuseRoom);
 }
 void ignoredInteger(const Json& m, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) integer(m, key);
+    for (const char* key : keys) integer(m, {key}, refuseRoom);
 }
 
 constexpr int kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
@@ -85,8 +54,8 @@ constexpr strictjson::IntegerRule kEloChange{
 
 QList<RoomPlayer> playerList(const Json& m, const char* key) {
     QList<RoomPlayer> out;
-    if (const Json* list = array(m, key))
-        for (const auto& p : *list) {
+    if (const Json* players = list(m, {key}, refuseRoom))
+        for (const auto& p : *players) {
             if (!p.is_object()) refuseRoom(std::string("\"") + key + "\" is not a list of objects");
             out.append(RoomPlayer::fromJson(p));
         }
@@ -94,7 +63,7 @@ QList<RoomPlayer> playerList(const Json& m, const char* key) {
 }
 
 std::optional<RoomSnapshot> snapshotField(const Json& m, const char* key) {
-    if (const Json* s = object(m, key)) return RoomSnapshot::fromJson(*s);
+    if (const Json* s = object(m, {key}, refuseRoom)) return RoomSnapshot::fromJson(*s);
     return std::nullopt;
 }
 
@@ -189,7 +158,7 @@ TimeMode timeModeFromId(qint64 id) {
 
 TimeRemaining TimeRemaining::fromJson(const Json& json) {
     requireObject(json, "timeRemaining");
-    return TimeRemaining{integer(json, "whiteMs").value_or(0), integer(json, "blackMs").value_or(0)};
+    return TimeRemaining{integer(json, {"whiteMs"}, refuseRoom).value_or(0), integer(json, {"blackMs"}, refuseRoom).value_or(0)};
 }
 
 Json TimeRemaining::toJson() const { return Json{{"whiteMs", whiteMs}, {"blackMs", blackMs}}; }
@@ -201,11 +170,11 @@ TimeRemaining TimeRemaining::copyWith(std::optional<qint64> white, std::optional
 RoomConfig RoomConfig::fromJson(const Json& json) {
     requireObject(json, "room_config");
     RoomConfig c;
-    c.gameType = gameVariantFromId(integer(json, "gameType").value_or(2));
-    c.timeMode = timeModeFromId(integer(json, "timeMode").value_or(2));
-    c.baseTimeMs = integer(json, "baseTimeMs").value_or(300000);
-    c.bonusTimeMs = integer(json, "bonusTimeMs").value_or(2000);
-    c.moveTimeLimitMs = integer(json, "moveTimeLimitMs").value_or(60000);
+    c.gameType = gameVariantFromId(integer(json, {"gameType"}, refuseRoom).value_or(2));
+    c.timeMode = timeModeFromId(integer(json, {"timeMode"}, refuseRoom).value_or(2));
+    c.baseTimeMs = integer(json, {"baseTimeMs"}, refuseRoom).value_or(300000);
+    c.bonusTimeMs = integer(json, {"bonusTimeMs"}, refuseRoom).value_or(2000);
+    c.moveTimeLimitMs = integer(json, {"moveTimeLimitMs"}, refuseRoom).value_or(60000);
     return c;
 }
 
@@ -220,19 +189,19 @@ Json RoomConfig::toJson() const {
 RoomPlayer RoomPlayer::fromJson(const Json& json) {
     requireObject(json, "players");
     RoomPlayer p;
-    p.odId = firstText(json, {"odId", "userId"}).value_or(QString());
-    p.username = repairUtf16(text(json, "username").value_or(QStringLiteral("Unknown")));
-    p.avatar = text(json, "avatar");
-    p.country = text(json, "country");
-    p.elo = integer32(json, "elo").value_or(1000);
-    p.rank = integer32(json, "rank").value_or(0);
-    p.color = text(json, "color");
-    p.isDisconnected = boolean(json, "isDisconnected").value_or(false);
-    p.forfeitAt = integer(json, "forfeitAt");
-    if (const auto bot = boolean(json, "isBot")) {
+    p.odId = text(json, {"odId", "userId"}, refuseRoom).value_or(QString());
+    p.username = repairUtf16(text(json, {"username"}, refuseRoom).value_or(QStringLiteral("Unknown")));
+    p.avatar = text(json, {"avatar"}, refuseRoom);
+    p.country = text(json, {"country"}, refuseRoom);
+    p.elo = integer<int>(json, {"elo"}, refuseRoom).value_or(1000);
+    p.rank = integer<int>(json, {"rank"}, refuseRoom).value_or(0);
+    p.color = text(json, {"color"}, refuseRoom);
+    p.isDisconnected = flag(json, {"isDisconnected"}, refuseRoom).value_or(false);
+    p.forfeitAt = integer(json, {"forfeitAt"}, refuseRoom);
+    if (const auto bot = flag(json, {"isBot"}, refuseRoom)) {
         p.isBot = *bot;
     } else {
-        const Json* gender = present(json, "gender");
+        const Json* gender = field(json, {"gender"});
         p.isBot = gender && gender->is_string() && gender->get<std::string>() == "unknown";
     }
     return p;
@@ -263,11 +232,11 @@ RoomPlayer RoomPlayer::copyWith(const Changes& changes) const {
 RoomGame RoomGame::fromJson(const Json& json) {
     requireObject(json, "game");
     RoomGame g;
-    g.gameId = text(json, "gameId").value_or(QString());
-    g.startFen = text(json, "startFen").value_or(QString());
-    g.currentFen = text(json, "currentFen").value_or(QString());
-    if (const Json* t = object(json, "timeRemaining")) g.timeRemaining = TimeRemaining::fromJson(*t);
-    if (const Json* moves = array(json, "moveHistoryUCI"))
+    g.gameId = text(json, {"gameId"}, refuseRoom).value_or(QString());
+    g.startFen = text(json, {"startFen"}, refuseRoom).value_or(QString());
+    g.currentFen = text(json, {"currentFen"}, refuseRoom).value_or(QString());
+    if (const Json* t = object(json, {"timeRemaining"}, refuseRoom)) g.timeRemaining = TimeRemaining::fromJson(*t);
+    if (const Json* moves = list(json, {"moveHistoryUCI"}, refuseRoom))
         for (const auto& m : *moves) g.moveHistoryUCI.append(textForm(m));
     return g;
 }
@@ -275,18 +244,18 @@ RoomGame RoomGame::fromJson(const Json& json) {
 RoomSnapshot RoomSnapshot::fromJson(const Json& json) {
     requireObject(json, "snapshot");
     RoomSnapshot s;
-    s.roomId = firstText(json, {"roomId", "gameId", "id"}).value_or(QString());
-    s.status = parseRoomStatus(text(json, "status").value_or(QStringLiteral("finding")));
-    if (const Json* c = object(json, "room_config")) s.roomConfig = RoomConfig::fromJson(*c);
+    s.roomId = text(json, {"roomId", "gameId", "id"}, refuseRoom).value_or(QString());
+    s.status = parseRoomStatus(text(json, {"status"}, refuseRoom).value_or(QStringLiteral("finding")));
+    if (const Json* c = object(json, {"room_config"}, refuseRoom)) s.roomConfig = RoomConfig::fromJson(*c);
     s.players = playerList(json, "players");
-    s.spectatorCount = integer32(json, "spectatorCount").value_or(0);
-    if (const Json* colors = object(json, "playerColors")) {
+    s.spectatorCount = integer<int>(json, {"spectatorCount"}, refuseRoom).value_or(0);
+    if (const Json* colors = object(json, {"playerColors"}, refuseRoom)) {
         QMap<QString, QString> map;
         for (const auto& [key, value] : colors->items()) map.insert(QString::fromStdString(key), textForm(value));
         s.playerColors = map;
     }
-    if (const Json* g = object(json, "game")) s.game = RoomGame::fromJson(*g);
-    array(json, "disconnectedPlayers");
+    if (const Json* g = object(json, {"game"}, refuseRoom)) s.game = RoomGame::fromJson(*g);
+    list(json, {"disconnectedPlayers"}, refuseRoom);
     ignoredInteger(json, {"lastMessageIndex", "gameStartServerMs"});
     return s;
 }
@@ -313,11 +282,11 @@ std::optional<RoomPlayer> RoomSnapshot::opponentOf(const QString& userId) const 
 JoinRoomResult JoinRoomResult::fromJson(const Json& json) {
     requireObject(json, "message");
     JoinRoomResult r;
-    r.ok = boolean(json, "ok").value_or(false);
-    r.roomId = text(json, "roomId");
-    r.role = parseRoomRole(text(json, "role").value_or(QStringLiteral("player")));
+    r.ok = flag(json, {"ok"}, refuseRoom).value_or(false);
+    r.roomId = text(json, {"roomId"}, refuseRoom);
+    r.role = parseRoomRole(text(json, {"role"}, refuseRoom).value_or(QStringLiteral("player")));
     r.snapshot = snapshotField(json, "snapshot");
-    r.message = firstText(json, {"message", "reason"});
+    r.message = text(json, {"message", "reason"}, refuseRoom);
     if (r.role == RoomRole::alreadyJoined && r.snapshot) r.ok = true;
     return r;
 }
@@ -331,13 +300,13 @@ JoinRoomResult JoinRoomResult::failed(const QString& message) {
 MoveBroadcast MoveBroadcast::fromJson(const Json& json) {
     requireObject(json, "message");
     MoveBroadcast b;
-    b.uci = text(json, "uci").value_or(QString());
-    b.nextToMove = text(json, "nextToMove").value_or(QStringLiteral("w"));
-    if (const Json* t = object(json, "timeRemaining")) b.timeRemaining = TimeRemaining::fromJson(*t);
-    b.timestamp = present(json, "timestamp") ? integer(json, "timestamp") : integer(json, "ts");
-    b.roomId = text(json, "roomId");
-    b.gameId = text(json, "gameId");
-    b.capturedPieceInfo = text(json, "capturedPieceInfo");
+    b.uci = text(json, {"uci"}, refuseRoom).value_or(QString());
+    b.nextToMove = text(json, {"nextToMove"}, refuseRoom).value_or(QStringLiteral("w"));
+    if (const Json* t = object(json, {"timeRemaining"}, refuseRoom)) b.timeRemaining = TimeRemaining::fromJson(*t);
+    b.timestamp = field(json, {"timestamp"}) ? integer(json, {"timestamp"}, refuseRoom) : integer(json, {"ts"}, refuseRoom);
+    b.roomId = text(json, {"roomId"}, refuseRoom);
+    b.gameId = text(json, {"gameId"}, refuseRoom);
+    b.capturedPieceInfo = text(json, {"capturedPieceInfo"}, refuseRoom);
     return b;
 }
 
@@ -353,26 +322,26 @@ Json MoveBroadcast::toJson() const {
 
 MoveAck MoveAck::fromJson(const Json& json) {
     requireObject(json, "message");
-    return MoveAck{boolean(json, "ok").value_or(false), text(json, "reason"), text(json, "roomId"),
-                   text(json, "gameId")};
+    return MoveAck{flag(json, {"ok"}, refuseRoom).value_or(false), text(json, {"reason"}, refuseRoom), text(json, {"roomId"}, refuseRoom),
+                   text(json, {"gameId"}, refuseRoom)};
 }
 
 RoomStateUpdate RoomStateUpdate::fromJson(const Json& json) {
     requireObject(json, "message");
     RoomStateUpdate u;
-    u.status = parseRoomStatus(firstText(json, {"newStatus", "status"}).value_or(QStringLiteral("finding")));
-    u.roomId = text(json, "roomId");
+    u.status = parseRoomStatus(text(json, {"newStatus", "status"}, refuseRoom).value_or(QStringLiteral("finding")));
+    u.roomId = text(json, {"roomId"}, refuseRoom);
     u.players = playerList(json, "players");
-    u.timestamp = integer(json, "timestamp");
+    u.timestamp = integer(json, {"timestamp"}, refuseRoom);
     return u;
 }
 
 RoomRequestEvent RoomRequestEvent::fromJson(const Json& json) {
     requireObject(json, "message");
     RoomRequestEvent e;
-    e.fromUserId = text(json, "fromUserId").value_or(QString());
-    e.type = text(json, "type");
-    e.gameId = text(json, "gameId");
+    e.fromUserId = text(json, {"fromUserId"}, refuseRoom).value_or(QString());
+    e.type = text(json, {"type"}, refuseRoom);
+    e.gameId = text(json, {"gameId"}, refuseRoom);
     ignoredText(json, {"toUserId", "fromUsername"});
     ignoredInteger(json, {"timestamp"});
     return e;
@@ -381,7 +350,7 @@ RoomRequestEvent RoomRequestEvent::fromJson(const Json& json) {
 ReconnectNotification ReconnectNotification::fromJson(const Json& json) {
     requireObject(json, "message");
     ReconnectNotification n;
-    n.roomId = text(json, "roomId").value_or(QString());
+    n.roomId = text(json, {"roomId"}, refuseRoom).value_or(QString());
     n.snapshot = snapshotField(json, "snapshot");
     ignoredText(json, {"message"});
     ignoredInteger(json, {"timestamp"});
@@ -392,10 +361,10 @@ PlayerConnectionEvent PlayerConnectionEvent::fromJson(const Json& json, bool con
     requireObject(json, "message");
     PlayerConnectionEvent e;
     e.connected = connected;
-    e.userId = (connected ? firstText(json, {"userId", "odId", "reconnectedPlayerId"})
-                          : firstText(json, {"userId", "odId", "disconnectedPlayerId"}))
+    e.userId = (connected ? text(json, {"userId", "odId", "reconnectedPlayerId"}, refuseRoom)
+                          : text(json, {"userId", "odId", "disconnectedPlayerId"}, refuseRoom))
                    .value_or(QString());
-    if (!connected) e.forfeitAt = integer(json, "forfeitAt");
+    if (!connected) e.forfeitAt = integer(json, {"forfeitAt"}, refuseRoom);
     ignoredText(json, {"roomId", "gameId"});
     ignoredInteger(json, {"timestamp"});
     return e;
@@ -404,8 +373,8 @@ PlayerConnectionEvent PlayerConnectionEvent::fromJson(const Json& json, bool con
 GameResumedEvent GameResumedEvent::fromJson(const Json& json) {
     requireObject(json, "message");
     GameResumedEvent e;
-    e.roomId = text(json, "roomId").value_or(QString());
-    e.gameId = text(json, "gameId").value_or(QString());
+    e.roomId = text(json, {"roomId"}, refuseRoom).value_or(QString());
+    e.gameId = text(json, {"gameId"}, refuseRoom).value_or(QString());
     e.snapshot = snapshotField(json, "snapshot");
     ignoredText(json, {"rtdbGameId"});
     ignoredInteger(json, {"timestamp"});
@@ -414,11 +383,11 @@ GameResumedEvent GameResumedEvent::fromJson(const Json& json) {
 
 MoveTimeExtensionUpdate MoveTimeExtensionUpdate::fromJson(const Json& json) {
     requireObject(json, "message");
-    const Json* data = object(json, "data");
+    const Json* data = object(json, {"data"}, refuseRoom);
     const Json& m = data ? *data : json;
     MoveTimeExtensionUpdate u;
-    u.userId = firstText(m, {"userId", "byUserId"});
-    u.color = firstText(m, {"color", "playerColor"}).value_or(QString());
+    u.userId = text(m, {"userId", "byUserId"}, refuseRoom);
+    u.color = text(m, {"color", "playerColor"}, refuseRoom).value_or(QString());
     // The first present key is taken; a non-number there reads as 0 / none.
     u.moveTimeRemainingMs = strictjson::integer(m,
                                                 {"moveTimeRemainingMs", "move_time_remaining_ms", "remainingMs",
@@ -434,26 +403,26 @@ MoveTimeExtensionUpdate MoveTimeExtensionUpdate::fromJson(const Json& json) {
 
 RoomChatMessage RoomChatMessage::fromJson(const Json& json, qint64 receivedAtMs) {
     requireObject(json, "message");
-    const Json* data = object(json, "messageData");
+    const Json* data = object(json, {"messageData"}, refuseRoom);
     const Json& m = data ? *data : json;
     RoomChatMessage c;
-    c.userId = firstText(m, {"userId", "odId"}).value_or(QString());
-    c.username = repairUtf16(text(m, "username").value_or(QStringLiteral("Unknown")));
-    c.avatar = text(m, "avatar");
-    c.message = repairUtf16(firstText(m, {"message", "text"}).value_or(QString()));
-    c.timestamp = integer(m, "timestamp").value_or(receivedAtMs);
-    c.isSpectator = boolean(m, "isSpectator").value_or(false);
-    c.messageType = text(json, "messageType").value_or(QStringLiteral("chat"));
-    c.dataType = text(m, "dataType");
-    c.remainingSeconds = integer32(m, "remainingSeconds");
+    c.userId = text(m, {"userId", "odId"}, refuseRoom).value_or(QString());
+    c.username = repairUtf16(text(m, {"username"}, refuseRoom).value_or(QStringLiteral("Unknown")));
+    c.avatar = text(m, {"avatar"}, refuseRoom);
+    c.message = repairUtf16(text(m, {"message", "text"}, refuseRoom).value_or(QString()));
+    c.timestamp = integer(m, {"timestamp"}, refuseRoom).value_or(receivedAtMs);
+    c.isSpectator = flag(m, {"isSpectator"}, refuseRoom).value_or(false);
+    c.messageType = text(json, {"messageType"}, refuseRoom).value_or(QStringLiteral("chat"));
+    c.dataType = text(m, {"dataType"}, refuseRoom);
+    c.remainingSeconds = integer<int>(m, {"remainingSeconds"}, refuseRoom);
     return c;
 }
 
 RoomGameResult RoomGameResult::fromJson(const Json& json) {
     requireObject(json, "message");
     RoomGameResult r;
-    r.result = text(json, "result").value_or(QStringLiteral("1/2-1/2"));
-    r.reason = parseTerminationReason(text(json, "reason").value_or(QString()));
+    r.result = text(json, {"result"}, refuseRoom).value_or(QStringLiteral("1/2-1/2"));
+    r.reason = parseTerminationReason(text(json, {"reason"}, refuseRoom).value_or(QString()));
     auto change = [&](const char* key) -> std::optional<int> {
         const auto n = strictjson::integer(json, {key}, kEloChange);
         return n ? std::optional<int>(int(*n)) : std::nullopt;
@@ -461,7 +430,7 @@ RoomGameResult RoomGameResult::fromJson(const Json& json) {
     r.whiteEloChange = change("whiteEloChange");
     r.blackEloChange = change("blackEloChange");
     auto after = [&](const char* key) -> std::optional<QString> {
-        const Json* v = present(json, key);
+        const Json* v = field(json, {key});
         return v ? std::optional<QString>(textForm(*v)) : std::nullopt;
     };
     r.whiteEloAfter = after("whiteEloAfter");

@@ -38,18 +38,11 @@ PELVARO_ENUM(TimeMode, bullet, blitz, rapid, classical, custom)
 PELVARO_ENUM(TransportConnectionState, connecting, connected, reconnecting, disconnected)
 PELVARO_ENUM(TransportType, webSocket)
 
-// The strict field readers, shared with the transport: none for a missing or
-// null key, RoomReadError for a value of another type.
+// The refusal the room protocol's readers pass to the strict field readers
+// of core/json_reader.h: a value of another type makes the whole message
+// unreadable (RoomReadError).
 namespace room_json {
-// The refusal for the strict field readers of core/json_reader.h.
 [[noreturn]] void refuseRoom(const std::string& why);
-const Json* present(const Json& m, const char* key);  // null when missing or null
-std::optional<QString> text(const Json& m, const char* key);
-std::optional<qint64> integer(const Json& m, const char* key);
-std::optional<bool> boolean(const Json& m, const char* key);
-const Json* object(const Json& m, const char* key);  // null when missing
-// A value's text form: a text as it is, anything else as its JSON text.
-QString textForm(const Json& value);
 }  // namespace room_json
 
 // Exact matches; unknown texts fall back (status: playing, role: player,

@@ -1,5 +1,7 @@
 #include "services/engine_analysis_reply.h"
 
+#include "core/json_reader.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -11,26 +13,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::optional<int> integerAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    if (it == object.end()) return std::nullopt;
-    if (it->is_number_integer()) {
-        const auto v = it->get<std::int64_t>();
-        if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
-        return int(v);
-    }
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        if (v > std::uint64_t(std::numeric_limits<int>::max())) return std::nullopt;
-        return int(v);
-    }
-    return std::nullopt;
-}
-
-QString textAt(const Json& object, const char* key) {
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-}
+// Scores and mates: whole numbers an int holds; anything else reads as none.
+constexpr strictjson::IntegerRule kScore{.lo = std::numeric_limits<int>::min(),
+                                         .hi = std::numeric_limits<int>::max(),
+                                         .forgiving = true};
 
 QString moveText(const Json& value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
@@ -47,7 +33,7 @@ QString replyFrom(const Json& object, const char* key, std::size_t index) {
 std::optional<int> legacyCentipawns(const Json& object) {
     const auto it = object.find("score");
     if (it == object.end()) return std::nullopt;
-    if (it->is_number_integer() || it->is_number_unsigned()) return integerAt(object, "score");
+    if (it->is_number_integer() || it->is_number_unsigned()) return strictjson::integer(strictjson::fields(object), {"score"}, kScore);
     if (it->is_number_float()) {
         const double cp = std::round(it->get<double>() * 100.0);
         if (!std::isfinite(cp) || std::abs(cp) > double(std::numeric_limits<int>::max())) return std::nullopt;
@@ -83,10 +69,10 @@ EngineAnalysisReply readEngineAnalysisReply(const Json& reply) {
             const Json& line = lines[i];
             if (!line.is_object()) continue;
             EngineAnalysisEntry entry;
-            const auto evaluation = integerAt(line, "evaluation");
-            if (!fillMove(entry, textAt(line, "move")) || !evaluation) continue;
+            const auto evaluation = strictjson::integer(strictjson::fields(line), {"evaluation"}, kScore);
+            if (!fillMove(entry, strictjson::looseText(line, {"move"}).value_or(QString())) || !evaluation) continue;
             entry.centipawns = *evaluation;
-            entry.mate = integerAt(line, "mate_in");
+            entry.mate = strictjson::integer(strictjson::fields(line), {"mate_in"}, kScore);
             entry.reply = replyFrom(line, "principal_variation", 1);
             out.entries.append(entry);
             out.positions.append(int(i));
@@ -100,9 +86,9 @@ EngineAnalysisReply readEngineAnalysisReply(const Json& reply) {
             if (!line.is_object()) continue;
             EngineAnalysisEntry entry;
             const auto cp = legacyCentipawns(line);
-            if (!fillMove(entry, textAt(line, "move")) || !cp) continue;
+            if (!fillMove(entry, strictjson::looseText(line, {"move"}).value_or(QString())) || !cp) continue;
             entry.centipawns = *cp;
-            entry.mate = integerAt(line, "mate_in");
+            entry.mate = strictjson::integer(strictjson::fields(line), {"mate_in"}, kScore);
             entry.reply = replyFrom(line, "ponder_moves", 0);
             out.entries.append(entry);
             out.positions.append(int(i));

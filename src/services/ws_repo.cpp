@@ -13,6 +13,9 @@ namespace pelvaro {
 
 namespace {
 
+// Timestamps: whole numbers (a fraction cut); anything else reads as none.
+constexpr strictjson::IntegerRule kTimestamp{.fractions = true, .forgiving = true};
+
 using Json = nlohmann::ordered_json;
 
 const LogChannel& repoLog() {
@@ -22,12 +25,6 @@ const LogChannel& repoLog() {
 
 QString statusText(WsStatus s) { return enumText(s); }
 
-std::optional<qint64> intField(const Json& m, const char* key) {
-    const auto it = m.find(key);
-    if (it == m.end()) return std::nullopt;
-    return jsonInteger(*it, key);
-}
-
 // now - then, none when a timestamp from the server puts it outside qint64.
 std::optional<qint64> elapsedSince(qint64 now, qint64 then) {
     qint64 d = 0;
@@ -36,12 +33,6 @@ std::optional<qint64> elapsedSince(qint64 now, qint64 then) {
         return std::nullopt;
     }
     return d;
-}
-
-QString textField(const Json& m, const char* key) {
-    const auto it = m.find(key);
-    if (it == m.end() || !it->is_string()) return {};
-    return QString::fromStdString(it->get<std::string>());
 }
 
 }  // namespace
@@ -182,11 +173,11 @@ void WsRepo::onFrame(const QString& frame) {
         return;
     }
     const Json& m = *parsed;
-    const QString event = textField(m, "event");
+    const QString event = strictjson::looseText(m, {"event"}).value_or(QString());
     bool welcome = false;  // the first welcome of this socket
     if (event == QLatin1String("time_sync")) {
-        const auto client = intField(m, "clientTimestamp");
-        const auto server = intField(m, "serverTimestamp");
+        const auto client = strictjson::integer(strictjson::fields(m), {"clientTimestamp"}, kTimestamp);
+        const auto server = strictjson::integer(strictjson::fields(m), {"serverTimestamp"}, kTimestamp);
         if (client && server) {
             const qint64 t = now();
             if (const auto rtt = elapsedSince(t, *client)) {
@@ -200,7 +191,7 @@ void WsRepo::onFrame(const QString& frame) {
     if (event == QLatin1String("PONG")) {
         pingOutstanding_ = false;
         missedPongs_ = 0;
-        if (const auto client = intField(m, "clientTimestamp")) {
+        if (const auto client = strictjson::integer(strictjson::fields(m), {"clientTimestamp"}, kTimestamp)) {
             if (const auto rtt = elapsedSince(now(), *client)) {
                 rttMs_ = *rtt;
                 emit pingSample({offsetMs_, rttMs_});
@@ -219,11 +210,11 @@ void WsRepo::onFrame(const QString& frame) {
         restartHeartbeat();
     } else if (event == QLatin1String("auth_error")) {
         setStatus(WsStatus::authError);
-    } else if (event == QLatin1String("session:notification") && textField(m, "type") == QLatin1String("session_terminated")) {
+    } else if (event == QLatin1String("session:notification") && strictjson::looseText(m, {"type"}).value_or(QString()) == QLatin1String("session_terminated")) {
         const auto reasonIt = m.find("reason");
         Json reason = reasonIt != m.end() ? *reasonIt : Json(nullptr);
         if (reason.is_null())
-            reason = textField(m, "message").contains(QLatin1String("another device")) ? Json("new_device_login")
+            reason = strictjson::looseText(m, {"message"}).value_or(QString()).contains(QLatin1String("another device")) ? Json("new_device_login")
                                                                                        : Json(nullptr);
         repoLog().warning("WS: Session terminated by server, reason: " +
                           (reason.is_string() ? QString::fromStdString(reason.get<std::string>()) : QString("null")));

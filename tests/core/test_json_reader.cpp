@@ -194,6 +194,9 @@ private slots:
         row("integers", "[1, \"2\"]", "refused");
         row("integers", "{}", "refused");
         row("no object", "[1]", "none");
+        row("loose text", "\"Lan\"", "Lan");
+        row("loose text", "7", "none");
+        row("loose text", "null", "none");
     }
     void fieldKinds() {
         QFETCH(QString, kind);
@@ -217,6 +220,9 @@ private slots:
                     for (qint64 n : *list) parts << QString::number(n);
                     got = parts.join(',');
                 }
+            } else if (kind == "loose text") {
+                if (const auto t = strictjson::looseText(record, {"v"})) got = *t;
+                if (strictjson::looseText(v, {"v"})) got = QStringLiteral("read a field of a record that is no object");
             } else if (kind == "no object") {
                 // A record of another shape has no fields instead of being refused.
                 if (const auto t = strictjson::text(strictjson::fields(v), {"v"})) got = *t;

@@ -1,5 +1,6 @@
 #include "local_play/play_from_position/xiangqi_create_play_page_state.h"
 
+#include "core/json_reader.h"
 #include "core/provider_container.h"
 #include "core/structured_logger.h"
 #include "support/future_callbacks.h"
@@ -19,16 +20,11 @@ using Json = nlohmann::ordered_json;
 
 void debug(const QString& line) { consolePrint(QStringLiteral("🔍 ") + line); }
 
-std::optional<QString> textOf(const Json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key) || !j[key].is_string()) return std::nullopt;
-    return QString::fromStdString(j[key].get<std::string>());
-}
-
 std::optional<QString> firstOfList(const Json& list) {
     if (!list.is_array() || list.empty()) return std::nullopt;
     const Json& first = list[0];
     if (first.is_string()) return QString::fromStdString(first.get<std::string>());
-    return textOf(first, "uci");
+    return strictjson::looseText(first, {"uci"});
 }
 
 std::optional<std::pair<BoardSquare, BoardSquare>> squaresOf(const QString& uci) {
@@ -113,12 +109,12 @@ std::optional<QString> XiangqiCreatePlayPageState::extractBestMoveUci(const Json
             debug(QStringLiteral("Found bestMove: ") + m);
             return m;
         }
-        if (const auto uci = textOf(b, "uci")) {
+        if (const auto uci = strictjson::looseText(b, {"uci"})) {
             debug(QStringLiteral("Found bestMove: ") + *uci);
             return uci;
         }
     }
-    if (const auto m = textOf(reply, "move")) {
+    if (const auto m = strictjson::looseText(reply, {"move"})) {
         debug(QStringLiteral("Found move: ") + *m);
         return m;
     }
@@ -133,7 +129,7 @@ std::optional<QString> XiangqiCreatePlayPageState::extractBestMoveUci(const Json
         if (r.is_object()) {
             debug(QStringLiteral("Found result map: ") + QString::fromStdString(r.dump()));
             for (const char* key : {"best_move", "bestMove", "move"})
-                if (const auto m = textOf(r, key)) {
+                if (const auto m = strictjson::looseText(r, {key})) {
                     debug(QStringLiteral("Found best_move: ") + *m);
                     return m;
                 }
@@ -143,8 +139,8 @@ std::optional<QString> XiangqiCreatePlayPageState::extractBestMoveUci(const Json
             const Json& first = r[0];
             std::optional<QString> m;
             if (first.is_object()) {
-                m = textOf(first, "uci");
-                if (!m) m = textOf(first, "move");
+                m = strictjson::looseText(first, {"uci"});
+                if (!m) m = strictjson::looseText(first, {"move"});
             } else if (first.is_string()) {
                 m = QString::fromStdString(first.get<std::string>());
             }

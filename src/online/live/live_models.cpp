@@ -11,7 +11,8 @@
 
 namespace pelvaro {
 
-using namespace room_json;
+using namespace strictjson;
+using room_json::refuseRoom;
 
 namespace {
 
@@ -22,7 +23,7 @@ const Json& emptyObject() {
 
 // A present value must be an object; missing or null reads as an empty one.
 const Json& objectOrEmpty(const Json& m, const char* key) {
-    const Json* v = object(m, key);
+    const Json* v = object(m, {key}, refuseRoom);
     return v ? *v : emptyObject();
 }
 
@@ -42,9 +43,7 @@ QList<T> listOf(const Json& m, const char* key) {
 int asInt(qint64 v) { return int(qBound<qint64>(qint64(INT_MIN), v, qint64(INT_MAX))); }
 
 // Numbers that may come as decimals; a text is a wrong type.
-std::optional<qint64> number(const Json& m, const char* key) {
-    return strictjson::integer(m, {key}, strictjson::IntegerRule{.fractions = true}, refuseRoom);
-}
+constexpr strictjson::IntegerRule kDecimal{.fractions = true};
 
 qint64 roundHalfAway(double v) { return qint64(std::round(v)); }
 
@@ -52,39 +51,39 @@ qint64 roundHalfAway(double v) { return qint64(std::round(v)); }
 
 LivePlayer LivePlayer::fromJson(const Json& json) {
     LivePlayer p;
-    p.userId = text(json, "userId").value_or(QString());
-    p.name = text(json, "name").value_or(p.name);
-    p.elo = asInt(number(json, "elo").value_or(p.elo));
-    p.country = text(json, "country").value_or(p.country);
-    p.avatar = text(json, "avatar");
+    p.userId = text(json, {"userId"}, refuseRoom).value_or(QString());
+    p.name = text(json, {"name"}, refuseRoom).value_or(p.name);
+    p.elo = asInt(strictjson::integer(json, {"elo"}, kDecimal, refuseRoom).value_or(p.elo));
+    p.country = text(json, {"country"}, refuseRoom).value_or(p.country);
+    p.avatar = text(json, {"avatar"}, refuseRoom);
     return p;
 }
 
 LiveRoomConfig LiveRoomConfig::fromJson(const Json& json) {
     LiveRoomConfig c;
-    c.gameType = asInt(number(json, "gameType").value_or(c.gameType));
-    c.timeMode = asInt(number(json, "timeMode").value_or(c.timeMode));
-    c.baseTimeMs = number(json, "baseTimeMs").value_or(c.baseTimeMs);
-    c.bonusTimeMs = number(json, "bonusTimeMs").value_or(c.bonusTimeMs);
+    c.gameType = asInt(strictjson::integer(json, {"gameType"}, kDecimal, refuseRoom).value_or(c.gameType));
+    c.timeMode = asInt(strictjson::integer(json, {"timeMode"}, kDecimal, refuseRoom).value_or(c.timeMode));
+    c.baseTimeMs = strictjson::integer(json, {"baseTimeMs"}, kDecimal, refuseRoom).value_or(c.baseTimeMs);
+    c.bonusTimeMs = strictjson::integer(json, {"bonusTimeMs"}, kDecimal, refuseRoom).value_or(c.bonusTimeMs);
     return c;
 }
 
 LiveGameInfo LiveGameInfo::fromJson(const Json& json) {
     LiveGameInfo g;
-    g.durationMs = number(json, "durationMs").value_or(0);
-    g.durationSeconds = number(json, "durationSeconds").value_or(0);
-    g.moveCount = asInt(number(json, "moveCount").value_or(0));
-    g.phase = text(json, "phase").value_or(g.phase);
-    g.currentFen = text(json, "currentFen").value_or(QString());
+    g.durationMs = strictjson::integer(json, {"durationMs"}, kDecimal, refuseRoom).value_or(0);
+    g.durationSeconds = strictjson::integer(json, {"durationSeconds"}, kDecimal, refuseRoom).value_or(0);
+    g.moveCount = asInt(strictjson::integer(json, {"moveCount"}, kDecimal, refuseRoom).value_or(0));
+    g.phase = text(json, {"phase"}, refuseRoom).value_or(g.phase);
+    g.currentFen = text(json, {"currentFen"}, refuseRoom).value_or(QString());
     return g;
 }
 
 LiveRoom LiveRoom::fromJson(const Json& json) {
     LiveRoom r;
-    r.roomId = text(json, "roomId").value_or(QString());
+    r.roomId = text(json, {"roomId"}, refuseRoom).value_or(QString());
     r.roomConfig = LiveRoomConfig::fromJson(objectOrEmpty(json, "roomConfig"));
     r.players = listOf<LivePlayer>(json, "players");
-    r.spectatorCount = asInt(number(json, "spectatorCount").value_or(0));
+    r.spectatorCount = asInt(strictjson::integer(json, {"spectatorCount"}, kDecimal, refuseRoom).value_or(0));
     r.gameInfo = LiveGameInfo::fromJson(objectOrEmpty(json, "gameInfo"));
     return r;
 }
@@ -93,12 +92,12 @@ ActiveGamesPage ActiveGamesPage::fromJson(const Json& json) {
     ActiveGamesPage page;
     page.rooms = listOf<LiveRoom>(json, "data");
     const Json& meta = objectOrEmpty(json, "meta");
-    page.total = asInt(number(meta, "total").value_or(0));
-    page.page = asInt(number(meta, "page").value_or(0));
-    page.pageSize = asInt(number(meta, "pageSize").value_or(20));
-    page.totalPages = asInt(number(meta, "totalPages").value_or(0));
-    page.hasMore = boolean(meta, "hasMore").value_or(false);
-    page.totalSpectators = asInt(number(meta, "totalSpectators").value_or(0));
+    page.total = asInt(strictjson::integer(meta, {"total"}, kDecimal, refuseRoom).value_or(0));
+    page.page = asInt(strictjson::integer(meta, {"page"}, kDecimal, refuseRoom).value_or(0));
+    page.pageSize = asInt(strictjson::integer(meta, {"pageSize"}, kDecimal, refuseRoom).value_or(20));
+    page.totalPages = asInt(strictjson::integer(meta, {"totalPages"}, kDecimal, refuseRoom).value_or(0));
+    page.hasMore = flag(meta, {"hasMore"}, refuseRoom).value_or(false);
+    page.totalSpectators = asInt(strictjson::integer(meta, {"totalSpectators"}, kDecimal, refuseRoom).value_or(0));
     return page;
 }
 
@@ -117,26 +116,26 @@ bool hasLivePreview(const LiveGameInfo& info) {
 
 SpectatorGameDetailPlayer SpectatorGameDetailPlayer::fromJson(const Json& json) {
     SpectatorGameDetailPlayer p;
-    p.userId = text(json, "user_id").value_or(QString());
-    p.username = text(json, "username").value_or(p.username);
-    p.avatar = text(json, "avatar");
-    p.country = text(json, "country");
-    p.elo = asInt(number(json, "elo").value_or(0));
+    p.userId = text(json, {"user_id"}, refuseRoom).value_or(QString());
+    p.username = text(json, {"username"}, refuseRoom).value_or(p.username);
+    p.avatar = text(json, {"avatar"}, refuseRoom);
+    p.country = text(json, {"country"}, refuseRoom);
+    p.elo = asInt(strictjson::integer(json, {"elo"}, kDecimal, refuseRoom).value_or(0));
     return p;
 }
 
 SpectatorGameDetail SpectatorGameDetail::fromJson(const Json& json) {
     if (!json.is_object()) throw RoomReadError(QStringLiteral("data: not an object"));
     SpectatorGameDetail d;
-    text(json, "game_id");
-    number(json, "move_count");
-    d.gameTypeId = asInt(number(json, "game_type_id").value_or(2));
-    d.result = text(json, "result").value_or(d.result);
-    d.termination = text(json, "termination").value_or(QString());
+    text(json, {"game_id"}, refuseRoom);
+    strictjson::integer(json, {"move_count"}, kDecimal, refuseRoom);
+    d.gameTypeId = asInt(strictjson::integer(json, {"game_type_id"}, kDecimal, refuseRoom).value_or(2));
+    d.result = text(json, {"result"}, refuseRoom).value_or(d.result);
+    d.termination = text(json, {"termination"}, refuseRoom).value_or(QString());
     d.uciMoves = strictjson::texts(json, {"uci_moves"}, refuseRoom).value_or(QStringList());
-    d.startFen = text(json, "start_fen");
+    d.startFen = text(json, {"start_fen"}, refuseRoom);
     for (const char* key : {"start_time", "end_time"})
-        if (const auto t = text(json, key); t && !QDateTime::fromString(*t, Qt::ISODateWithMs).isValid())
+        if (const auto t = text(json, {key}, refuseRoom); t && !QDateTime::fromString(*t, Qt::ISODateWithMs).isValid())
             throw RoomReadError(QStringLiteral("%1: not a date").arg(QLatin1String(key)));
     d.whitePlayer = SpectatorGameDetailPlayer::fromJson(objectOrEmpty(json, "white_player"));
     d.blackPlayer = SpectatorGameDetailPlayer::fromJson(objectOrEmpty(json, "black_player"));

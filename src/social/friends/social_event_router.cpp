@@ -82,9 +82,7 @@ namespace {
 qint64 roundedHalfAway(double v) { return qint64(std::llround(v)); }
 // Times may come with a fraction; a time beyond any integer is refused like a
 // mistyped one instead of printing whatever the rounding gives.
-double milliseconds(const Json& o, const char* key) {
-    return double(strictjson::integer(o, {key}, strictjson::IntegerRule{.fractions = true}).value_or(0));
-}
+constexpr strictjson::IntegerRule kMilliseconds{.fractions = true};
 }  // namespace
 
 QString inviteKindLine(const Json& m) {
@@ -98,8 +96,8 @@ QString inviteKindLine(const Json& m) {
 }
 
 QString inviteTimeLine(const Json& m) {
-    const qint64 minutes = roundedHalfAway(milliseconds(m, "base_time_ms") / 60000.0);
-    const qint64 bonus = roundedHalfAway(milliseconds(m, "bonus_time_ms") / 1000.0);
+    const qint64 minutes = roundedHalfAway(double(strictjson::integer(m, {"base_time_ms"}, kMilliseconds).value_or(0)) / 60000.0);
+    const qint64 bonus = roundedHalfAway(double(strictjson::integer(m, {"bonus_time_ms"}, kMilliseconds).value_or(0)) / 1000.0);
     return /*% "Time: %1 min · Increment: %2s" */ qtTrId("social_time_1_min_increment_2s")
         .arg(minutes)
         .arg(bonus);

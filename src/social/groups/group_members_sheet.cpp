@@ -1,5 +1,6 @@
 #include "social/groups/group_members_sheet.h"
 
+#include "core/json_reader.h"
 #include "core/app_localizations.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/avatar.h"
@@ -21,12 +22,6 @@
 namespace pelvaro {
 
 namespace {
-
-QString jsonText(const Json& o, const char* key, const QString& fallback) {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null()) return fallback;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : fallback;
-}
 
 void clearRows(QVBoxLayout* rows) {
     while (QLayoutItem* item = rows->takeAt(0)) {
@@ -320,7 +315,7 @@ void JoinRequestsSheet::respond(const QString& userId, bool approve) {
             return showGroupSnack(*c, /*% "Error: " */ qtTrId("common_error_2") + groupFailureText(r.error),
                                   SnackColour::red, 2000);
         requests_.erase(std::remove_if(requests_.begin(), requests_.end(),
-                                       [&](const Json& j) { return jsonText(j, "user_id", QString()) == userId; }),
+                                       [&](const Json& j) { return strictjson::looseText(j, {"user_id"}).value_or(QString()) == userId; }),
                         requests_.end());
         showGroupSnack(*c, approve ? /*% "Request approved" */ qtTrId("social_request_approved")
                                    : /*% "Request declined" */ qtTrId("social_request_declined"),
@@ -352,15 +347,15 @@ void JoinRequestsSheet::render() {
     showBusyIn(message_, loading_, GroupLook::of(this).accent);
     list_->parentWidget()->parentWidget()->setVisible(text.isEmpty() && !loading_);
     for (const auto& r : requests_) {
-        const QString id = jsonText(r, "user_id", QString());
+        const QString id = strictjson::looseText(r, {"user_id"}).value_or(QString());
         auto* row = new QWidget(list_);
         row->setObjectName(QStringLiteral("requestRow"));
         auto* h = new QHBoxLayout(row);
         UserAvatar::Options o;
-        const QString avatarUrl = jsonText(r, "avatar_url", QString());
+        const QString avatarUrl = strictjson::looseText(r, {"avatar_url"}).value_or(QString());
         if (!avatarUrl.isEmpty()) o.avatarUrl = avatarUrl;
         o.userId = id;
-        o.displayName = jsonText(r, "username", /*% "Guest" */ qtTrId("common_guest"));
+        o.displayName = strictjson::looseText(r, {"username"}).value_or(/*% "Guest" */ qtTrId("common_guest"));
         o.size = 36;
         h->addWidget(new UserAvatar(o, &container_, row));
         auto* texts = new QVBoxLayout;

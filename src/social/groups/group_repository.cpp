@@ -1,5 +1,6 @@
 #include "social/groups/group_repository.h"
 
+#include "core/json_reader.h"
 #include "services/failure_text.h"
 
 #include "services/network_providers.h"
@@ -26,11 +27,7 @@ const Json* dataOf(const Json& body) {
 
 // The reply's "error" when it is a text, else the fixed message.
 QString errorOr(const Json& body, const char* fallback) {
-    if (body.is_object()) {
-        const auto it = body.find("error");
-        if (it != body.end() && it->is_string()) return QString::fromStdString(it->get<std::string>());
-    }
-    return QString::fromLatin1(fallback);
+    return strictjson::looseText(body, {"error"}).value_or(QString::fromLatin1(fallback));
 }
 
 // A group reply names its reason "error", older ones "message".

@@ -24,18 +24,6 @@ void say(const QString& line) { consolePrint(line); }
 // The user-facing texts of the service, in the language in force.
 QString text(const char* id) { return qtTrId(id); }
 
-// A member that must be a text when present.
-std::optional<QString> textMember(const Json& json, const char* key) {
-    if (!json.contains(key) || json[key].is_null()) return std::nullopt;
-    if (!json[key].is_string()) throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-    return QString::fromStdString(json[key].get<std::string>());
-}
-
-QString jsonText(const Json& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
-}
-
 }  // namespace
 
 QString bugCategoryLabel(BugCategory category, bool vietnamese) {
@@ -53,17 +41,15 @@ QString bugCategoryLabel(BugCategory category, bool vietnamese) {
 BugReportResult BugReportResult::fromJson(const Json& json, const QDateTime& now) {
     if (!json.is_object()) throw std::runtime_error("the report is not an object");
     BugReportResult r;
-    if (json.contains("report_id") && !json["report_id"].is_null())
-        r.id = jsonText(json["report_id"]);
-    else if (json.contains("id") && !json["id"].is_null())
-        r.id = jsonText(json["id"]);
-    r.title = textMember(json, "title").value_or(QString());
-    r.category = textMember(json, "category").value_or(QString());
-    r.status = textMember(json, "status").value_or(QStringLiteral("pending"));
-    const auto created = textMember(json, "created_at");
+    const Json& record = strictjson::fields(json);
+    if (const auto id = strictjson::textOfAny(record, {"report_id", "id"})) r.id = *id;
+    r.title = strictjson::text(record, {"title"}).value_or(QString());
+    r.category = strictjson::text(record, {"category"}).value_or(QString());
+    r.status = strictjson::text(record, {"status"}).value_or(QStringLiteral("pending"));
+    const auto created = strictjson::text(record, {"created_at"});
     QDateTime at = created ? QDateTime::fromString(*created, Qt::ISODateWithMs) : QDateTime();
     r.createdAt = at.isValid() ? at : now;
-    r.message = textMember(json, "message").value_or(text(/*% "Thanks for reporting the bug!" */ QT_TRID_NOOP("telemetry_bug_thanks")));
+    r.message = strictjson::text(record, {"message"}).value_or(text(/*% "Thanks for reporting the bug!" */ QT_TRID_NOOP("telemetry_bug_thanks")));
     return r;
 }
 

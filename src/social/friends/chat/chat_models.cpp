@@ -13,31 +13,21 @@ using strictjson::text;
 
 namespace {
 
-bool present(const Json& o, const char* key) {
-    const auto it = o.find(key);
-    return it != o.end() && !it->is_null();
-}
-
-QString required(const Json& o, const char* key) {
-    const auto v = text(o, {key});
-    if (!v) throw JsonTypeError(std::string("\"") + key + "\" is missing");
-    return *v;
-}
-
 bool statusRead(const Json& o) {
-    const auto it = o.find("status");
-    return it != o.end() && it->is_string() && it->get<std::string>() == "read";
+    const Json* status = strictjson::field(strictjson::fields(o), {"status"});
+    return status && *status == Json("read");
 }
 
 void copyIfPresent(Json& into, const Json& from, const char* key) {
-    if (present(from, key)) into[key] = from[key];
+    if (const Json* v = strictjson::field(strictjson::fields(from), {key})) into[key] = *v;
 }
 
 // Integers: seconds up to 10^12, milliseconds above; text as ISO 8601; now otherwise.
 QDateTime socketInstant(const Json& o) {
     for (const char* key : {"created_at", "timestamp", "updated_at", "time"}) {
-        if (!present(o, key)) continue;
-        const Json& v = o[key];
+        const Json* found = strictjson::field(strictjson::fields(o), {key});
+        if (!found) continue;
+        const Json& v = *found;
         if (v.is_string()) {
             const QString t = QString::fromStdString(v.get<std::string>());
             QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
@@ -58,11 +48,11 @@ QDateTime socketInstant(const Json& o) {
 ChatMessage ChatMessage::fromHistoryJson(const Json& json) {
     if (!json.is_object()) throw JsonTypeError("history message is not an object");
     ChatMessage m;
-    m.message_id = required(json, "message_id");
-    m.from_user_id = required(json, "from_user_id");
+    m.message_id = strictjson::requiredText(json, {"message_id"});
+    m.from_user_id = strictjson::requiredText(json, {"from_user_id"});
     m.from_display_name = text(json, {"from_display_name", "from_username"}).value_or(QString());
     m.from_avatar_url = text(json, {"from_avatar_url"});
-    m.to_user_id = required(json, "to_user_id");
+    m.to_user_id = strictjson::requiredText(json, {"to_user_id"});
     m.to_display_name = text(json, {"to_display_name", "to_username"}).value_or(QString());
     m.message_text = text(json, {"body", "message_text"}).value_or(QString());
     m.message_type = text(json, {"type"}).value_or(QStringLiteral("text"));

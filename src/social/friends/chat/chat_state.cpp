@@ -30,12 +30,6 @@ int totalUnreadOf(const Json& summary) {
     throw std::runtime_error("\"total_unread\" is no count");
 }
 
-const Json* objectAt(const Json& o, const char* key) {
-    if (!o.is_object()) return nullptr;
-    const auto it = o.find(key);
-    return it != o.end() && it->is_object() ? &*it : nullptr;
-}
-
 std::optional<bool> successOf(const Json& m) {
     const auto it = m.find("success");
     if (it == m.end() || it->is_null()) return std::nullopt;
@@ -98,7 +92,8 @@ void FriendRepository::handleChatEvent(const QString& event, const Json& message
         const Json data = message.contains("data") ? message["data"] : Json();
         if (event == QLatin1String("message_send") || event == QLatin1String("message_send_ack")) {
             if (!successOf(message).value_or(true)) return;
-            const Json* inner = objectAt(data, "message");
+            const Json* inner = strictjson::field(strictjson::fields(data), {"message"});
+            if (inner && !inner->is_object()) inner = nullptr;
             const Json& payload = inner ? *inner : (data.is_object() ? data : message);
             const auto parsed = parseIncomingChatMessage(payload);
             if (!parsed) return;
