@@ -1124,7 +1124,9 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         }
         for (QWidget* board : root->findChildren<QWidget*>()) {
             // A board says where its pieces stand.
-            if (board->metaObject()->indexOfMethod("pieceRects()") < 0 || !board->isVisibleTo(root) || board->isAncestorOf(f))
+            // Pieces under a dimming layer are not read, as its texts are not.
+            if (board->metaObject()->indexOfMethod("pieceRects()") < 0 || !board->isVisibleTo(root) ||
+                board->isAncestorOf(f) || !inScope(board))
                 continue;
             QVariantList pieces;
             if (!QMetaObject::invokeMethod(board, "pieceRects", Q_RETURN_ARG(QVariantList, pieces))) continue;

@@ -589,9 +589,10 @@ void ModeCard::paintEvent(QPaintEvent*) {
     p.setClipPath(clip);
     const QImage bg = asset(item_.image, (r.size() * devicePixelRatioOf(this)).toSize());
     if (!bg.isNull()) {
+        // The figures stand at the art's bottom right: what the card's shape
+        // crops goes from the top and left, under the title.
         const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
-                    bg);
+        p.drawImage(QRectF(r.right() - s.width(), r.bottom() - s.height(), s.width(), s.height()), bg);
     }
     // A cream wash from the top left keeps the text readable over the art.
     QLinearGradient wash(r.topLeft(), r.bottomRight());
