@@ -746,6 +746,7 @@ bool isSnackBar(const QWidget* w) {
 }
 
 bool isNavigationBar(const QWidget* w) {
+    if (w->property("navigationBar").toBool()) return true;
     static const QRegularExpression nav(QStringLiteral("bottom\\.?nav|navbar|navigationbar"),
                                         QRegularExpression::CaseInsensitiveOption);
     return nav.match(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()).hasMatch();
