@@ -418,14 +418,14 @@ int OnlineGamePageV2::sideColumnWidth() const {
     // overlap and squeeze the name out, so the column is never narrower.
     const QLayout* own = ownPanel_ ? ownPanel_->layout() : nullptr;
     const int least = own ? own->minimumSize().width() : 0;
-    // Wider, up to the whole name, where the board, as high as the page lets
-    // it be, leaves the room.
-    const int whole = own ? own->sizeHint().width() : 0;
+    // All the room the board, as high as the page lets it be, leaves: the
+    // same for every name, so the board does not move with the player's
+    // name (one longer than the room is cut with an ellipsis).
     const int gap = int(u(16));
     const QRect area = gameArea();
     const qreal boardHeight = std::max<qreal>(0, area.height() - 2 * gap - board_->reservedHeight());
     const int spare = area.width() - 3 * gap - int(std::ceil(boardHeight * kBoardAspect));
-    return std::max({least, wanted, std::min(whole, spare)});
+    return std::max({least, wanted, spare});
 }
 
 int OnlineGamePageV2::uprightBoardHeight() const {

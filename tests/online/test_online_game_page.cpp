@@ -524,6 +524,21 @@ private slots:
         const auto ownName = [&] { return s.page->ownPanel()->findChild<PlayerNameText*>("panelPlayerName"); };
         QTRY_VERIFY(ownName());
         QCOMPARE(ownName()->shownText(), QString("Minh Anh"));
+        // The board stays where it is whatever the length of the player's name.
+        const auto boardLeft = [&] {
+            return s.page->board()->mapTo(s.window.get(), QPoint(0, 0)).x() + int(s.page->board()->boardRect().left());
+        };
+        const int left = boardLeft();
+        for (const char* name : {"demo", "guest_0548a9c3e1f2b7d4"}) {
+            snap.players[0].username = QString::fromLatin1(name);
+            c._processSnapshot(snap);
+            QTRY_COMPARE(ownName()->name(), QString::fromLatin1(name));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCOMPARE(boardLeft(), left);
+        }
+        snap.players[0].username = "Minh Anh";
+        c._processSnapshot(snap);
+        QTRY_COMPARE(ownName()->name(), QString("Minh Anh"));
 
         // No empty band: the board's foot meets the part below it.
         QWidget* board = s.page->board();

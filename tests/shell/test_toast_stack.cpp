@@ -72,6 +72,24 @@ private slots:
         QVERIFY(!stack);
     }
 
+    // A navigation bar at the window's foot keeps its labels: the snack bars stand above it.
+    void snackBarsKeepAboveTheNavigationBar() {
+        QWidget window;
+        window.resize(1280, 720);
+        auto* nav = new QWidget(&window);
+        nav->setProperty("navigationBar", true);
+        nav->setGeometry(128, 592, 1024, 112);
+        auto list = std::make_shared<NoticeListNotifier>();
+        NoticePresenter presenter(&window, list, kTiming);
+        window.show();
+        list->add(notice("Friend request sent"));
+        QTRY_COMPARE(presenter.stack()->cards().size(), 1);
+        QVERIFY2(presenter.stack()->geometry().bottom() < nav->y(),
+                 qPrintable(QString("the stack ends at %1, the bar starts at %2")
+                                .arg(presenter.stack()->geometry().bottom())
+                                .arg(nav->y())));
+    }
+
     void staggerLifeAndCloseById() {
         QWidget host;
         host.resize(1280, 720);

@@ -746,6 +746,7 @@ bool isSnackBar(const QWidget* w) {
 }
 
 bool isNavigationBar(const QWidget* w) {
+    if (w->property("navigationBar").toBool()) return true;
     static const QRegularExpression nav(QStringLiteral("bottom\\.?nav|navbar|navigationbar"),
                                         QRegularExpression::CaseInsensitiveOption);
     return nav.match(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName()).hasMatch();
@@ -1124,7 +1125,9 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         }
         for (QWidget* board : root->findChildren<QWidget*>()) {
             // A board says where its pieces stand.
-            if (board->metaObject()->indexOfMethod("pieceRects()") < 0 || !board->isVisibleTo(root) || board->isAncestorOf(f))
+            // Pieces under a dimming layer are not read, as its texts are not.
+            if (board->metaObject()->indexOfMethod("pieceRects()") < 0 || !board->isVisibleTo(root) ||
+                board->isAncestorOf(f) || !inScope(board))
                 continue;
             QVariantList pieces;
             if (!QMetaObject::invokeMethod(board, "pieceRects", Q_RETURN_ARG(QVariantList, pieces))) continue;

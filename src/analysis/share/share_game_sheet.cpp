@@ -413,6 +413,8 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     linkRow->addWidget(linkIcon_, 0, Qt::AlignTop);
     link_ = new QLabel(linkBox_);
     link_->setObjectName(QStringLiteral("shareLink"));
+    // The room's id in the link is for copying, as the link is.
+    link_->setProperty("copyableId", true);
     link_->setTextFormat(Qt::PlainText);
     link_->setWordWrap(true);
     link_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -438,6 +440,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     ecol->addStretch(1);
     message_ = new QLabel(external);
     message_->setObjectName(QStringLiteral("shareMessage"));
+    message_->setProperty("copyableId", true);
     message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);

@@ -601,9 +601,10 @@ void ModeCard::paintEvent(QPaintEvent*) {
     p.setClipPath(clip);
     const QImage bg = asset(item_.image, (r.size() * devicePixelRatioOf(this)).toSize());
     if (!bg.isNull()) {
+        // The figures stand at the art's bottom right: what the card's shape
+        // crops goes from the top and left, under the title.
         const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
-                    bg);
+        p.drawImage(QRectF(r.right() - s.width(), r.bottom() - s.height(), s.width(), s.height()), bg);
     }
     // In the dark theme the art sits under the theme's wood, so the card is dark as the rest of the page.
     const bool dark = AppColors::of(this).isDark();

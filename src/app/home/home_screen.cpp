@@ -165,6 +165,8 @@ void HomeNavItem::mouseReleaseEvent(QMouseEvent* event) {
 
 HomeBottomNav::HomeBottomNav(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("ornate-surface-home.bottom.nav"));
+    // Snack bars keep above it.
+    setProperty("navigationBar", true);
     for (const auto& entry : homeNavEntries()) {
         const int tab = entry.tab;
         items_ << new HomeNavItem(entry, [this, tab] { switchHomeTab(container_, tab); }, this);

@@ -109,7 +109,28 @@ public:
         const int w = qMin(window_->width() - 32, 520);
         snack_->setFixedWidth(w);
         snack_->adjustSize();
-        snack_->move((window_->width() - w) / 2, window_->height() - snack_->height() - 24);
+        QRect at((window_->width() - w) / 2, window_->height() - snack_->height() - 24, w, snack_->height());
+        // A notice about an open dialog's input sits under that dialog; else
+        // it keeps above the page's own buttons at the window's foot (Play,
+        // Analyze), which it would hide.
+        for (const ModalLayer* layer : window_->findChildren<ModalLayer*>())
+            if (layer->isVisible() && layer->content() && layer->content()->isVisible()) {
+                const QRect box(layer->content()->mapTo(window_, QPoint(0, 0)), layer->content()->size());
+                if (box.bottom() + 16 + at.height() <= window_->height() - 8) at.moveTop(box.bottom() + 16);
+                snack_->move(at.topLeft());
+                return;
+            }
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QAbstractButton* b : window_->findChildren<QAbstractButton*>()) {
+                const QRect box(b->mapTo(window_, QPoint(0, 0)), b->size());
+                if (b->isVisible() && box.intersects(at) && box.top() - 12 - at.height() >= 0) {
+                    at.moveBottom(box.top() - 12);
+                    moved = true;
+                }
+            }
+        }
+        snack_->move(at.topLeft());
     }
 
 protected:

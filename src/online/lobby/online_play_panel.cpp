@@ -81,6 +81,7 @@ void OnlinePlayPanel::refresh() {
 void OnlinePlayPanel::retranslate() {
     chooser_->option(0)->setLabel(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
     chooser_->option(1)->setLabel(hiddenVariantName());
+    chooser_->relayout();
     play_->setLabel(/*% "Play Now" */ qtTrId("online_play_now"));
     history_->setLabel(/*% "History" */ qtTrId("common_history"));
     watch_->setLabel(/*% "Watch Chess" */ qtTrId("online_watch_chess"));
@@ -106,7 +107,7 @@ void OnlinePlayPanel::layoutContent() {
     const qreal gap = qMax<qreal>(0, (h - 2 * padY - topH - playH - bottomH) / 2);
     const qreal inner = area.width() - 2 * padX;
     qreal y = padY;
-    const qreal chooserW = inner * 0.64;
+    const qreal chooserW = inner * 0.68;
     chooser_->setGeometry(QRectF(padX, y, chooserW, topH).toRect());
     timeChip_->setGeometry(QRectF(padX + chooserW + 8, y, inner - chooserW - 8, topH).toRect());
     y += topH + gap;

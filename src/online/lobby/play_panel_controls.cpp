@@ -6,6 +6,7 @@
 #include "core/scaling.h"
 #include "shared/widgets/widget_support.h"
 
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -111,11 +112,15 @@ void GameKindOption::paintEvent(QPaintEvent*) {
     const QRectF pic(r.left() + radius * 0.5, r.center().y() - s / 2, s, s);
     drawPicture(p, imagePath_, pic, 0xe3f4, kCream, this);
     QFont f = kitTextFont(qMax<qreal>(10, r.height() * 0.36), QFont::Bold);
+    const QRectF text(pic.right() + 6, r.top(), r.right() - radius * 0.5 - pic.right() - 6, r.height());
+    // One line where the pill allows it: the type gives way a little before the name wraps.
+    const int smallest = int(qMax<qreal>(11, r.height() * 0.28));
+    while (f.pixelSize() > smallest && QFontMetricsF(f).horizontalAdvance(label_) > text.width())
+        f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
     QColor light = kCream;
     light.setAlphaF(0.86);
     p.setPen(mix(light, kDark, t_));
-    const QRectF text(pic.right() + 6, r.top(), r.right() - radius * 0.5 - pic.right() - 6, r.height());
     const QStringList lines = labelLines(label_, f, text.width());
     const qreal lh = QFontMetricsF(f).height();
     qreal y = text.center().y() - lh * lines.size() / 2;
@@ -158,9 +163,17 @@ void GameKindChooser::setSelected(PlayPanelGameKind kind) {
 
 void GameKindChooser::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int half = width() / 2;
-    first_->setGeometry(2, 2, half - 2, height() - 4);
-    second_->setGeometry(half, 2, width() - half - 2, height() - 4);
+    relayout();
+}
+
+void GameKindChooser::relayout() {
+    // The longer name gets the larger part, within 40–60 %, so neither wraps while the other has room.
+    const int h = height() - 4;
+    const QFontMetricsF m(kitTextFont(qMax<qreal>(10, h * 0.36), QFont::Bold));
+    const qreal a = m.horizontalAdvance(first_->label()) + h, b = m.horizontalAdvance(second_->label()) + h;
+    const int split = int(width() * std::clamp(a / (a + b), 0.4, 0.6));
+    first_->setGeometry(2, 2, split - 2, h);
+    second_->setGeometry(split, 2, width() - split - 2, h);
 }
 
 void GameKindChooser::paintEvent(QPaintEvent*) {

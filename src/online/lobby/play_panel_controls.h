@@ -46,6 +46,8 @@ public:
     GameKindChooser(PlayPanelGameKind selected, std::function<void(PlayPanelGameKind)> onChange,
                     QWidget* parent = nullptr);
     GameKindOption* option(int index) const { return index == 0 ? first_ : second_; }
+    // Shares the width between the two options by their names (after a label changes).
+    void relayout();
     void setSelected(PlayPanelGameKind kind);
 
 protected:

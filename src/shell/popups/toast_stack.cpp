@@ -225,7 +225,15 @@ void ToastStack::relayout() {
     int total = 0;
     const QList<ToastCard*> column = cards();
     for (ToastCard* c : column) total += c->heightForWidth(cardWidth) + below;
-    const int bottom = host_.bottom() + 1 - int(sh(40));
+    int bottom = host_.bottom() + 1 - int(sh(40));
+    // Above a navigation bar at the window's foot, whose labels it would hide.
+    if (QWidget* parent = parentWidget())
+        for (const QWidget* bar : parent->window()->findChildren<QWidget*>())
+            if (bar->property("navigationBar").toBool() && bar->isVisible()) {
+                const QRect box(parent->mapFrom(bar->window(), bar->mapTo(bar->window(), QPoint(0, 0))), bar->size());
+                if (box.intersects(QRect(host_.left(), bottom - total, host_.width(), total)))
+                    bottom = std::min(bottom, box.top() - below);
+            }
     setGeometry(host_.left(), bottom - total, host_.width(), total);
     int y = 0;
     for (ToastCard* c : column) {
