@@ -127,6 +127,9 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             lightDark(Tk::socialRequestInk, "socialRequestInk", {0xFF7B1FA2}, {0xFFC39BFF}),
             anyTheme(Tk::socialRed, "socialRed", {0xFFC0392B}),
             anyTheme(Tk::noticeGold, "noticeGold", {0xFF8A6D1F}),
+            lightDark(Tk::socialLiveInk, "socialLiveInk", {0xFFC62828}, {0xFFFF6B6B}),
+            anyTheme(Tk::socialEndedFill, "socialEndedFill", {0xFF8A8F96}),
+            lightDark(Tk::socialErrorSurface, "socialErrorSurface", {0xFFFDECEA}, {0xFF4A2426}),
             anyTheme(Tk::switchKnob, "switchKnob", {0xFFFAFAFA}),
             anyTheme(Tk::softShadow, "softShadow", {0xFF000000, 40 / 255.f}),
             anyTheme(Tk::sliderShadow, "sliderShadow", {0xFF000000, 45 / 255.f}),
@@ -467,7 +470,7 @@ TokenUse themeTokenUse(ThemeToken token) {
         return TokenUse::ink;
     case Tk::socialInk: case Tk::socialMutedInk: case Tk::socialFieldInk: case Tk::socialOnAccent:
     case Tk::socialDangerInk: case Tk::socialOnline: case Tk::socialLinkInk:
-    case Tk::socialRequestInk: return TokenUse::ink;
+    case Tk::socialRequestInk: case Tk::socialLiveInk: return TokenUse::ink;
     case Tk::socialBorder: return TokenUse::line;
     case Tk::parchmentInk: case Tk::parchmentMutedInk: case Tk::parchmentSubtitleInk: case Tk::parchmentAccentInk:
     case Tk::crimsonInk:

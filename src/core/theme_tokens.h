@@ -48,6 +48,12 @@ enum class ThemeToken {
     socialLinkInk, socialRequestInk,
     // The red of the player card's close and blocked marks and of failed friend actions; the gold-brown of their successes.
     socialRed, noticeGold,
+    // The ground of their error strips.
+    socialErrorSurface,
+    // The live mark of a shared game.
+    socialLiveInk,
+    // The grey button of a shared game that has ended.
+    socialEndedFill,
     // The app's own controls.
     switchKnob, softShadow, sliderShadow,
     // The local game screens' wood look: the crimson segment's outline, the label brown, the warm cards'

@@ -7,6 +7,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
 #include "social/groups/group_members_sheet.h"
 #include "social/groups/group_ui_support.h"
 #include "social/groups/shared_game_card.h"
@@ -452,7 +453,7 @@ GroupChatScreen::GroupChatScreen(ProviderContainer& container, GroupSummary grou
     menuDot_->setObjectName(QStringLiteral("groupChatRequestsDot"));
     menuDot_->setFixedSize(9, 9);
     menuDot_->move(24, 4);
-    menuDot_->setStyleSheet(QStringLiteral("background:#FF9800;border-radius:4px;"));
+    setSurface(menuDot_, {ThemeToken::socialOrange, ThemeToken::socialOrange, std::nullopt, 4, -1, 0});
     menuDot_->setVisible(group_.pendingRequestsCount > 0);
     headerRow->addWidget(back_);
     headerRow->addWidget(avatar_);
@@ -460,6 +461,10 @@ GroupChatScreen::GroupChatScreen(ProviderContainer& container, GroupSummary grou
     headerRow->addWidget(members_);
     headerRow->addWidget(menu_);
     column->addWidget(header_);
+    auto* headerLine = new QWidget(this);
+    headerLine->setFixedHeight(1);
+    setSurface(headerLine, {ThemeToken::socialBorder, ThemeToken::socialBorder, std::nullopt, 0, -1, 0});
+    column->addWidget(headerLine);
 
     auto* body = new QWidget(this);
     auto* stack = new QGridLayout(body);
@@ -468,14 +473,19 @@ GroupChatScreen::GroupChatScreen(ProviderContainer& container, GroupSummary grou
     empty_ = new QLabel(body);
     empty_->setObjectName(QStringLiteral("groupChatEmpty"));
     empty_->setAlignment(Qt::AlignCenter);
-    jump_ = new QPushButton(kitIconGlyph(0xe5db), body);
+    // The jump button 12 px off the list's corner.
+    auto* jumpHolder = new QWidget(body);
+    auto* jumpBox = new QHBoxLayout(jumpHolder);
+    jumpBox->setContentsMargins(0, 0, 12, 12);
+    jump_ = new QPushButton(kitIconGlyph(0xe5db), jumpHolder);
     jump_->setObjectName(QStringLiteral("groupChatJump"));
     jump_->setFont(kitIconFont(20));
-    jump_->setFixedSize(38, 38);
+    jump_->setFixedSize(26, 26);
     jump_->hide();
+    jumpBox->addWidget(jump_);
     stack->addWidget(list_, 0, 0);
     stack->addWidget(empty_, 0, 0);
-    stack->addWidget(jump_, 0, 0, Qt::AlignRight | Qt::AlignBottom);
+    stack->addWidget(jumpHolder, 0, 0, Qt::AlignRight | Qt::AlignBottom);
     column->addWidget(body, 1);
 
     errorStrip_ = new QLabel(this);
@@ -553,23 +563,26 @@ QString GroupChatScreen::inputText() const { return input_->toPlainText(); }
 void GroupChatScreen::setInputText(const QString& text) { input_->setPlainText(text); }
 
 void GroupChatScreen::applyLook() {
-    const GroupLook l = GroupLook::of(this);
-    const QString iconButton = QStringLiteral("QPushButton{color:%1;border:none;background:transparent;padding:4px;}").arg(l.text.name());
-    back_->setStyleSheet(iconButton);
-    members_->setStyleSheet(iconButton);
-    menu_->setStyleSheet(iconButton);
-    header_->setStyleSheet(QStringLiteral("#groupChatHeader{background:%1;border-bottom:1px solid %2;}")
-                               .arg(withOpacity(l.card, 0.9).name(QColor::HexArgb), l.border.name(QColor::HexArgb)));
-    name_->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(l.text.name()));
-    idLine_->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(l.secondary.name()));
+    for (QPushButton* b : {back_, members_, menu_}) setGlyphButton(b, ThemeToken::socialInk, QMargins(4, 4, 4, 4));
+    setSurface(header_, {ThemeToken::socialCard, ThemeToken::socialCard, std::nullopt, 0, 0.9, 0});
+    setInk(name_, ThemeToken::socialInk);
+    setGroupFont(name_, 16, QFont::Bold);
+    setInk(idLine_, ThemeToken::socialMutedInk);
+    setGroupFont(idLine_, 12);
     idLine_->setText(groupIdLine(group_));
-    empty_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(l.secondary.name()));
-    errorStrip_->setStyleSheet(QStringLiteral("color:#D32F2F;background:%1;padding:6px;font-size:13px;").arg(l.dark ? "#4A2426" : "#FDECEA"));
+    setInk(empty_, ThemeToken::socialMutedInk);
+    setGroupFont(empty_, 14);
+    setInk(errorStrip_, ThemeToken::socialDangerInk);
+    setSurface(errorStrip_, {ThemeToken::socialErrorSurface, ThemeToken::socialErrorSurface, std::nullopt, 0, -1, 0,
+                             QMargins(6, 6, 6, 6)});
+    setGroupFont(errorStrip_, 13);
     input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
-    input_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:20px;padding:8px 12px;font-size:14px;}")
-                              .arg(l.field.name(QColor::HexArgb), fieldInk(l).name(), l.border.name(QColor::HexArgb)));
-    sendButton_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:22px;}").arg(l.accent.name()));
-    jump_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:19px;margin:0 12px 12px 0;}").arg(withOpacity(l.accent, 0.9).name(QColor::HexArgb)));
+    if (input_->property("socialField").isNull()) setSocialField(input_, SocialField::pill);
+    setGroupFont(input_, 14);
+    setInk(sendButton_, ThemeToken::onScheme);
+    setSurface(sendButton_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 22, -1, 0});
+    setInk(jump_, ThemeToken::onScheme);
+    setSurface(jump_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 13, 0.9, 0});
     onChatStateChanged(chat_->state(), chat_->state());
     list_->viewport()->update();
 }
@@ -638,9 +651,18 @@ void GroupChatScreen::showMenu() {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("groupChatMenuPopup"));
     const GroupLook l = GroupLook::of(this);
-    menu.setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;padding:4px;}QMenu::item{padding:7px 18px;}"
-                                      "QMenu::item:selected{background:%4;}")
-                           .arg(l.card.name(), l.text.name(), l.border.name(QColor::HexArgb), withOpacity(l.accent, 0.25).name(QColor::HexArgb)));
+    // The menu in the sheet's card and ink, the hovered entry tinted with the accent.
+    QPalette palette = menu.palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, l.card);
+        palette.setColor(group, QPalette::Base, l.card);
+        palette.setColor(group, QPalette::WindowText, l.text);
+        palette.setColor(group, QPalette::Text, l.text);
+        palette.setColor(group, QPalette::ButtonText, l.text);
+        palette.setColor(group, QPalette::Highlight, withOpacity(l.accent, 0.25));
+        palette.setColor(group, QPalette::HighlightedText, l.text);
+    }
+    menu.setPalette(palette);
     for (const auto& item : groupMenuItems(group_, requireApproval_)) {
         if (item.value.isEmpty()) {
             menu.addSeparator();

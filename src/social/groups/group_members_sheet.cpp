@@ -231,7 +231,7 @@ void GroupMembersSheet::render() {
             auto* remove = new QPushButton(kitIconGlyph(0xe15d), row);
             remove->setObjectName(QStringLiteral("memberRemove"));
             remove->setFont(kitIconFont(20));
-            setGlyphButton(remove, ThemeToken::errorMark);
+            setGlyphButton(remove, ThemeToken::errorMark, QMargins(1, 0, 1, 0));
             const QString username = m.username;
             connect(remove, &QPushButton::clicked, this, [this, id, username] {
                 confirmGroupAction(

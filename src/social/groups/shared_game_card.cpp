@@ -8,6 +8,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 #include "social/groups/group_repository.h"
 #include "social/groups/group_ui_support.h"
 
@@ -26,7 +27,6 @@ namespace pelvaro {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // The side's square where a player's picture would be: white or black, with a
 // figure in the other colour (the emoji squares fall back to bare outlines).
@@ -42,10 +42,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(QPen(white_ ? QColor(0x9A, 0xA0, 0xA6) : QColor(0x5F, 0x63, 0x68), 1));
-        p.setBrush(white_ ? QColor(0xF8, 0xF9, 0xFA) : QColor(0x20, 0x21, 0x24));
+        // The sides' squares are the same in both themes.
+        auto tone = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
+        const QColor light = tone(ThemeToken::background), dark = tone(ThemeToken::textStrong);
+        p.setPen(QPen(tone(white_ ? ThemeToken::textDisabled : ThemeToken::textSecondary), 1));
+        p.setBrush(white_ ? light : dark);
         p.drawRoundedRect(r, 8, 8);
-        p.setPen(white_ ? QColor(0x20, 0x21, 0x24) : QColor(0xF8, 0xF9, 0xFA));
+        p.setPen(white_ ? dark : light);
         p.setFont(kitIconFont(22));
         p.drawText(r, Qt::AlignCenter, kitIconGlyph(0xE7FD));
     }
@@ -119,7 +122,7 @@ SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payl
     // While the status is asked, the chip holds a small turning ring before its text.
     auto* chipRow = new QHBoxLayout(chip_);
     chipRow->setContentsMargins(7, 0, 0, 0);
-    ring_ = new ProgressRing(10, QColor(0xE5, 0x39, 0x35), chip_);
+    ring_ = new ProgressRing(10, groupToken(this, ThemeToken::errorMark), chip_);
     ring_->setObjectName(QStringLiteral("sharedGameStatusRing"));
     chipRow->addWidget(ring_, 0, Qt::AlignLeft | Qt::AlignVCenter);
     chipRow->addStretch(1);
@@ -216,42 +219,39 @@ void SharedGameCard::setStatus(Status s) {
 
 void SharedGameCard::refresh() {
     if (!game_) return;
-    const GroupLook look = GroupLook::of(this);
     emoji_->setText(emoji());
-    emoji_->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:8px;font-size:18px")
-                              .arg(css(withOpacity(look.accent, 0.18)), css(look.text)));
+    setInk(emoji_, ThemeToken::socialInk);
+    setSurface(emoji_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 8, 0.18, 0});
+    setGroupFont(emoji_, 18);
     title_->setText(title_->fontMetrics().elidedText(titleText(), Qt::ElideRight, 140));
-    title_->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
+    setInk(title_, ThemeToken::socialInk);
     const bool ended = status_ == Status::ended;
     const bool asking = status_ == Status::unknown;
     ring_->setVisible(asking);
     chip_->setText(asking ? statusText() : QStringLiteral("● ") + statusText());
-    // The style sheet's font, measured here: the label's own metrics lag behind a text change.
     QFont chipFont = chip_->font();
     chipFont.setPixelSize(11);
     chipFont.setBold(true);
+    chip_->setFont(chipFont);
     chip_->setMinimumWidth(QFontMetrics(chipFont).horizontalAdvance(chip_->text()) + (asking ? 21 : 8) + 8 + 2);
     // Each theme's own shade, so the chip reads on the card's tint.
-    const QColor chipColour = ended ? (look.dark ? QColor(0xB0, 0xB6, 0xBD) : QColor(0x5F, 0x63, 0x68))
-                                    : (look.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xC6, 0x28, 0x28));
-    chip_->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:10px;padding:2px 8px 2px %3px;font-weight:700;font-size:11px")
-                             .arg(css(chipColour), css(withOpacity(chipColour, 0.14)))
-                             .arg(asking ? 21 : 8));
+    const ThemeToken chipInk = ended ? ThemeToken::textSecondary : ThemeToken::socialLiveInk;
+    setInk(chip_, chipInk);
+    setSurface(chip_, {chipInk, chipInk, std::nullopt, 10, 0.14, 0, QMargins(asking ? 21 : 8, 2, 8, 2)});
     button_->setText(buttonText());
-    const QColor fill = ended ? QColor(0x8A, 0x8F, 0x96) : look.accent;
-    const QColor onFill = ended ? QColor(Qt::white) : contrastingTextColor(fill);
-    button_->setIcon(glyphIcon(ended ? 0xe042 : 0xe037, onFill, 18));
+    const ThemeToken fill = ended ? ThemeToken::socialEndedFill : ThemeToken::socialAccent;
+    const ThemeToken onFill = ended ? ThemeToken::onScheme : ThemeToken::socialOnAccent;
+    button_->setIcon(glyphIcon(ended ? 0xe042 : 0xe037, groupToken(this, onFill), 18));
     button_->setIconSize(QSize(18, 18));
     button_->setFont(kitTextFont(14, QFont::DemiBold));
-    button_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%3;border:none;border-radius:10px;padding:6px 12px}"
-                                          "QPushButton:hover{background:%2}")
-                               .arg(css(fill), css(fill.lighter(110)), css(onFill)));
+    setInk(button_, onFill);
+    setSurface(button_, {fill, fill, std::nullopt, 10, -1, 0, QMargins(12, 6, 12, 6)});
     for (auto* l : findChildren<QLabel*>())
         if (l != chip_ && l != title_ && l != emoji_ && l->objectName() != QLatin1String("sharedGameBy"))
-            l->setStyleSheet(QStringLiteral("color:%1").arg(css(look.text)));
+            setInk(l, ThemeToken::socialInk);
     if (auto* by = findChild<QLabel*>(QStringLiteral("sharedGameBy"))) {
         by->setText(by->fontMetrics().elidedText(/*% "shared by " */ qtTrId("social_shared_by") + game_->sharedBy, Qt::ElideRight, 260));
-        by->setStyleSheet(QStringLiteral("color:%1").arg(css(look.secondary)));
+        setInk(by, ThemeToken::socialMutedInk);
     }
     update();
 }
