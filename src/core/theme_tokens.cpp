@@ -292,7 +292,7 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::badgeRedDeep, "badgeRedDeep", {0xFF6E1E14}),
             anyTheme(Tk::companionBubbleTop, "companionBubbleTop", {0xFFFEFDF7}),
             anyTheme(Tk::companionBubbleFoot, "companionBubbleFoot", {0xFFFFF7DF}),
-            anyTheme(Tk::neutralGrey, "neutralGrey", {0xFF808080}),
+            anyTheme(Tk::midGrey, "midGrey", {0xFF808080}),
             anyTheme(Tk::brokenPicture, "brokenPicture", {0xFFCCBBA0}),
             byStyle(Tk::quickSettingsDisc, "quickSettingsDisc", {0xFF1E293B}, {0xFF2D6A4F}, {0xFF5D4037}),
             byStyle(Tk::quickSettingsInk, "quickSettingsInk", {0xFF22D3EE}, {0xFFF5E6C8}, {0xFFF5E6C8}),

@@ -206,7 +206,7 @@ enum class ThemeToken {
     companionBubbleTop,
     companionBubbleFoot,
     // The grey of a missing flag and its mark.
-    neutralGrey,
+    midGrey,
     // The ground of a picture that could not be read.
     brokenPicture,
     // The quick settings button's disc and gear by visual style.

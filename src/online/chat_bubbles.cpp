@@ -1,4 +1,5 @@
 #include "online/chat_bubbles.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 
@@ -321,7 +322,7 @@ void ChatBubbleCard::paintFrame(QPainter& p) {
     const TailBubbleBorder border = borderFor(kind_, style);
     const QPainterPath path = border.outerPath(box);
     const bool spectator = isSpectator(kind_);
-    drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 51), u(10), QPointF(0, u(4)));
+    drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 51 / 255.), u(10), QPointF(0, u(4)));
     drawSoftShadow(p, path, alpha(spectator ? kGold : styleSecondaryTextColor(style), 0.3), u(14));
     p.fillPath(path, spectator ? alpha(kDarkBrown, 0.98) : styleCardColor(0.98, style));
     border.paint(p, box);

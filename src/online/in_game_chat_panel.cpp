@@ -120,7 +120,7 @@ protected:
         // A soft shadow under the circle.
         for (int i = 3; i >= 1; --i) {
             p.setPen(Qt::NoPen);
-            p.setBrush(fixedRole(ThemeToken::shadow, 22));
+            p.setBrush(fixedRole(ThemeToken::shadow, 22 / 255.));
             p.drawEllipse(r.adjusted(-i * 0.6, i * 0.4, i * 0.6, i * 1.1));
         }
         QLinearGradient g(r.topLeft(), r.bottomRight());

@@ -1,4 +1,5 @@
 #include "online/in_game_menu.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 
@@ -86,7 +87,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(u(6), u(4), -u(6), 0);
         QPainterPath path;
         path.addRoundedRect(box, u(24), u(24));
-        drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 70), u(16), QPointF(0, u(4)));
+        drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 70 / 255.), u(16), QPointF(0, u(4)));
         QLinearGradient fill(box.topLeft(), box.bottomLeft());
         fill.setColorAt(0, look.fill);
         fill.setColorAt(1, look.fillEnd);
@@ -230,7 +231,7 @@ void InGameMenu::paintButton(QPainter& p, AppVisualStyle style) {
     QPainterPath path;
     path.addRoundedRect(box, u(16), u(16));
     if (params_.enabled) {
-        drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 50), u(8), QPointF(0, u(2)));
+        drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 50 / 255.), u(8), QPointF(0, u(2)));
         p.fillPath(path, gradientOver(box, styleHeaderGradient(style)));
         drawIcon(p, box, MaterialIcon::moreHoriz, styleSurfaceColor(style), box.width() * 0.55);
     } else {

@@ -198,8 +198,8 @@ protected:
                               u(kAvatar * 0.28));
             QPainterPath path;
             path.addRoundedRect(card, u(4), u(4));
-            drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 60), u(4), QPointF(0, u(1)));
-            p.fillPath(path, fixedRole(ThemeToken::onScheme, 40));
+            drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 60 / 255.), u(4), QPointF(0, u(1)));
+            p.fillPath(path, fixedRole(ThemeToken::onScheme, 40 / 255.));
             if (!flag_.isNull()) {
                 p.save();
                 p.setClipPath(path);
@@ -549,10 +549,10 @@ void ForfeitCountdown::paintEvent(QPaintEvent*) {
     const QRectF ring = QRectF((width() - side) / 2, (height() - side) / 2, side, side)
                             .adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(fixedRole(ThemeToken::shadow, 110));
+    p.setBrush(fixedRole(ThemeToken::shadow, 110 / 255.));
     p.drawEllipse(ring);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(fixedRole(ThemeToken::onScheme, 31), stroke));
+    p.setPen(QPen(fixedRole(ThemeToken::onScheme, 31 / 255.), stroke));
     p.drawEllipse(ring);
     if (fraction() > 0) {
         // Mirrored: the remaining arc runs from the top towards the left.
@@ -561,7 +561,7 @@ void ForfeitCountdown::paintEvent(QPaintEvent*) {
     }
     p.save();
     p.setOpacity(pulseOpacity());
-    drawIcon(p, ring, MaterialIcon::wifiOffRounded, fixedRole(ThemeToken::onScheme, 128), side * 0.7);
+    drawIcon(p, ring, MaterialIcon::wifiOffRounded, fixedRole(ThemeToken::onScheme, 128 / 255.), side * 0.7);
     p.restore();
     const QFont font = textFont(side * 0.36, QFont::Black);
     const QString text = QString::number(seconds());
@@ -570,8 +570,8 @@ void ForfeitCountdown::paintEvent(QPaintEvent*) {
     const QPointF origin(ring.center().x() - fm.horizontalAdvance(text) / 2,
                          ring.center().y() + (fm.ascent() - fm.descent()) / 2);
     glyphs.addText(origin, font, text);
-    drawSoftShadow(p, glyphs, fixedRole(ThemeToken::countdownGlow, 128), side * 0.08);
-    drawSoftShadow(p, glyphs, fixedRole(ThemeToken::shadow, 204), side * 0.04, QPointF(0, side * 0.015));
+    drawSoftShadow(p, glyphs, fixedRole(ThemeToken::countdownGlow, 128 / 255.), side * 0.08);
+    drawSoftShadow(p, glyphs, fixedRole(ThemeToken::shadow, 204 / 255.), side * 0.04, QPointF(0, side * 0.015));
     p.fillPath(glyphs, Qt::white);
 }
 
@@ -613,7 +613,7 @@ void NetworkQualityIndicator::paintEvent(QPaintEvent*) {
     const QRectF r(rect());
     QPainterPath shadow;
     shadow.addEllipse(r.center(), r.width() * 0.3, r.height() * 0.3);
-    drawSoftShadow(p, shadow, fixedRole(ThemeToken::shadow, 178), r.width() * 0.2);
+    drawSoftShadow(p, shadow, fixedRole(ThemeToken::shadow, 178 / 255.), r.width() * 0.2);
     drawIcon(p, r, MaterialIcon::wifiOffRounded, iconColor(), r.width());
 }
 
@@ -663,7 +663,7 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
                 const QRectF c = r.adjusted(u(4), u(4), -u(4), -u(4));
                 QPainterPath path;
                 path.addEllipse(c);
-                drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 50), u(6), QPointF(0, u(2)));
+                drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 50 / 255.), u(6), QPointF(0, u(2)));
                 p.fillPath(path, gradientOver(c, styleHeaderGradient(style)));
                 drawIcon(p, c, MaterialIcon::emojiEmotionsOutlined, styleSurfaceColor(style), c.width() * 0.55);
             },
@@ -911,7 +911,7 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
             p.fillPath(path, g);
             p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
         } else {
-            drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 77), u(10), QPointF(0, u(3)));
+            drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 77 / 255.), u(10), QPointF(0, u(3)));
             QLinearGradient g(card.topLeft(), card.bottomRight());
             g.setColorAt(0, styleCardColor(0.85, style));
             g.setColorAt(1, styleCardColor(0.65, style));

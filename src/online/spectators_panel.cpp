@@ -329,7 +329,7 @@ SpectatorsPanel* showSpectatorsDialog(QWidget* context, const QString& roomId) {
     if (!context) return nullptr;
     auto* panel = new SpectatorsPanel(roomId);
     ModalLayer::Options options;
-    options.barrier = fixedRole(ThemeToken::shadow, 128);
+    options.barrier = fixedRole(ThemeToken::shadow, 128 / 255.);
     options.durationMs = 200;
     options.transition = ModalLayer::Transition::fadeScale;
     options.label = QStringLiteral("Spectators");

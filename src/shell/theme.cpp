@@ -428,6 +428,8 @@ void setPageLook(QWidget* page, PageLook look, const AppColors& colors) {
     sheet += inkRules(colors);
     page->setProperty("pageLook", true);
     if (page->styleSheet() != sheet) page->setStyleSheet(sheet);
+}
+
 QColor themeTokenOf(const QWidget* widget, ThemeToken token) {
     ProviderContainer* c = containerOf(widget);
     if (!c) c = defaultContainer();

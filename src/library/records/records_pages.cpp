@@ -1,6 +1,7 @@
 // The records screens' title styles and their installation in the container.
 
 #include "library/records/records_parts.h"
+#include "shell/theme.h"
 
 namespace pelvaro {
 

@@ -362,7 +362,7 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
     for (const Chip& chip : chips()) {
         const QRectF box = chip.box;
         p.setPen(Qt::NoPen);
-        p.setBrush(fixedRole(ThemeToken::shadow, 150));
+        p.setBrush(fixedRole(ThemeToken::shadow, 150 / 255.));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         p.setPen(Qt::white);
         QRectF inner = box.adjusted(5 * k, 0, -5 * k, 0);

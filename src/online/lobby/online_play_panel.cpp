@@ -1,4 +1,5 @@
 #include "online/lobby/online_play_panel.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 #include "shared/widgets/widget_support.h"
@@ -46,7 +47,7 @@ OnlinePlayPanel::OnlinePlayPanel(ProviderContainer& container, OnlinePlayState::
     OrnateSurfaceOptions options;
     options.id = QStringLiteral("home.online.panel");
     options.assetPath = QStringLiteral("assets/images/home/onlineBG.webp");
-    options.overlayColor = fixedRole(ThemeToken::darkBrownGround, 70);
+    options.overlayColor = fixedRole(ThemeToken::darkBrownGround, 70 / 255.);
     surface_ = new OrnateSurface(options, content_, {}, this);
 
     connect(state_, &OnlinePlayState::changed, this, &OnlinePlayPanel::refresh);

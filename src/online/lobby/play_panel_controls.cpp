@@ -1,4 +1,5 @@
 #include "online/lobby/play_panel_controls.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 

@@ -1,4 +1,5 @@
 #include "online/lobby/time_settings_dialog.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 

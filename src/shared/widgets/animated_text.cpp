@@ -1,4 +1,5 @@
 #include "shared/widgets/animated_text.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 
@@ -199,7 +200,7 @@ void CountdownPulse::paintEvent(QPaintEvent*) {
     const qreal side = std::min(width(), height()) - 4;
     const QRectF ring((width() - side) / 2, (height() - side) / 2, side, side);
     const QColor urgent = seconds_ <= 10 ? QColor::fromRgba(0xFFC0392B) : QColor::fromRgba(0xFFD4A843);
-    p.setPen(QPen(fixedRole(ThemeToken::shadow, 60), 4));
+    p.setPen(QPen(fixedRole(ThemeToken::shadow, 60 / 255.), 4));
     p.drawEllipse(ring);
     QColor arc = urgent;
     arc.setAlphaF(pulseOpacity());
@@ -245,7 +246,7 @@ void IconActionButton::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(box, d.radius, d.radius);
     p.fillPath(shape, g);
-    if (pressed_) p.fillPath(shape, fixedRole(ThemeToken::chatMineEdge, 30));
+    if (pressed_) p.fillPath(shape, fixedRole(ThemeToken::chatMineEdge, 30 / 255.));
     p.strokePath(shape, QPen(d.borderColor, d.borderWidth));
     p.setFont(kitIconFont(s.r(100)));
     p.setPen(QColor::fromRgba(0xFF5B1F18));

@@ -1,4 +1,5 @@
 #include "shared/widgets/avatar.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 
@@ -281,7 +282,7 @@ void UserAvatar::paintEvent(QPaintEvent*) {
     d.fill = colors.isDark() ? argb(0xFF2B3440) : argb(0xFFEDEDED);
     d.borderWidth = 2.4;
     d.borderColor = withOpacity(circleColor, 0.3);
-    d.shadows = {{fixedRole(ThemeToken::shadow, 50), QPointF(0, 1), 3, 0}};
+    d.shadows = {{fixedRole(ThemeToken::shadow, 50 / 255.), QPointF(0, 1), 3, 0}};
     paintBoxDecoration(p, badge, d);
     QPainterPath inner;
     const QRectF flagRect = badge.adjusted(2.4, 2.4, -2.4, -2.4);
@@ -291,8 +292,8 @@ void UserAvatar::paintEvent(QPaintEvent*) {
     if (!flag_.isNull()) {
         paintCover(p, flagRect, flag_);
     } else {
-        p.fillRect(flagRect, fixedRole(ThemeToken::neutralGrey, 40));
-        p.setPen(fixedRole(ThemeToken::neutralGrey));
+        p.fillRect(flagRect, fixedRole(ThemeToken::midGrey, 40 / 255.));
+        p.setPen(fixedRole(ThemeToken::midGrey));
         p.setFont(kitIconFont(0.18 * s));
         p.drawText(flagRect, Qt::AlignCenter, kitIconGlyph(0xE153));
     }
@@ -391,7 +392,7 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
     ring.fill = parchment;
     ring.borderWidth = 6;
     ring.borderColor = brown;
-    ring.shadows = {{fixedRole(ThemeToken::shadow, 90), QPointF(0, 4), 12, 0}};
+    ring.shadows = {{fixedRole(ThemeToken::shadow, 90 / 255.), QPointF(0, 4), 12, 0}};
     paintBoxDecoration(p, outer, ring);
     const QRectF inner = outer.adjusted(8 + 6, 8 + 6, -8 - 6, -8 - 6);
     QPainterPath clip;
@@ -427,7 +428,7 @@ void PlayerAvatar::paintEvent(QPaintEvent*) {
     b.fill = darkRed;
     b.borderWidth = 1.5;
     b.borderColor = parchment;
-    b.shadows = {{fixedRole(ThemeToken::shadow, 80), QPointF(0, 2), 6, 0}};
+    b.shadows = {{fixedRole(ThemeToken::shadow, 80 / 255.), QPointF(0, 2), 6, 0}};
     paintBoxDecoration(p, badge, b);
     const QRectF flagRect = badge.adjusted(4, 4, -4, -4);
     QPainterPath flagClip;

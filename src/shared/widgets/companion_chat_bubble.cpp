@@ -1,4 +1,5 @@
 #include "shared/widgets/companion_chat_bubble.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 #include "shared/widgets/widget_support.h"

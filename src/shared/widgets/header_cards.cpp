@@ -1,4 +1,5 @@
 #include "shared/widgets/header_cards.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 
@@ -42,7 +43,7 @@ void paintCreamCard(QPainter& p, const QWidget* w, const QRectF& r, qreal radius
     // Soft drop shadow in three widening rings.
     p.setPen(Qt::NoPen);
     for (int i = 3; i >= 1; --i) {
-        p.setBrush(fixedRole(ThemeToken::shadow, 18));
+        p.setBrush(fixedRole(ThemeToken::shadow, 18 / 255.));
         p.drawRoundedRect(r.adjusted(-i, -i + 3, i, i + 3), radius + i, radius + i);
     }
     const SheetLook look = sheetLook(w);
@@ -288,8 +289,8 @@ void PromoFeatureLine::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal box = qMax<qreal>(28, sr(64));
     const QRectF iconBox(0, (height() - box) / 2, box, box);
-    p.setPen(QPen(fixedRole(ThemeToken::brightGold, 120), 1));
-    p.setBrush(fixedRole(ThemeToken::brightGold, 40));
+    p.setPen(QPen(fixedRole(ThemeToken::brightGold, 120 / 255.), 1));
+    p.setBrush(fixedRole(ThemeToken::brightGold, 40 / 255.));
     p.drawRoundedRect(iconBox, sr(24) / 2, sr(24) / 2);
     p.setPen(cream());
     p.setFont(kitIconFont(box * 0.55));
@@ -351,8 +352,8 @@ void CollectionCoverCard::paintEvent(QPaintEvent*) {
         p.drawText(upper, Qt::AlignCenter, kitIconGlyph(0xe02f));  // library books
     }
     QLinearGradient dark(upper.topLeft(), upper.bottomLeft());
-    dark.setColorAt(0.5, fixedRole(ThemeToken::shadow, 0));
-    dark.setColorAt(1, fixedRole(ThemeToken::shadow, 70));
+    dark.setColorAt(0.5, fixedRole(ThemeToken::shadow, 0 / 255.));
+    dark.setColorAt(1, fixedRole(ThemeToken::shadow, 70 / 255.));
     p.fillRect(upper, dark);
     const QRectF lower(r.left(), upper.bottom(), r.width(), strip);
     p.fillRect(lower, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundTop));

@@ -1,4 +1,5 @@
 #include "shared/widgets/quick_settings_button.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 
@@ -46,7 +47,7 @@ void QuickSettingsButton::paintEvent(QPaintEvent*) {
     QColor disc = discColor(style);
     if (isDown()) disc = disc.darker(120);
     else if (underMouse()) disc = disc.lighter(115);
-    p.setPen(QPen(fixedRole(ThemeToken::gold, 150), 1.2));
+    p.setPen(QPen(fixedRole(ThemeToken::gold, 150 / 255.), 1.2));
     p.setBrush(disc);
     p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     p.setFont(kitIconFont(22));

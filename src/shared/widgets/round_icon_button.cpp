@@ -22,7 +22,7 @@ QPushButton* roundIconButton(uint glyph, const QString& name, const QString& too
 
 void setRoundIconInk(QPushButton* b, const QColor& ink) {
     setTextColour(b, ink);
-    setSurface(b, {ThemeToken::neutralGrey, ThemeToken::neutralGrey, std::nullopt, 22, 0, 0});
+    setSurface(b, {ThemeToken::midGrey, ThemeToken::midGrey, std::nullopt, 22, 0, 0});
 }
 
 }  // namespace pelvaro

@@ -1,4 +1,5 @@
 #include "shared/widgets/section_card.h"
+#include "shell/theme.h"
 
 #include "core/theme_tokens.h"
 
@@ -48,7 +49,7 @@ void SectionCard::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(card, sr(kRadius), sr(kRadius));
     for (int i = 4; i >= 1; --i) {
-        p.setPen(QPen(fixedRole(ThemeToken::shadow, 46 / 4), sr(2) * i));
+        p.setPen(QPen(fixedRole(ThemeToken::shadow, (46 / 4) / 255.), sr(2) * i));
         p.drawPath(path.translated(0, sr(2)));
     }
     p.fillPath(path, parchmentGradient(card));

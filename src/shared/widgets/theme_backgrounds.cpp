@@ -79,8 +79,8 @@ AppBackgroundImage::AppBackgroundImage(Overlay overlay, QWidget* parent, QString
 }
 
 QGradientStops AppBackgroundImage::overlayStops(Overlay overlay) {
-    if (overlay == Overlay::dim) return {{0, fixedRole(ThemeToken::shadow, 51)}, {0.5, fixedRole(ThemeToken::shadow, 13)}, {1, fixedRole(ThemeToken::shadow, 77)}};
-    return {{0, QColor::fromRgbF(0, 0, 0, 0.10)}, {0.5, fixedRole(ThemeToken::shadow, 0)}, {1, QColor::fromRgbF(0, 0, 0, 0.18)}};
+    if (overlay == Overlay::dim) return {{0, fixedRole(ThemeToken::shadow, 51 / 255.)}, {0.5, fixedRole(ThemeToken::shadow, 13 / 255.)}, {1, fixedRole(ThemeToken::shadow, 77 / 255.)}};
+    return {{0, QColor::fromRgbF(0, 0, 0, 0.10)}, {0.5, fixedRole(ThemeToken::shadow, 0 / 255.)}, {1, QColor::fromRgbF(0, 0, 0, 0.18)}};
 }
 
 void AppBackgroundImage::resizeEvent(QResizeEvent* event) {
@@ -164,7 +164,7 @@ void ColorThemeSwatch::paintEvent(QPaintEvent*) {
     // Shadow: black at 0.2, offset (0, 2), blur 4.
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(fixedRole(ThemeToken::shadow, 18));
+        p.setBrush(fixedRole(ThemeToken::shadow, 18 / 255.));
         p.drawEllipse(disc.translated(0, 2).adjusted(-i * 0.7, -i * 0.7, i * 0.7, i * 0.7));
     }
     p.setBrush(themePalette(color_).primary);

@@ -134,11 +134,6 @@ QColor roleColour(const QObject* context, ThemeToken role, qreal opacity) {
     return c;
 }
 
-QColor fixedRole(ThemeToken role, int alpha) {
-    QColor c = themeToken(Brightness::light, kAppVisualStyle, role);
-    if (alpha < 255) c.setAlpha(alpha);
-    return c;
-}
 
 void setTextColour(QWidget* widget, const QColor& colour) {
     // Kept on the widget, so a new application sheet's repolish gives it again.

@@ -26,9 +26,6 @@ enum class ThemeToken;
 // A role's colour in the theme and visual style `context` is drawn in (its
 // container's); `opacity` (0..1) replaces the role's own when given.
 QColor roleColour(const QObject* context, ThemeToken role, qreal opacity = -1);
-// A role that is the same in every theme (shadow, onScheme, gold, ...) at an
-// alpha of 0..255.
-QColor fixedRole(ThemeToken role, int alpha = 255);
 // A widget's text and glyph colour, worked out from roles by the caller (a
 // screen that rebuilds on a theme change); setInk where one role is enough.
 void setTextColour(QWidget* widget, const QColor& colour);

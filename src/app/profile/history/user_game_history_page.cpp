@@ -598,7 +598,7 @@ void GameHistoryScreen::rebuild() {
     const bool vi = vietnamese();
     const QColor text = sheetLook(dark).title;
     const QColor secondary = sheetLook(dark).mutedInk;
-    for (QPushButton* b : {back_, brightness_, settings_}) {
+    for (QPushButton* b : {back_, static_cast<QPushButton*>(brightness_), settings_}) {
         HistoryButton::Look look = iconButtonLook(text);
         look.disabledInk = QColor();
         static_cast<HistoryButton*>(b)->setLook(look);
