@@ -62,20 +62,15 @@ private:
 std::optional<SharedGame> SharedGame::fromText(const QString& text) {
     const Json parsed = parseJson(text.toStdString()).value_or(Json());
     if (!parsed.is_object()) return std::nullopt;
-    auto str = [&](const char* key) {
-        const auto it = parsed.find(key);
-        return it != parsed.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
-    };
     SharedGame g;
-    g.roomId = str("room_id");
-    g.gameId = str("game_id");
-    g.white = str("player_white");
-    g.black = str("player_black");
+    g.roomId = strictjson::looseText(parsed, {"room_id"}).value_or(QString());
+    g.gameId = strictjson::looseText(parsed, {"game_id"}).value_or(QString());
+    g.white = strictjson::looseText(parsed, {"player_white"}).value_or(QString());
+    g.black = strictjson::looseText(parsed, {"player_black"}).value_or(QString());
     if (g.white.isEmpty()) g.white = QStringLiteral("Player 1");
     if (g.black.isEmpty()) g.black = QStringLiteral("Player 2");
-    g.sharedBy = str("shared_by");
-    const auto t = parsed.find("game_type");
-    if (t != parsed.end() && t->is_number()) g.gameType = t->get<double>();
+    g.sharedBy = strictjson::looseText(parsed, {"shared_by"}).value_or(QString());
+    g.gameType = strictjson::real(parsed, {"game_type"}, strictjson::RealRule{.forgiving = true}).value_or(g.gameType);
     return g;
 }
 
