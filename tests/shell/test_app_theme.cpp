@@ -58,7 +58,7 @@ private slots:
     }
 
     // A widget given surface roles paints its box in the theme in force, a
-    // button too, and its border turns to the hover role under the pointer.
+    // button and a 1 px rule too, and its border turns to the hover role under the pointer.
     void surfacesFollowTheTheme() {
         QWidget page;
         page.resize(300, 200);
@@ -68,12 +68,17 @@ private slots:
         auto* chip = new QPushButton(&page);
         chip->setGeometry(150, 10, 120, 40);
         setSurface(chip, {ThemeToken::danger, ThemeToken::border, ThemeToken::gold, 19});
+        // A 1 px rule without a border fills its whole row.
+        auto* rule = new QWidget(&page);
+        rule->setGeometry(10, 120, 120, 1);
+        setSurface(rule, {ThemeToken::outline, ThemeToken::outline, std::nullopt, 0, -1, 0});
         page.show();
         for (Brightness b : {Brightness::dark, Brightness::light}) {
             switchTo(page, b);
             const QImage shot = page.grab().toImage();
             QCOMPARE(shot.pixelColor(70, 50).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::cardBackground).rgb());
             QCOMPARE(shot.pixelColor(210, 30).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::danger).rgb());
+            QCOMPARE(shot.pixelColor(70, 120).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::outline).rgb());
         }
     }
 };
