@@ -616,7 +616,7 @@ private slots:
         QTest::newRow("Qt's white panel in the dark theme") << true << flat(Qt::white) << QSize(400, 200) << true;
         QTest::newRow("the panel as a dark card") << true << flat(darkCard) << QSize(400, 200) << false;
         QTest::newRow("the dark card, ΔE under 3 off") << true << flat(QColor(0x37, 0x3F, 0x47)) << QSize(400, 200) << false;
-        QTest::newRow("the dark card, bluer by ΔE over 3") << true << flat(QColor(0x34, 0x3C, 0x54)) << QSize(400, 200)
+        QTest::newRow("the dark card, violet by ΔE over 3") << true << flat(QColor(0x3A, 0x2E, 0x5C)) << QSize(400, 200)
                                                              << true;
         QTest::newRow("a card at 60 % over the page") << true << flat(withOpacity(sheetLook(true).fill, 0.6))
                                                       << QSize(400, 200) << false;
@@ -624,7 +624,7 @@ private slots:
                                                      << QSize(400, 200) << false;
         QTest::newRow("a gradient from the card into blue") << true << ramp(darkCard, QColor(0x20, 0x40, 0xA0))
                                                             << QSize(400, 200) << true;
-        QTest::newRow("mint page in the light theme") << false << flat(QColor(0xC8F7DC)) << QSize(560, 300) << true;
+        QTest::newRow("lilac page in the light theme") << false << flat(QColor(0xE6D6F5)) << QSize(560, 300) << true;
         QTest::newRow("parchment page in the light theme") << false << flat(sheetLook(false).fill) << QSize(560, 300)
                                                             << false;
         QTest::newRow("a grey chip of 28 px") << true << flat(QColor(0xB8C0C8)) << QSize(90, 28) << true;
