@@ -290,7 +290,6 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::medalBronze, "medalBronze", {0xFFCD7F32}),
             anyTheme(Tk::badgeRedLight, "badgeRedLight", {0xFFB03A28}),
             anyTheme(Tk::badgeRedDeep, "badgeRedDeep", {0xFF6E1E14}),
-            anyTheme(Tk::companionBubbleTop, "companionBubbleTop", {0xFFFEFDF7}),
             anyTheme(Tk::companionBubbleFoot, "companionBubbleFoot", {0xFFFFF7DF}),
             anyTheme(Tk::midGrey, "midGrey", {0xFF808080}),
             anyTheme(Tk::brokenPicture, "brokenPicture", {0xFFCCBBA0}),

@@ -202,8 +202,7 @@ enum class ThemeToken {
     // The red disc of a header card's badge, light centre to deep rim.
     badgeRedLight,
     badgeRedDeep,
-    // The companion's speech bubble, top left to bottom right.
-    companionBubbleTop,
+    // The foot of the companion's speech bubble (its top is the light sheet field).
     companionBubbleFoot,
     // The grey of a missing flag and its mark.
     midGrey,

@@ -417,7 +417,8 @@ const QPixmap& CompanionChatBubble::bodyPixmap(const QRectF& box) const {
     p.fillPath(path, fixedRole(ThemeToken::shadow, int(255 * 0.15)));
     p.restore();
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, fixedRole(ThemeToken::companionBubbleTop));
+    // Light in every theme: the light sheet field.
+    fill.setColorAt(0, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetField));
     fill.setColorAt(1, fixedRole(ThemeToken::companionBubbleFoot));
     p.fillPath(path, fill);
     b.paint(p, outline);
