@@ -469,6 +469,24 @@ private slots:
         QVERIFY(hasIconGlyph(0xF0245));
     }
 
+    // The tour's Skip keeps off the page's own control in its corner (a settings gear).
+    void skipKeepsOffThePageControls() {
+        ManualCoachClock clock;
+        auto* page = new QWidget;
+        auto* gear = new QPushButton("⚙", page);
+        gear->setGeometry(1174, 20, 72, 72);
+        auto* card = new QWidget(page);
+        card->setGeometry(100, 300, 400, 100);
+        Window win(page);
+        auto* o = new CoachMarkOverlay(clock, CoachMarkConfig::home(), {{[card] { return card; }, "Here", {}, false}},
+                                       {}, win.host);
+        QVERIFY(o->skipButton()->isVisible());
+        const QRect skip(o->skipButton()->mapTo(&win.root, QPoint(0, 0)), o->skipButton()->size());
+        const QRect control(gear->mapTo(&win.root, QPoint(0, 0)), gear->size());
+        QVERIFY2(!skip.intersects(control), qPrintable(QString("Skip at %1,%2 over the gear").arg(skip.x()).arg(skip.y())));
+        QVERIFY(skip.top() < win.root.height() / 2);
+    }
+
     void overlayThreeSteps() {
         ManualCoachClock clock;
         auto* page = new QWidget;

@@ -207,6 +207,34 @@ private slots:
         QCOMPARE(quickSettingsSheetMaxWidth(window), expected);
     }
 
+    // The whole list shows without scrolling, Logout too, in a short window as in a tall one.
+    void everyEntryInSight_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x1600") << QSize(900, 1600);
+    }
+    void everyEntryInSight() {
+        QFETCH(QSize, size);
+        SheetWorld::Options o;
+        o.size = size;
+        SheetWorld w(o);
+        w.open();
+        QWidget* logout = w.sheet->entry("logout");
+        QTRY_VERIFY(w.layerOf(w.sheet)->contentRect().bottom() >= w.window->height() - 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const char* name : {"language", "deleteAccount", "logout"}) {
+            QWidget* e = w.sheet->entry(name);
+            const QRect inWindow(e->mapTo(w.window.get(), QPoint(0, 0)), e->size());
+            QVERIFY2(w.window->rect().contains(inWindow),
+                     qPrintable(QString("%1 at %2..%3 in a window %4 high")
+                                    .arg(name)
+                                    .arg(inWindow.top())
+                                    .arg(inWindow.bottom())
+                                    .arg(w.window->height())));
+        }
+        QVERIFY(logout->isVisible());
+    }
+
     void entriesFromTheHomeAndFromAGame() {
         SheetWorld w;
         w.open();

@@ -998,8 +998,12 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         for (const auto& [x, box] : boxes)
             if (box.topLeft() == t.origin && box.contains(t.box.center()) && (!t.widget || t.widget->isAncestorOf(x)))
                 t.widget = x;
-        // A run painted mostly past its widget's edge is still that widget's.
-        if (!t.widget)
+        // A run painted mostly past its widget's edge is still that widget's
+        // (not a list's row scrolled half out of its viewport: lists scroll).
+        const bool inAList = std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) {
+            return b.second.topLeft() == t.origin && b.first->objectName() == QLatin1String("qt_scrollarea_viewport");
+        });
+        if (!t.widget && !inAList)
             for (const auto& [x, box] : boxes)
                 if (box.topLeft() == t.origin && box.intersects(t.box) && (!t.widget || t.widget->isAncestorOf(x)))
                     t.widget = x;

@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -333,14 +334,23 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
         firstDivider_ = new Divider(body);
         column->addWidget(firstDivider_);
     }
-    addEntry(column, QStringLiteral("language"), 0xE894);
-    addEntry(column, QStringLiteral("theme"), 0xE3AB);
-    addEntry(column, QStringLiteral("sound"), 0xE050);
-    addEntry(column, QStringLiteral("boardAndPieces"), 0xE3EC);
-    addEntry(column, QStringLiteral("support"), 0xE887);
-    addEntry(column, QStringLiteral("privacy"), 0xE32A);
-    addEntry(column, QStringLiteral("rules"), MaterialIcon::menuBookRounded);
-    addEntry(column, QStringLiteral("deleteAccount"), 0xE872);
+    // The settings themselves, one column, or two side by side in a wide sheet (below).
+    grid_ = new QGridLayout;
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(int(sh(24)));
+    grid_->setVerticalSpacing(0);
+    grid_->setColumnStretch(0, 1);
+    grid_->setColumnStretch(1, 1);
+    column->addLayout(grid_);
+    const std::pair<const char*, uint> settings[] = {
+        {"language", 0xE894}, {"theme", 0xE3AB},   {"sound", 0xE050}, {"boardAndPieces", 0xE3EC},
+        {"support", 0xE887},  {"privacy", 0xE32A}, {"rules", uint(MaterialIcon::menuBookRounded)},
+        {"deleteAccount", 0xE872}};
+    for (const auto& [key, icon] : settings) {
+        SheetEntry* e = addEntry(column, QString::fromLatin1(key), icon);
+        column->removeWidget(e);
+        gridEntries_ << e;
+    }
     column->addWidget(new Divider(body));
     version_ = new QLabel(body);
     version_->setObjectName(QStringLiteral("quickSettingsVersion"));
@@ -371,6 +381,13 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     });
     if (auto* back = entries_.value("backToHome"))
         connect(back, &SheetEntry::clicked, this, &QuickSettingsSheet::onBackToHome);
+    // Its sizes follow the window's scale, which changes with the window.
+    container_.listen(screenScaleProvider, this, [this](const ScreenScale&) {
+        header_->setFixedHeight(int(sh(104)));
+        rebuild();
+        arrange();
+    });
+    arrange();
 
     // Rebuilt whenever anything it shows changes.
     connect(container_.read(localeProvider).get(), &LocaleNotifier::changed, this, &QuickSettingsSheet::rebuild);
@@ -463,9 +480,38 @@ void QuickSettingsSheet::rebuild() {
     update();
 }
 
+void QuickSettingsSheet::arrange() {
+    // Side by side where the sheet is wide enough for two: the whole list,
+    // Logout too, then shows without scrolling in a window 720 px high as in
+    // a tall one (whose rows are taller).
+    const bool two = width() >= 640;
+    if (two == twoColumns_ && grid_->count() == gridEntries_.size()) return;
+    twoColumns_ = two;
+    for (SheetEntry* e : gridEntries_) grid_->removeWidget(e);
+    for (int i = 0; i < gridEntries_.size(); ++i)
+        grid_->addWidget(gridEntries_[i], two ? i / 2 : i, two ? i % 2 : 0, 1, two ? 1 : 2);
+    updateGeometry();
+}
+
+void QuickSettingsSheet::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void QuickSettingsSheet::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    arrange();
+}
+
 QSize QuickSettingsSheet::sizeHint() const {
     int h = header_->height() + int(sh(16)) + int(sh(16)) + 8;
-    for (const SheetEntry* e : entries_) h += e->sizeHint().height();
+    for (const SheetEntry* e : entries_)
+        if (!gridEntries_.contains(e)) h += e->sizeHint().height();
+    for (int i = 0; i < gridEntries_.size(); i += twoColumns_ ? 2 : 1) {
+        int row = gridEntries_[i]->sizeHint().height();
+        if (twoColumns_ && i + 1 < gridEntries_.size()) row = std::max(row, gridEntries_[i + 1]->sizeHint().height());
+        h += row;
+    }
     h += version_->sizeHint().height() + 4;
     return QSize(800, h);
 }

@@ -15,6 +15,7 @@
 #include <functional>
 
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QRadioButton;
 class QVBoxLayout;
@@ -91,9 +92,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
+    void arrange();
     void click();
     void onBackToHome();
     void onLanguage();
@@ -113,6 +117,9 @@ private:
     QWidget* firstDivider_ = nullptr;
     QLabel* version_ = nullptr;
     QHash<QString, SheetEntry*> entries_;
+    QList<SheetEntry*> gridEntries_;
+    QGridLayout* grid_ = nullptr;
+    bool twoColumns_ = false;
 };
 
 // The two-option language dialog over the sheet.
