@@ -208,7 +208,7 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::plateInk, "plateInk", {0xFF3E2723}),
             anyTheme(Tk::plateSubInk, "plateSubInk", {0xFF5D4037}),
             byStyle(Tk::styleSheetAccent, "styleSheetAccent", {0xFFE8D5A8}, {0xFF337255}, {0xFFD4A843}),
-            byStyle(Tk::styleAccentEdge, "styleAccentEdge", {0xFFB2A381}, {0xFF3F8C68}, {0xFF5B3F29}),
+            byStyle(Tk::styleAccentEdge, "styleAccentEdge", {0xFFB2A481}, {0xFF3F8D69}, {0xFF5C3F29}),
             byStyle(Tk::styleOnAccent, "styleOnAccent", {0xFF22150D}, {0xFF22150D}, {0xFFFFFFFF}),
             anyTheme(Tk::neutralGrey, "neutralGrey", {0xFF9E9E9E}),
             anyTheme(Tk::pieceLight, "pieceLight", {0xFFEEEEEE}),

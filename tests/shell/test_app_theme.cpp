@@ -7,6 +7,7 @@
 #include "shell/theme.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,6 +80,22 @@ private slots:
             QCOMPARE(shot.pixelColor(70, 50).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::cardBackground).rgb());
             QCOMPARE(shot.pixelColor(210, 30).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::danger).rgb());
             QCOMPARE(shot.pixelColor(70, 120).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::outline).rgb());
+        }
+    }
+
+    // A parchment card is the theme's own: cream in the light theme, wood in the dark one.
+    void parchmentCardsFollowTheTheme() {
+        QFrame card;
+        card.setProperty("parchment", QStringLiteral("card"));
+        card.resize(120, 80);
+        card.show();
+        for (Brightness b : {Brightness::dark, Brightness::light}) {
+            switchTo(card, b);
+            const QColor top = themeToken(b, kAppVisualStyle, ThemeToken::parchmentCardTop);
+            const QColor shown = card.grab().toImage().pixelColor(60, 4);
+            QVERIFY2(qAbs(shown.red() - top.red()) <= 8 && qAbs(shown.green() - top.green()) <= 8 &&
+                         qAbs(shown.blue() - top.blue()) <= 8,
+                     qPrintable(brightnessName(b) + QStringLiteral(": ") + shown.name()));
         }
     }
 };
