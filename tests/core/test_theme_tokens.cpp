@@ -56,6 +56,7 @@ private slots:
                  {ThemeToken::shadowBase, classic, "#66000000", "#99000000"},
                  {ThemeToken::danger, classic, "#EF4444", "#EF4444"},
                  {ThemeToken::statisticsGround, classic, "#F1F5F9", "#0F172A"},
+                 {ThemeToken::pieceTray, classic, "#F3E8D3", "#3A2518"},
                  {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
                  {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},
