@@ -3,6 +3,8 @@
 #include "board/board_style_settings.h"
 #include "board/piece_views.h"
 #include "board/soft_shapes.h"
+#include "core/app_colors.h"
+#include "core/theme_tokens.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -142,8 +144,12 @@ void PiecePalette::paintEvent(QPaintEvent*) {
     const double radius = std::min(40.0, panel.height() / 2);
     panelPath.addRoundedRect(panel, radius, radius);
     p.fillPath(panelPath.translated(0, 3), withOpacity(Qt::black, 0.12));
-    p.setPen(QPen(withOpacity(QColor(0x6D4724), 0.45), 1.0));
-    p.setBrush(QColor(0xF3E8D3));
+    const Brightness brightness = AppColors::of(this).isDark() ? Brightness::dark : Brightness::light;
+    const auto role = [brightness](ThemeToken t) { return themeToken(brightness, kAppVisualStyle, t); };
+    p.setPen(QPen(withOpacity(role(ThemeToken::headerCardEdge), 0.45), 1.0));
+    p.setBrush(role(ThemeToken::pieceTray));
+    // The crimson mark would sink into the dark wood; gold reads on it.
+    const QColor mark = brightness == Brightness::dark ? role(ThemeToken::sheetAccentInk) : role(ThemeToken::woodCrimson);
     p.drawPath(panelPath);
     const PieceArt art = pieceArtOf(this);
     const auto& set = XiangqiPieceSetV3::byId(art.style.pieceSetId);
@@ -151,8 +157,8 @@ void PiecePalette::paintEvent(QPaintEvent*) {
     for (int i = 0; i < t.size(); ++i) {
         const QRectF tile = tileRect(i).adjusted(4, 4, -4, -4);
         if (i == sel) {
-            p.setPen(QPen(QColor(0x8D2F20), 2));
-            p.setBrush(withOpacity(QColor(0x8D2F20), 0.16));
+            p.setPen(QPen(mark, 2));
+            p.setBrush(withOpacity(mark, 0.16));
             p.drawRoundedRect(tile, 12, 12);
         }
         PieceFaceSpec spec;

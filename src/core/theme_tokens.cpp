@@ -61,6 +61,7 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             lightDark(Tk::shadowBase, "shadowBase", {0xFF000000, 102 / 255.f}, {0xFF000000, 153 / 255.f}),
             anyTheme(Tk::shadow, "shadow", {0xFF000000}),
             lightDark(Tk::statisticsGround, "statisticsGround", {0xFFF1F5F9}, {0xFF0F172A}),
+            lightDark(Tk::pieceTray, "pieceTray", {0xFFF3E8D3}, {0xFF3A2518}),
             // Every light ink reads at 4.5:1 or more on both ends of the light fill.
             lightDark(Tk::sheetFill, "sheetFill", {0xFFFFF8EC}, {0xFF3A2518}),
             lightDark(Tk::sheetFillEnd, "sheetFillEnd", {0xFFF3E6CF}, {0xFF22150D}),

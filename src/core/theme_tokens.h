@@ -28,6 +28,8 @@ enum class ThemeToken {
     shadowBase, shadow,
     // The ground of the statistics pages.
     statisticsGround,
+    // The Studio's piece trays: cream card in the light theme, dark wood in the dark one.
+    pieceTray,
     // The wood (dark) or parchment (light) of sheets, and the page ground under cards.
     sheetFill, sheetFillEnd, sheetHeader, sheetEdge, sheetHandle, sheetTitle, sheetInk, sheetMutedInk,
     sheetAccentInk, sheetCloseInk, sheetField, sheetFieldInk, sheetFieldBorder, sheetPlaceholder, sheetTrack,

@@ -1,4 +1,7 @@
 #include "board/piece_palette.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 
 #include <QtTest>
 
@@ -48,6 +51,34 @@ private slots:
         palette.tapTile(0);
         QCOMPARE(got, (QStringList{"none", "k"}));
         QCOMPARE(palette.selectedTile(), 4);  // unchanged until the parent passes another
+    }
+
+    // The tray is painted in the theme in force: the cream card in the light
+    // theme, dark wood in the dark one, with the pieces still standing out.
+    void trayFollowsTheTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void trayFollowsTheTheme() {
+        QFETCH(bool, dark);
+        ProviderContainer scope;
+        setDefaultContainer(&scope);
+        scope.read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
+        PiecePalette palette({fullSideSet(Side::red), 64, {}});
+        palette.resize(palette.sizeHint());
+        const QImage shot = palette.grab().toImage();
+        setDefaultContainer(nullptr);
+        // A middle tile's corner, clear of its piece and of the tray's rounded ends.
+        const QRectF tile = palette.tileRect(3);
+        const QColor tray = shot.pixelColor((tile.topLeft() + QPointF(2, 2)).toPoint());
+        const QColor want = themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::pieceTray);
+        QCOMPARE(tray.name(), want.name());
+        if (!dark) return;
+        QVERIFY2(tray.lightness() < 70, qPrintable(tray.name()));
+        // The piece's face stands out plainly from the wood.
+        const QColor piece = shot.pixelColor((tile.center() + QPointF(0, tile.height() / 4)).toPoint());
+        QVERIFY2(piece.lightness() - tray.lightness() > 60, qPrintable(piece.name() + " on " + tray.name()));
     }
 
     void dragPayloadRoundTrip() {

@@ -69,6 +69,7 @@ private slots:
                  {ThemeToken::noticeRed, classic, "#F44336", "#F44336"},
                  {ThemeToken::socialRed, classic, "#C0392B", "#C0392B"},
                  {ThemeToken::socialLinkInk, classic, "#A85400", "#FF8C00"},
+                 {ThemeToken::pieceTray, classic, "#F3E8D3", "#3A2518"},
                  {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
                  {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},

@@ -4,6 +4,8 @@
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "core/visual_style.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/box_painter.h"
 #include "shell/popups/drag_to_close_sheet.h"
@@ -130,6 +132,43 @@ private slots:
         const QImage elsewhere = blurredBackdrop(panel, 12, QRect(0, 0, 50, 50));
         QCOMPARE(elsewhere.size(), QSize(50, 50));
         QVERIFY(elsewhere.pixelColor(25, 25).red() > 200);
+    }
+
+    // Built in the light theme, then switched while open: the panel takes the
+    // theme in force, a cream card in the light and dark wood in the dark, and
+    // its texts stay legible on it.
+    void panelAndInksFollowTheTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void panelAndInksFollowTheTheme() {
+        QFETCH(bool, dark);
+        ThemeController* theme = scope_.read(themeControllerProvider).get();
+        theme->setBrightness(Brightness::light);
+        AppPopup popup(config(PopupStyle::center, false, {kNo, kYes}), &window_);
+        popup.resize(popup.sizeHint());
+        popup.show();
+        theme->setBrightness(dark ? Brightness::dark : Brightness::light);
+        QCoreApplication::processEvents();
+        const QImage shot = popup.grab().toImage();
+        auto* message = popup.findChild<QLabel*>("popupMessage");
+        QVERIFY(message);
+        // The body beside the message, clear of its text.
+        const QColor ground = shot.pixelColor(int(sr(8)), message->parentWidget()->geometry().center().y());
+        if (dark) {
+            QVERIFY2(ground.lightness() < 70, qPrintable(ground.name()));
+        } else {
+            const QColor card = styleCardColor(1);
+            QVERIFY2(std::abs(ground.red() - card.red()) < 14 && std::abs(ground.green() - card.green()) < 14 &&
+                         std::abs(ground.blue() - card.blue()) < 14,
+                     qPrintable(ground.name()));
+        }
+        for (const char* name : {"popupTitle", "popupMessage"}) {
+            const QColor ink = popup.findChild<QLabel*>(name)->palette().color(QPalette::WindowText);
+            QVERIFY2(contrastRatio(ink, ground) >= 4.5, qPrintable(QString("%1 %2 on %3").arg(name, ink.name(), ground.name())));
+        }
+        theme->setBrightness(Brightness::light);
     }
 
     void buttonRowLayout() {

@@ -1,5 +1,6 @@
 #include "shared/move_list/move_history_entry.h"
 
+#include "core/theme_tokens.h"
 #include "core/visual_style.h"
 
 namespace pelvaro {
@@ -101,12 +102,9 @@ QString moveCounterText(std::optional<int> current, int count) {
 }
 
 MoveListColors moveListColors(AppVisualStyle style) {
-    switch (style) {
-    case AppVisualStyle::royal: return {QColor(0xFF5252), QColor(0x22D3EE), QColor(0xD4A843), QColor(0xF5F0E8)};
-    case AppVisualStyle::jade: return {QColor(0xEF4444), QColor(0x2D6A4F), QColor(0x2D6A4F), QColor(0x2D6A4F)};
-    case AppVisualStyle::classic: break;
-    }
-    return {QColor(0x7A2E24), QColor(0x3E2D20), QColor(0x9B6A35), QColor(0x3E2D20)};
+    const auto role = [style](ThemeToken t) { return themeToken(Brightness::light, style, t); };
+    return {role(ThemeToken::styleRedSide), role(ThemeToken::styleBlackSide), role(ThemeToken::styleSecondaryText),
+            role(ThemeToken::styleText)};
 }
 
 QString moveListEmptyText(bool vietnamese) {

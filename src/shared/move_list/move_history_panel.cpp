@@ -176,7 +176,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const MoveListColors colors = moveListColors(styleOf(this));
+        const MoveListColors colors = moveListColorsOf(this);
         const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
         for (int pair = 0; pair < pairs(); ++pair) {
             const QRectF box = pairRect(pair);
@@ -366,7 +366,7 @@ void MoveHistoryPanel::setParams(Params params) {
     params_ = std::move(params);
     if (layoutChanged) rebuildHeader();
     const int n = int(params_.moves.size());
-    const MoveListColors colors = moveListColors(styleOf(this));
+    const MoveListColors colors = moveListColorsOf(this);
     empty_->setText(moveListEmptyText(vietnamese()));
     QFont italic = AppFonts::textFont(u(13));
     italic.setItalic(true);
@@ -414,7 +414,7 @@ void MoveHistoryPanel::rebuildHeader() {
     intervalLabel_ = nullptr;
     header_->setVisible(!params_.compact);
     if (params_.compact) return;
-    const MoveListColors colors = moveListColors(styleOf(this));
+    const MoveListColors colors = moveListColorsOf(this);
     const QColor text = styleTextColor(styleOf(this));
     auto* row = new QHBoxLayout(header_);
     row->setContentsMargins(int(u(10)), int(u(5)), int(u(8)), int(u(5)));
@@ -754,7 +754,7 @@ bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void MoveHistoryPanel::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = styleOf(this);
-    const MoveListColors colors = moveListColors(style);
+    const MoveListColors colors = moveListColorsOf(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

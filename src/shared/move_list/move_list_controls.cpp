@@ -24,17 +24,33 @@ namespace pelvaro {
 namespace {
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 QColor onAccent(AppVisualStyle style) { return moveListOnAccent(style); }
+AppVisualStyle ownStyleOf(const QObject* view) {
+    ProviderContainer* c = containerOf(view);
+    return c ? c->read(visualStyleProvider) : visualStyleOf(view);
+}
 }  // namespace
 
 QColor moveListAccent(AppVisualStyle style) { return moveListColors(style).accent; }
 QColor moveListAccentText(AppVisualStyle style) {
-    // The classic bronze is too pale for a text on the tan panel; the royal
-    // gold too dull for one on the walnut's gold tints.
-    const QColor accent = moveListAccent(style);
-    return style == AppVisualStyle::classic ? accent.darker(160) : style == AppVisualStyle::royal ? accent.lighter(130) : accent;
+    // The classic bronze is too pale for a text on the tan panel (the sheets'
+    // brown reads on it); the royal gold too dull for one on the walnut's gold
+    // tints (the sheets' gold ink reads).
+    if (style == AppVisualStyle::classic) return themeToken(Brightness::light, style, ThemeToken::sheetMutedInk);
+    if (style == AppVisualStyle::royal) return themeToken(Brightness::dark, style, ThemeToken::sheetAccentInk);
+    return moveListAccent(style);
 }
 QColor moveListOnAccent(AppVisualStyle style) {
-    return style == AppVisualStyle::royal ? QColor(0x1A1206) : QColor(0xFFFBF2);
+    // Royal's accent is a light gold, the others' deep tones.
+    return themeToken(Brightness::light, style, style == AppVisualStyle::royal ? ThemeToken::inkOnLight : ThemeToken::inkOnDark);
+}
+
+MoveListColors moveListColorsOf(const QObject* view) {
+    MoveListColors colors = moveListColors(moveListStyleOf(view));
+    if (ownStyleOf(view) == AppVisualStyle::classic && AppColors::of(view).isDark()) {
+        colors.red = themeToken(Brightness::dark, AppVisualStyle::classic, ThemeToken::danger);
+        colors.black = themeToken(Brightness::dark, AppVisualStyle::classic, ThemeToken::sheetInk);
+    }
+    return colors;
 }
 
 MoveListTiming moveListTimingOf(const QObject* context) {
@@ -47,8 +63,7 @@ int scaledPeriodMs(const QObject* context, int logicalMs) {
 }
 
 AppVisualStyle moveListStyleOf(const QObject* view) {
-    ProviderContainer* c = containerOf(view);
-    const AppVisualStyle style = c ? c->read(visualStyleProvider) : visualStyleOf(view);
+    const AppVisualStyle style = ownStyleOf(view);
     return style == AppVisualStyle::classic && AppColors::of(view).isDark() ? AppVisualStyle::royal : style;
 }
 

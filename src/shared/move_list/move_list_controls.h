@@ -34,6 +34,10 @@ int scaledPeriodMs(const QObject* context, int logicalMs);
 // in: its container's, except that the classic parchment turns to the royal
 // walnut in the dark theme, so the panels are never light on a dark page.
 AppVisualStyle moveListStyleOf(const QObject* view);
+// The move list's colours in that style; the walnut of the dark theme marks
+// Red's moves with the theme's bright red and Black's with the sheets' ink.
+struct MoveListColors;
+MoveListColors moveListColorsOf(const QObject* view);
 // The accent of the move list and its controls (selection, borders, tint).
 QColor moveListAccent(AppVisualStyle style);
 // The accent as the ink of a text on the list's light panel (3:1 at least).

@@ -144,7 +144,8 @@ void VariationPanel::openMenu() {
     const SheetLook look = sheetLook(this);
     const QColor accent = look.accentInk;
     // Red's moves in a red that reads on the sheet, Black's in its ink.
-    const QColor redInk = look.dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xA3, 0x1F, 0x1F);
+    const QColor redInk = look.dark ? QColor(0xFF, 0x8A, 0x80)
+                                    : themeToken(Brightness::light, kAppVisualStyle, ThemeToken::styleRedSide);
     const QColor text = look.ink;
     auto* card = new VariationMenuCard(window());
     card->setObjectName(QStringLiteral("variationMenu"));

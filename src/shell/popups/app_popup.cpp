@@ -2,15 +2,18 @@
 
 #include "core/scaling.h"
 #include "core/structured_logger.h"
+#include "core/theme_tokens.h"
 #include "core/visual_style.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/box_painter.h"
 #include "shell/popups/popup_texts.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
+#include <QLinearGradient>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -27,6 +30,48 @@ QFont spacedFont(qreal size, int weight, qreal letterSpacing) {
     return f;
 }
 
+// The popup's roles. The light theme keeps the visual style's cream card;
+// the dark one takes the sheets' wood and inks, so no cream card lies on a
+// dark page and every ink stays legible on the wood.
+struct PopupLook {
+    bool dark = false;
+    QGradientStops cardStops;  // the panel's body, top to foot
+    QColor edge;               // border and the header's foot line
+    ThemeToken titleInk, messageInk;
+    QColor buttonFill, buttonEdge, buttonInk;  // the buttons that are not primary
+    QColor markInk;            // notice, warning and confirm marks
+};
+
+PopupLook popupLook(const QWidget* widget) {
+    PopupLook l;
+    l.dark = AppColors::of(widget).isDark();
+    if (!l.dark) {
+        const QColor card = styleCardColor(0.96);
+        l.cardStops = {{0, card}, {1, card}};
+        l.edge = stylePanelColor(1);
+        l.titleInk = l.messageInk = ThemeToken::styleText;
+        l.buttonFill = styleCardColor(0.55);
+        l.buttonEdge = stylePanelColor(0.6);
+        l.buttonInk = styleAccentColor();
+        return l;
+    }
+    const SheetLook wood = sheetLook(true);
+    l.cardStops = {{0, withOpacity(wood.fill, 0.96)}, {1, withOpacity(wood.fillEnd, 0.96)}};
+    l.edge = wood.edge;
+    l.titleInk = ThemeToken::sheetTitle;
+    l.messageInk = ThemeToken::sheetInk;
+    l.buttonFill = wood.field;
+    l.buttonEdge = withOpacity(wood.edge, 0.6);
+    l.buttonInk = wood.accentInk;
+    l.markInk = wood.accentInk;
+    return l;
+}
+
+QColor typeColorIn(PopupType type, const PopupLook& look) {
+    if (look.dark && type != PopupType::error && type != PopupType::success) return look.markInk;
+    return AppPopup::typeColor(type);
+}
+
 // A round badge with the type's icon.
 class TypeBadge : public QWidget {
 public:
@@ -37,7 +82,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QColor c = AppPopup::typeColor(type_);
+        const QColor c = typeColorIn(type_, popupLook(this));
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(sr(1) / 2, sr(1) / 2, -sr(1) / 2, -sr(1) / 2);
@@ -98,9 +143,10 @@ void PopupButtonView::paintEvent(QPaintEvent*) {
         r = QRectF(rect()).adjusted(sr(4), sr(4), -sr(4), -sr(4));
         d.radius = r.height() / 2;
     } else {
-        d.fill = styleCardColor(0.55);
+        const PopupLook look = popupLook(this);
+        d.fill = look.buttonFill;
         d.borderWidth = sr(1.5);
-        d.borderColor = stylePanelColor(0.6);
+        d.borderColor = look.buttonEdge;
         r = QRectF(rect()).adjusted(sr(4), sr(4), -sr(4), -sr(4));
         d.radius = r.height() / 2;
     }
@@ -110,7 +156,7 @@ void PopupButtonView::paintEvent(QPaintEvent*) {
         path.addRoundedRect(r, d.radius, d.radius);
         p.fillPath(path, QColor(255, 255, 255, isDown() ? 46 : 20));
     }
-    p.setPen(button_.isPrimary ? styleSurfaceColor() : styleAccentColor());
+    p.setPen(button_.isPrimary ? styleSurfaceColor() : popupLook(this).buttonInk);
     p.setFont(font());
     p.drawText(r, Qt::AlignCenter, text());
 }
@@ -134,7 +180,6 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
     title_->setObjectName(QStringLiteral("popupTitle"));
     title_->setWordWrap(true);
     title_->setFont(spacedFont(sr(32), QFont::Black, sw(1)));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(styleTextColor().name()));
     auto* shadow = new QGraphicsDropShadowEffect(title_);
     shadow->setColor(withOpacity(Qt::black, 0.24));
     shadow->setOffset(0, sr(2));
@@ -151,7 +196,6 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(AppFonts::textFont(sr(30), QFont::Medium));
-    message_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(styleTextColor().name()));
     // The margins belong to a holder: a word-wrapped rich-text label lays its
     // lines out over its whole width, margins or not.
     auto* messageBox = new QWidget(this);
@@ -177,8 +221,11 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
         if (single) row->addStretch(1);
         column->addWidget(buttonRow_);
     }
-    // An open popup follows a language switch.
+    // An open popup follows a language and a theme switch.
     followLookAndLanguage(this, [this] {
+        const PopupLook look = popupLook(this);
+        setInk(title_, look.titleInk);
+        setInk(message_, look.messageInk);
         title_->setText(displayedTitle(config_));
         message_->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
                               .arg(resolvePopupMessage(config_.messageKey).toHtmlEscaped().replace('\n', "<br>")));
@@ -254,11 +301,21 @@ void AppPopup::paintEvent(QPaintEvent*) {
         p.drawImage(QPointF(0, 0), backdrop_);
         p.restore();
     }
+    const PopupLook look = popupLook(this);
     BoxDecoration panel;
     panel.radius = radius;
-    panel.fill = styleCardColor(0.96);
+    if (look.dark) {
+        // The wood runs top to foot, as on the sheets.
+        QLinearGradient wood(r.topLeft(), r.bottomLeft());
+        wood.setStops(look.cardStops);
+        QPainterPath body;
+        body.addRoundedRect(r, radius, radius);
+        p.fillPath(body, wood);
+    } else {
+        panel.fill = look.cardStops.first().second;
+    }
     panel.borderWidth = sr(1.5);
-    panel.borderColor = stylePanelColor(0.9);
+    panel.borderColor = withOpacity(look.edge, 0.9);
     // The outer shadows are drawn by the presenter's layer (they fall outside this widget).
     paintBoxDecoration(p, r, panel);
     // Header band: type colour at 0.14, rounded top corners, a thin bottom rule.
@@ -267,8 +324,8 @@ void AppPopup::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(r, radius, radius);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(band, withOpacity(typeColor(config_.type), 0.14));
-    p.fillRect(QRectF(band.left(), band.bottom() - sr(1), band.width(), sr(1)), stylePanelColor(0.55));
+    p.fillRect(band, withOpacity(typeColorIn(config_.type, look), 0.14));
+    p.fillRect(QRectF(band.left(), band.bottom() - sr(1), band.width(), sr(1)), withOpacity(look.edge, 0.55));
     p.restore();
 }
 

@@ -6,6 +6,7 @@
 #include "core/theme_controller.h"
 #include "rules/board_state.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/move_list/move_list_controls.h"
 #include "shared/move_list/move_quality.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
@@ -343,6 +344,30 @@ private slots:
         const QImage shot = w.panel->grab().toImage();
         const QColor ground = shot.pixelColor(shot.width() / 2, shot.height() - 12);
         QVERIFY2(dark ? ground.lightness() < 90 : ground.lightness() > 180, qPrintable(ground.name()));
+    }
+
+    // Each style's own colours; the walnut of the classic dark theme marks the
+    // sides in the theme's roles, not in royal's own red and cyan.
+    void listColoursPerLook_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QStringList>("colours");  // red, black, accent
+        QTest::newRow("classic light") << int(AppVisualStyle::classic) << false
+                                       << QStringList{"#7a2e24", "#3e2d20", "#9b6a35"};
+        QTest::newRow("classic dark") << int(AppVisualStyle::classic) << true
+                                      << QStringList{"#ef4444", "#f5e6c8", "#d4a843"};
+        QTest::newRow("royal dark") << int(AppVisualStyle::royal) << true << QStringList{"#ff5252", "#22d3ee", "#d4a843"};
+        QTest::newRow("jade light") << int(AppVisualStyle::jade) << false << QStringList{"#ef4444", "#2d6a4f", "#2d6a4f"};
+    }
+    void listColoursPerLook() {
+        QFETCH(int, style);
+        QFETCH(bool, dark);
+        QFETCH(QStringList, colours);
+        MoveHistoryPanel::Params p;
+        p.moves = hiddenGame();
+        PanelWorld w(p, "en", dark ? Brightness::dark : Brightness::light, AppVisualStyle(style));
+        const MoveListColors c = moveListColorsOf(w.panel);
+        QCOMPARE((QStringList{c.red.name(), c.black.name(), c.accent.name()}), colours);
     }
 
     // A side panel narrower than the buttons' full width: the counter keeps the
