@@ -193,6 +193,12 @@ private slots:
         row("integers", "[1, null]", "refused");
         row("integers", "[1, \"2\"]", "refused");
         row("integers", "{}", "refused");
+        row("text map", R"({"b":"2","a":"1"})", "a=1,b=2");
+        row("text map", "{}", "");
+        row("text map", R"({"a":"1","b":2})", "refused");
+        row("text map", R"({"a":null})", "refused");
+        row("text map", R"(["a"])", "refused");
+        row("text map", "null", "none");
         row("no object", "[1]", "none");
         row("loose text", "\"Lan\"", "Lan");
         row("loose text", "7", "none");
@@ -218,6 +224,12 @@ private slots:
                 if (const auto list = strictjson::integers(record, {"v"}, strictjson::IntegerRule{.fractions = true})) {
                     QStringList parts;
                     for (qint64 n : *list) parts << QString::number(n);
+                    got = parts.join(',');
+                }
+            } else if (kind == "text map") {
+                if (const auto map = strictjson::textMap(record, {"v"})) {
+                    QStringList parts;
+                    for (auto it = map->begin(); it != map->end(); ++it) parts << it.key() + '=' + it.value();
                     got = parts.join(',');
                 }
             } else if (kind == "loose text") {
