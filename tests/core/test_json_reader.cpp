@@ -67,6 +67,19 @@ private slots:
         QVERIFY(b["v"].is_number_float());
     }
 
+    // A value built in code can hold bytes that are not UTF-8; its text form
+    // must still read instead of throwing out of a log line or a screen.
+    void textFormOfNonUtf8() {
+        const Json record{{"v", Json::array({std::string("a\xff")})}};
+        QString got;
+        try {
+            got = strictjson::textOfAny(record, {"v"}).value_or(QString());
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(got, QString::fromUtf8("[\"a\xef\xbf\xbd\"]"));
+    }
+
     void malformedInputIsNoneNotAnException() {
         QVERIFY(!parseJson(std::string_view("{\"a\":")).has_value());
         QVERIFY(!parseJson(QByteArray("\xff\xfe")).has_value());
