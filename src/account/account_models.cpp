@@ -13,18 +13,6 @@ namespace {
 
 void refuseAccount(const std::string& why) { throw AccountTypeError(why); }
 
-using strictjson::Keys;
-
-std::optional<QString> optText(const Json& object, Keys keys) { return strictjson::text(object, keys, refuseAccount); }
-
-QString text(const Json& object, Keys keys, const QString& fallback = {}) {
-    return optText(object, keys).value_or(fallback);
-}
-
-std::optional<Json> optObject(const Json& object, Keys keys) {
-    const Json* value = strictjson::object(object, keys, refuseAccount);
-    return value ? std::optional<Json>(*value) : std::nullopt;
-}
 
 constexpr qint64 kIntMin = std::numeric_limits<int>::min(), kIntMax = std::numeric_limits<int>::max();
 // An elo is a whole number written as one or as a text; anything else reads as none.
@@ -69,9 +57,9 @@ ProfileRating ProfileRating::fromJson(const Json& json) {
     r.elo = asInt(strictjson::integer(json, {"eloRating", "elo_rating", "elo_value"}, kElo, refuseAccount)).value_or(0);
     r.gameTypeId = asInt(strictjson::integer(json, {"gameTypeId", "game_type_id"}, kClassId, refuseAccount));
     r.timeTypeId = asInt(strictjson::integer(json, {"timeTypeId", "time_type_id"}, kClassId, refuseAccount));
-    r.gameType = optText(json, {"gameType", "game_type"});
-    r.timeType = optText(json, {"timeType", "time_type"});
-    r.skillLevel = optObject(json, {"skillLevel"});
+    r.gameType = strictjson::text(json, {"gameType", "game_type"}, refuseAccount);
+    r.timeType = strictjson::text(json, {"timeType", "time_type"}, refuseAccount);
+    if (const Json* v = strictjson::object(json, {"skillLevel"}, refuseAccount)) r.skillLevel = *v;
     return r;
 }
 
@@ -100,15 +88,15 @@ UserProfile UserProfile::fromJson(const Json& json) {
         for (const auto& item : *list) ratings.append(ProfileRating::fromJson(item));
         p.ratings = ratings;
     }
-    p.id = text(json, {"id", "uid", "user_id"});
-    p.username = text(json, {"username", "displayName"});
-    p.displayName = optText(json, {"displayName", "display_name"});
-    p.email = text(json, {"email"});
+    p.id = strictjson::text(json, {"id", "uid", "user_id"}, refuseAccount).value_or(QString());
+    p.username = strictjson::text(json, {"username", "displayName"}, refuseAccount).value_or(QString());
+    p.displayName = strictjson::text(json, {"displayName", "display_name"}, refuseAccount);
+    p.email = strictjson::text(json, {"email"}, refuseAccount).value_or(QString());
     p.isGuest = strictjson::flag(json, {"isGuest", "is_guest"}, refuseAccount).value_or(p.isGuest);
-    p.avatarUrl = optText(json, {"avatarUrl", "avatar_url"});
-    p.countryCode = text(json, {"countryCode", "country"}, QStringLiteral("VN"));
-    p.shortId = optText(json, {"shortId", "short_id"});
-    p.language = optText(json, {"language", "language_code"});
+    p.avatarUrl = strictjson::text(json, {"avatarUrl", "avatar_url"}, refuseAccount);
+    p.countryCode = strictjson::text(json, {"countryCode", "country"}, refuseAccount).value_or(QStringLiteral("VN"));
+    p.shortId = strictjson::text(json, {"shortId", "short_id"}, refuseAccount);
+    p.language = strictjson::text(json, {"language", "language_code"}, refuseAccount);
     consolePrint(QStringLiteral("[UserProfile] fromJson: username=") + p.username + QStringLiteral(", isGuest=") +
                  (p.isGuest ? QStringLiteral("true") : QStringLiteral("false")));
     return p;
@@ -146,20 +134,22 @@ AuthResponse AuthResponse::fromJson(const Json& reply) {
     if (!reply.is_object())
         throw AccountTypeError(std::string("a sign-in reply must be an object, got ") + reply.type_name());
     AuthResponse r;
-    r.accessToken = text(reply, {"accessToken"});
-    r.refreshToken = text(reply, {"refreshToken"});
-    Json profile = optObject(reply, {"profile"}).value_or(Json::object());
+    r.accessToken = strictjson::text(reply, {"accessToken"}, refuseAccount).value_or(QString());
+    r.refreshToken = strictjson::text(reply, {"refreshToken"}, refuseAccount).value_or(QString());
+    const Json* profileField = strictjson::object(reply, {"profile"}, refuseAccount);
+    Json profile = profileField ? *profileField : Json::object();
     const auto isNull = [&](const char* key) { return !profile.contains(key) || profile[key].is_null(); };
     if (!isNull("uid") && isNull("id")) profile["id"] = profile["uid"];
     if (!isNull("displayName") && isNull("username")) profile["username"] = profile["displayName"];
     if (const auto it = reply.find("eloRatings"); it != reply.end() && it->is_array()) profile["elo"] = *it;
     r.profile = UserProfile::fromJson(profile);
-    Json config = optObject(reply, {"clientConfig"}).value_or(Json::object());
+    const Json* configField = strictjson::object(reply, {"clientConfig"}, refuseAccount);
+    Json config = configField ? *configField : Json::object();
     if (const auto it = reply.find("client_cfg_min_app_version"); it != reply.end() && !it->is_null())
         config["client_cfg_min_app_version"] = *it;
     if (!config.empty()) r.clientConfig = config;
-    r.quests = optObject(reply, {"quests"});
-    r.checkin = optObject(reply, {"checkin"});
+    if (const Json* v = strictjson::object(reply, {"quests"}, refuseAccount)) r.quests = *v;
+    if (const Json* v = strictjson::object(reply, {"checkin"}, refuseAccount)) r.checkin = *v;
     return r;
 }
 
@@ -182,12 +172,12 @@ RankTitle RankTitle::fromJson(const Json& json) {
     if (!json.is_object())
         throw AccountTypeError(std::string("a rank title must be an object, got ") + json.type_name());
     RankTitle t;
-    t.key = text(json, {"key"});
-    t.name = text(json, {"name"});
-    t.name_en = text(json, {"name_en"});
+    t.key = strictjson::text(json, {"key"}, refuseAccount).value_or(QString());
+    t.name = strictjson::text(json, {"name"}, refuseAccount).value_or(QString());
+    t.name_en = strictjson::text(json, {"name_en"}, refuseAccount).value_or(QString());
     if (const auto rank = strictjson::integer<int>(json, {"rank"}, refuseAccount)) t.rank = *rank;
-    t.color = text(json, {"color"});
-    t.icon = text(json, {"icon"});
+    t.color = strictjson::text(json, {"color"}, refuseAccount).value_or(QString());
+    t.icon = strictjson::text(json, {"icon"}, refuseAccount).value_or(QString());
     return t;
 }
 

@@ -29,8 +29,6 @@ QString metaText(const Json& value) {
     return QString::fromStdString(value.dump());
 }
 
-Json textOrNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(nullptr); }
-
 std::exception_ptr storageException(const QString& what, const QString& error) {
     return std::make_exception_ptr(std::runtime_error((what + QStringLiteral(": ") + error).toStdString()));
 }
@@ -73,13 +71,6 @@ private:
     std::exception_ptr error_;
     std::function<void(std::exception_ptr)> done_;
 };
-
-bool credentialText(const Json& credentials, const char* key, QString* out) {
-    const auto it = credentials.find(key);
-    if (it == credentials.end() || !it->is_string()) return false;
-    *out = QString::fromStdString(it->get<std::string>());
-    return true;
-}
 
 }  // namespace
 
@@ -246,7 +237,7 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
         }
         if (!uid) uid = storedGuestUid;
         log(QStringLiteral("guestLogin"), QStringLiteral("Starting guest login"),
-            Json{{"country", textOrNull(country)}, {"hasFirebaseUid", uid.has_value()}});
+            Json{{"country", strictjson::textOrNull(country)}, {"hasFirebaseUid", uid.has_value()}});
         auto storage = self->storage_;
         auto remote = self->remote_;
         self->signInWith(
@@ -272,8 +263,8 @@ void CustomAuthRepo::guestLogin(const std::optional<QString>& country, const std
                 log(QStringLiteral("guestLogin"), QStringLiteral("Guest login successful"),
                     Json{{"uid", s.id.toStdString()},
                          {"isGuest", s.isGuest},
-                         {"sentFirebaseUid", textOrNull(uid)},
-                         {"storedGuestUid", textOrNull(storedGuestUid)}});
+                         {"sentFirebaseUid", strictjson::textOrNull(uid)},
+                         {"storedGuestUid", strictjson::textOrNull(storedGuestUid)}});
                 done(Result<LoginResult>::ok(*result));
                 finish();
             });
@@ -345,9 +336,11 @@ void CustomAuthRepo::changePassword(const QString& currentPassword, const QStrin
         }
         // The next automatic sign-in uses the saved credentials: they must hold the new password.
         storage->loadSavedCredentials([storage, newPassword, done](std::optional<Json> saved) {
-            QString identifier;
-            const bool emailSignIn = saved && !saved->value("isGuest", false) &&
-                                     credentialText(*saved, "loginIdentifier", &identifier) && !identifier.isEmpty();
+            // Read as the silent sign-in reads them: a flag of another type must not throw here.
+            const Json& fields = strictjson::fields(saved ? &*saved : nullptr);
+            const bool savedAsGuest = strictjson::textOfAny(fields, {"isGuest"}) == QStringLiteral("true");
+            const QString identifier = strictjson::looseText(fields, {"loginIdentifier"}).value_or(QString());
+            const bool emailSignIn = !savedAsGuest && !identifier.isEmpty();
             if (!emailSignIn) {
                 done(Result<Unit>::ok({}));
                 return;
@@ -356,9 +349,8 @@ void CustomAuthRepo::changePassword(const QString& currentPassword, const QStrin
             c.isGuest = false;
             c.loginIdentifier = identifier;
             c.password = newPassword;
-            QString value;
-            if (credentialText(*saved, "country", &value)) c.country = value;
-            if (credentialText(*saved, "displayName", &value)) c.displayName = value;
+            c.country = strictjson::looseText(fields, {"country"});
+            c.displayName = strictjson::looseText(fields, {"displayName"});
             storage->saveAuthCredentials(c, [done](bool ok) {
                 if (!ok) log(QStringLiteral("changePassword"), QStringLiteral("Saved credentials not updated"));
                 done(Result<Unit>::ok({}));
@@ -373,9 +365,9 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
                                    const std::optional<QString>& avatarUrl, Done<UserSession> done) {
     const QString event = QStringLiteral("updateProfile");
     log(event, QStringLiteral("Starting profile update"),
-        Json{{"displayName", textOrNull(displayName)},
-             {"countryCode", textOrNull(countryCode)},
-             {"avatarUrl", textOrNull(avatarUrl)}});
+        Json{{"displayName", strictjson::textOrNull(displayName)},
+             {"countryCode", strictjson::textOrNull(countryCode)},
+             {"avatarUrl", strictjson::textOrNull(avatarUrl)}});
     auto fail = [event, done](std::exception_ptr error) {
         log(event, QStringLiteral("Profile update failed"), Json{{"error", errorText(error).toStdString()}});
         done(Result<UserSession>::err(authFailure(error)));
@@ -438,7 +430,7 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
                 const UserSession session = UserSession::fromProfile(result);
                 storage->saveUserProfile(result);
                 log(event, QStringLiteral("Profile updated and merged successfully"),
-                    Json{{"uid", session.id.toStdString()}, {"avatar", textOrNull(session.avatarUrl)}});
+                    Json{{"uid", session.id.toStdString()}, {"avatar", strictjson::textOrNull(session.avatarUrl)}});
                 done(Result<UserSession>::ok(session));
             } catch (...) {
                 fail(std::current_exception());
@@ -496,13 +488,14 @@ SavedSignIn SavedSignIn::from(const std::optional<Json>& credentials, const std:
         return s;
     }
     const Json& saved = *credentials;
-    const bool isGuest = strictjson::textOfAny(strictjson::fields(saved), {"isGuest"}) == QStringLiteral("true");
-    s.identifier = strictjson::textOfAny(strictjson::fields(saved), {"loginIdentifier"}).value_or(QString());
-    s.password = strictjson::textOfAny(strictjson::fields(saved), {"password"}).value_or(QString());
+    const bool isGuest = strictjson::textOfAny(saved, {"isGuest"}) == QStringLiteral("true");
+    s.identifier = strictjson::textOfAny(saved, {"loginIdentifier"}).value_or(QString());
+    s.password = strictjson::textOfAny(saved, {"password"}).value_or(QString());
     s.useGuest = isGuest || s.identifier.isEmpty() || s.password.isEmpty();
-    s.guestId = strictjson::textOfAny(strictjson::fields(saved), {"firebaseUid"}) ? strictjson::textOfAny(strictjson::fields(saved), {"firebaseUid"}) : legacyGuestId;
-    s.country = strictjson::textOfAny(strictjson::fields(saved), {"country"});
-    s.displayName = strictjson::textOfAny(strictjson::fields(saved), {"displayName"});
+    s.guestId = strictjson::textOfAny(saved, {"firebaseUid"});
+    if (!s.guestId) s.guestId = legacyGuestId;
+    s.country = strictjson::textOfAny(saved, {"country"});
+    s.displayName = strictjson::textOfAny(saved, {"displayName"});
     return s;
 }
 

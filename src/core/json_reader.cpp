@@ -444,6 +444,17 @@ std::optional<QStringList> texts(const Json& record, Keys keys, Refuse refuse) {
     return out;
 }
 
+std::optional<QMap<QString, QString>> textMap(const Json& record, Keys keys, Refuse refuse) {
+    const Json* v = object(record, keys, refuse);
+    if (!v) return std::nullopt;
+    QMap<QString, QString> out;
+    for (auto it = v->begin(); it != v->end(); ++it) {
+        if (!it->is_string()) mistyped(keys, "a map of texts", refuse);
+        out.insert(QString::fromStdString(it.key()), QString::fromStdString(it->get<std::string>()));
+    }
+    return out;
+}
+
 std::optional<QList<qint64>> integers(const Json& record, Keys keys, const IntegerRule& rule, Refuse refuse) {
     const Json* v = list(record, keys, refuse);
     if (!v) return std::nullopt;
@@ -493,7 +504,8 @@ QString textForm(const Json& v) {
         const double d = v.get<double>();
         if (std::floor(d) == d && std::abs(d) < 1e15) return QString::number(qint64(d));
     }
-    return QString::fromStdString(v.dump());
+    // A value built in code may hold a text that is not UTF-8; printing it must not throw.
+    return QString::fromStdString(v.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 std::optional<QString> looseText(const Json& record, Keys keys) {

@@ -5,6 +5,7 @@
 // readers every record reader builds on.
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -135,6 +136,8 @@ const Json* object(const Json& object, Keys keys, Refuse refuse = nullptr);
 const Json* list(const Json& object, Keys keys, Refuse refuse = nullptr);
 // A list whose every item is a text.
 std::optional<QStringList> texts(const Json& object, Keys keys, Refuse refuse = nullptr);
+// An object whose every value is a text, by key.
+std::optional<QMap<QString, QString>> textMap(const Json& object, Keys keys, Refuse refuse = nullptr);
 // A list whose every item is an integer as `rule` reads it.
 std::optional<QList<qint64>> integers(const Json& object, Keys keys, const IntegerRule& rule, Refuse refuse = nullptr);
 // Fields a record cannot do without: a missing one is refused ("\"key\" is missing").

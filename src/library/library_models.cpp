@@ -21,27 +21,6 @@ namespace {
 // Ids and counts: any JSON number, a fraction cut toward zero.
 constexpr IntegerRule kWhole{.fractions = true};
 
-// The texts of a list, blanks dropped.
-QStringList textsOf(const Json& object, const char* key) {
-    QStringList out = texts(object, {key}, fail).value_or(QStringList());
-    out.removeAll(QString());
-    return out;
-}
-
-// A move list, or a text split at single blanks; anything else is none.
-std::optional<QStringList> movesOf(const Json& object, const char* key) {
-    const Json* v = field(object, {key}, fail);
-    if (!v) return std::nullopt;
-    if (v->is_array()) return textsOf(object, key);
-    if (v->is_string()) {
-        QStringList out;
-        for (const QString& piece : QString::fromStdString(v->get<std::string>()).split(QLatin1Char(' ')))
-            if (!piece.trimmed().isEmpty()) out.append(piece);
-        return out;
-    }
-    return QStringList();
-}
-
 }  // namespace
 
 QString libraryEncodingErrorText() {
@@ -181,7 +160,8 @@ BookVariationNode BookVariationNode::fromJson(const Json& json) {
     if (!json.is_object()) fail("variation is no object");
     BookVariationNode n;
     n.tag = textOfAny(json, {"tag"}, fail).value_or(QString());
-    n.moves = textsOf(json, "moves");
+    n.moves = texts(json, {"moves"}, fail).value_or(QStringList());
+    n.moves.removeAll(QString());
     n.parentId = integer(json, {"parentId"}, kWhole, fail).value_or(0);
     n.currentId = integer(json, {"currentId"}, kWhole, fail).value_or(0);
     n.moveIndex = integer(json, {"moveIndex"}, kWhole, fail).value_or(0);
@@ -209,7 +189,14 @@ BookGameDetail BookGameDetail::fromJson(const Json& reply) {
     const bool emptyList = moves && moves->is_array() && moves->empty();
     const Json* full = field(*data, {"full_data"});
     const Json& movesHome = (!moves || emptyList) && full && full->is_object() ? *full : *data;
-    d.moves = movesOf(movesHome, "moves").value_or(QStringList());
+    // A move list (blanks dropped), or one text of moves split at single blanks.
+    if (const Json* list = field(movesHome, {"moves"}, fail); list && list->is_array()) {
+        d.moves = texts(movesHome, {"moves"}, fail).value_or(QStringList());
+        d.moves.removeAll(QString());
+    } else if (const auto line = looseText(movesHome, {"moves"})) {
+        for (const QString& piece : line->split(QLatin1Char(' ')))
+            if (!piece.trimmed().isEmpty()) d.moves.append(piece);
+    }
     if (const Json* variations = field(*data, {"variations"}); variations && variations->is_array())
         for (const Json& v : *variations) d.variations.append(BookVariationNode::fromJson(v));
     if (const Json* comments = field(*data, {"comments"}); comments && comments->is_object())

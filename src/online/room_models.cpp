@@ -62,11 +62,6 @@ QList<RoomPlayer> playerList(const Json& m, const char* key) {
     return out;
 }
 
-std::optional<RoomSnapshot> snapshotField(const Json& m, const char* key) {
-    if (const Json* s = object(m, {key}, refuseRoom)) return RoomSnapshot::fromJson(*s);
-    return std::nullopt;
-}
-
 Json optionalText(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }
 
 template <class E>
@@ -285,7 +280,7 @@ JoinRoomResult JoinRoomResult::fromJson(const Json& json) {
     r.ok = flag(json, {"ok"}, refuseRoom).value_or(false);
     r.roomId = text(json, {"roomId"}, refuseRoom);
     r.role = parseRoomRole(text(json, {"role"}, refuseRoom).value_or(QStringLiteral("player")));
-    r.snapshot = snapshotField(json, "snapshot");
+    if (const Json* s = object(json, {"snapshot"}, refuseRoom)) r.snapshot = RoomSnapshot::fromJson(*s);
     r.message = text(json, {"message", "reason"}, refuseRoom);
     if (r.role == RoomRole::alreadyJoined && r.snapshot) r.ok = true;
     return r;
@@ -351,7 +346,7 @@ ReconnectNotification ReconnectNotification::fromJson(const Json& json) {
     requireObject(json, "message");
     ReconnectNotification n;
     n.roomId = text(json, {"roomId"}, refuseRoom).value_or(QString());
-    n.snapshot = snapshotField(json, "snapshot");
+    if (const Json* s = object(json, {"snapshot"}, refuseRoom)) n.snapshot = RoomSnapshot::fromJson(*s);
     ignoredText(json, {"message"});
     ignoredInteger(json, {"timestamp"});
     return n;
@@ -375,7 +370,7 @@ GameResumedEvent GameResumedEvent::fromJson(const Json& json) {
     GameResumedEvent e;
     e.roomId = text(json, {"roomId"}, refuseRoom).value_or(QString());
     e.gameId = text(json, {"gameId"}, refuseRoom).value_or(QString());
-    e.snapshot = snapshotField(json, "snapshot");
+    if (const Json* s = object(json, {"snapshot"}, refuseRoom)) e.snapshot = RoomSnapshot::fromJson(*s);
     ignoredText(json, {"rtdbGameId"});
     ignoredInteger(json, {"timestamp"});
     return e;

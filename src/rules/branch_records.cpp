@@ -1,5 +1,7 @@
 #include "rules/branch_records.h"
 
+#include <limits>
+
 namespace pelvaro {
 
 const AnalysisVariation* findVariation(const VariationMap& map, const QString& id) {
@@ -63,8 +65,12 @@ std::optional<Branch> branchFromJson(const nlohmann::ordered_json& json) {
     const auto name = text(json, "name");
     const auto moves = json.find("moves");
     const auto start = json.find("startFromIndex");
+    // A number an int does not hold would wrap into another index.
     if (!id || !name || moves == json.end() || !moves->is_array() || start == json.end() ||
-        !start->is_number_integer())
+        !start->is_number_integer() ||
+        (start->is_number_unsigned() ? start->get<quint64>() > quint64(std::numeric_limits<int>::max())
+                                     : (start->get<qint64>() < std::numeric_limits<int>::min() ||
+                                        start->get<qint64>() > std::numeric_limits<int>::max())))
         return std::nullopt;
     b.id = *id;
     b.name = *name;

@@ -22,11 +22,11 @@ QString moveText(const Json& value) {
     return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-// The list element at `index` of `key` when it is a text of four characters or more.
-QString replyFrom(const Json& object, const char* key, std::size_t index) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_array() || it->size() <= index) return {};
-    const QString text = moveText((*it)[index]);
+// The opponent's answer: the item at `index` of a line's moves when it is a
+// text of four characters or more; a value of another shape has none.
+QString answerIn(const Json* moves, std::size_t index) {
+    if (!moves || !moves->is_array() || moves->size() <= index) return {};
+    const QString text = moveText((*moves)[index]);
     return text.size() >= 4 ? text : QString();
 }
 
@@ -73,7 +73,7 @@ EngineAnalysisReply readEngineAnalysisReply(const Json& reply) {
             if (!fillMove(entry, strictjson::looseText(line, {"move"}).value_or(QString())) || !evaluation) continue;
             entry.centipawns = *evaluation;
             entry.mate = strictjson::integer(strictjson::fields(line), {"mate_in"}, kScore);
-            entry.reply = replyFrom(line, "principal_variation", 1);
+            entry.reply = answerIn(strictjson::field(line, {"principal_variation"}), 1);
             out.entries.append(entry);
             out.positions.append(int(i));
         }
@@ -89,7 +89,7 @@ EngineAnalysisReply readEngineAnalysisReply(const Json& reply) {
             if (!fillMove(entry, strictjson::looseText(line, {"move"}).value_or(QString())) || !cp) continue;
             entry.centipawns = *cp;
             entry.mate = strictjson::integer(strictjson::fields(line), {"mate_in"}, kScore);
-            entry.reply = replyFrom(line, "ponder_moves", 0);
+            entry.reply = answerIn(strictjson::field(line, {"ponder_moves"}), 0);
             out.entries.append(entry);
             out.positions.append(int(i));
         }

@@ -1,5 +1,6 @@
 #include "services/engine_tasks.h"
 
+#include "core/json_reader.h"
 #include "core/structured_logger.h"
 #include "core/timeout_exception.h"
 #include "services/network_providers.h"
@@ -33,12 +34,6 @@ QString textOf(const Json& value) {
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-// A field as text: strings as they are, other values in their JSON form; empty when absent or null.
-QString fieldText(const Json& message, const char* key) {
-    if (!message.is_object() || !message.contains(key) || message[key].is_null()) return {};
-    const Json& value = message[key];
-    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : textOf(value);
-}
 
 bool hasOutcome(const Json& message) {
     return message.contains("result") || message.contains("data") || message.contains("error");
@@ -112,7 +107,7 @@ QFuture<Json> EngineTaskService::request(Json& task, std::optional<int> timeoutM
         failWith(*promise, std::make_exception_ptr(EngineStateError(QStringLiteral("engine task is not an object"))));
         return future;
     }
-    const QString given = fieldText(task, "client_task_id");
+    const QString given = strictjson::textOfAny(strictjson::fields(task), {"client_task_id"}).value_or(QString());
     const QString id = given.isEmpty() ? newTaskId() : given;
     task["client_task_id"] = id.toStdString();
     if (disposed_) {
@@ -160,8 +155,8 @@ void EngineTaskService::onEngineEvent(const Json& incoming) {
     taskLog().info(QStringLiteral("EngineTaskService: _onEngineEvent received | msg=") + textOf(incoming));
     if (!incoming.is_object()) return;
     Json message = incoming;
-    const QString taskId = fieldText(message, "taskId");
-    const QString clientId = fieldText(message, "client_task_id");
+    const QString taskId = strictjson::textOfAny(strictjson::fields(message), {"taskId"}).value_or(QString());
+    const QString clientId = strictjson::textOfAny(strictjson::fields(message), {"client_task_id"}).value_or(QString());
     const QString replyId = taskId.isEmpty() ? clientId : taskId;
 
     if (replyId.isEmpty()) {
@@ -195,7 +190,7 @@ void EngineTaskService::onEngineEvent(const Json& incoming) {
         taskLog().info(QStringLiteral("EngineTaskService: Fallback binding taskId=") + replyId +
                        QStringLiteral(" to pending=") + entry);
     }
-    const QString status = fieldText(message, "status").toLower();
+    const QString status = strictjson::textOfAny(strictjson::fields(message), {"status"}).value_or(QString()).toLower();
     if (isFinalStatus(status) || (status.isEmpty() && hasOutcome(message))) {
         complete(replyId, entry, std::move(message));
     } else {

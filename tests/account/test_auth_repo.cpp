@@ -379,10 +379,27 @@ private slots:
         QVERIFY(w.login(kEmail, "newpass1")->isOk());
     }
 
+    void afterAPasswordChangeTheNextStartSignsInWithTheNewOne_data() {
+        QTest::addColumn<QByteArray>("isGuest");  // written over the saved entry's flag; empty: as stored
+        QTest::newRow("as stored") << QByteArray();
+        QTest::newRow("flag written as a text") << QByteArray(R"("false")");
+    }
     void afterAPasswordChangeTheNextStartSignsInWithTheNewOne() {
+        QFETCH(QByteArray, isGuest);
         AuthWorld w;
         w.auth().addUser(kEmail, kPassword);
         QVERIFY(w.login(kEmail, kPassword)->isOk());
+        if (!isGuest.isEmpty()) {
+            Json saved = *w.savedCredentials();
+            saved["isGuest"] = Json::parse(isGuest.toStdString());
+            QVERIFY(testsupport::awaitAnswer<bool>(
+                [&](auto answer) {
+                    w.keys->write(UserStorage::kCredentialsKey, QString::fromStdString(saved.dump()),
+                                  [answer](StorageError error) { answer(!error); });
+                },
+                10000)
+                        .value_or(false));
+        }
         const auto changed =
             w.await<Unit>([&](auto answer) { w.repo().changePassword(kPassword, "changed1", answer); });
         QVERIFY(changed && changed->isOk());

@@ -67,6 +67,19 @@ private slots:
         QVERIFY(b["v"].is_number_float());
     }
 
+    // A value built in code can hold bytes that are not UTF-8; its text form
+    // must still read instead of throwing out of a log line or a screen.
+    void textFormOfNonUtf8() {
+        const Json record{{"v", Json::array({std::string("a\xff")})}};
+        QString got;
+        try {
+            got = strictjson::textOfAny(record, {"v"}).value_or(QString());
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(got, QString::fromUtf8("[\"a\xef\xbf\xbd\"]"));
+    }
+
     void malformedInputIsNoneNotAnException() {
         QVERIFY(!parseJson(std::string_view("{\"a\":")).has_value());
         QVERIFY(!parseJson(QByteArray("\xff\xfe")).has_value());
@@ -193,6 +206,12 @@ private slots:
         row("integers", "[1, null]", "refused");
         row("integers", "[1, \"2\"]", "refused");
         row("integers", "{}", "refused");
+        row("text map", R"({"b":"2","a":"1"})", "a=1,b=2");
+        row("text map", "{}", "");
+        row("text map", R"({"a":"1","b":2})", "refused");
+        row("text map", R"({"a":null})", "refused");
+        row("text map", R"(["a"])", "refused");
+        row("text map", "null", "none");
         row("no object", "[1]", "none");
         row("loose text", "\"Lan\"", "Lan");
         row("loose text", "7", "none");
@@ -218,6 +237,12 @@ private slots:
                 if (const auto list = strictjson::integers(record, {"v"}, strictjson::IntegerRule{.fractions = true})) {
                     QStringList parts;
                     for (qint64 n : *list) parts << QString::number(n);
+                    got = parts.join(',');
+                }
+            } else if (kind == "text map") {
+                if (const auto map = strictjson::textMap(record, {"v"})) {
+                    QStringList parts;
+                    for (auto it = map->begin(); it != map->end(); ++it) parts << it.key() + '=' + it.value();
                     got = parts.join(',');
                 }
             } else if (kind == "loose text") {

@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("no id") << "{\"name\":\"a\",\"moves\":[],\"startFromIndex\":0}";
         QTest::newRow("start as text") << "{\"id\":\"a\",\"name\":\"a\",\"moves\":[],\"startFromIndex\":\"0\"}";
         QTest::newRow("move without san") << "{\"id\":\"a\",\"name\":\"a\",\"moves\":[{\"uci\":\"h2e2\"}],\"startFromIndex\":0}";
+        QTest::newRow("start past an int") << "{\"id\":\"a\",\"name\":\"a\",\"moves\":[],\"startFromIndex\":4294967297}";
+        QTest::newRow("start past a 64-bit int") << "{\"id\":\"a\",\"name\":\"a\",\"moves\":[],\"startFromIndex\":18446744073709551615}";
         QTest::newRow("parent as number") << "{\"id\":\"a\",\"name\":\"a\",\"moves\":[],\"parentBranchId\":3,\"startFromIndex\":0}";
     }
     void strictReadingRefusesBadShapes() {

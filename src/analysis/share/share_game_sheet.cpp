@@ -62,15 +62,6 @@ QString rgba(const QColor& c, double alpha) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
-QString jsonText(const Json& j, const char* key) {
-    if (!j.is_object()) return {};
-    const auto it = j.find(key);
-    if (it == j.end()) return {};
-    if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-    if (it->is_number_integer()) return QString::number(it->get<qint64>());
-    return {};
-}
-
 // A rotating arc in gold: the lists' progress indicator.
 class Spinner : public QWidget {
 public:
@@ -196,12 +187,12 @@ QList<ShareFriend> shareFriendsFromReply(const Json& body) {
     for (const Json& row : *list) {
         if (!row.is_object()) continue;
         ShareFriend f;
-        f.userId = jsonText(row, "user_id");
-        if (f.userId.isEmpty()) f.userId = jsonText(row, "friend_id");
-        f.username = jsonText(row, "username");
-        if (f.username.isEmpty()) f.username = jsonText(row, "display_name");
+        f.userId = strictjson::textOfAny(row, {"user_id"}).value_or(QString());
+        if (f.userId.isEmpty()) f.userId = strictjson::textOfAny(row, {"friend_id"}).value_or(QString());
+        f.username = strictjson::textOfAny(row, {"username"}).value_or(QString());
+        if (f.username.isEmpty()) f.username = strictjson::textOfAny(row, {"display_name"}).value_or(QString());
         if (f.username.isEmpty()) f.username = QStringLiteral("Unknown");
-        const QString avatar = jsonText(row, "avatar_url");
+        const QString avatar = strictjson::textOfAny(row, {"avatar_url"}).value_or(QString());
         if (!avatar.isEmpty()) f.avatarUrl = avatar;
         const auto online = row.find("is_online");
         f.online = online != row.end() && online->is_boolean() && online->get<bool>();

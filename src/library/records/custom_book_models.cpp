@@ -25,19 +25,6 @@ constexpr strictjson::IntegerRule kRecordNumber{.fractions = true};
 
 RecordTime recordTime(const Json& j, const char* k) { return RecordTime::parse(strictjson::requiredText(j, {k}, refuseRecord)); }
 
-// A list or map of texts; every item must be a text.
-QString recordItemText(const Json& v, const char* k) {
-    if (!v.is_string()) refuseRecord(std::string("\"") + k + "\" holds a value that is not a text");
-    return QString::fromStdString(v.get<std::string>());
-}
-
-QMap<QString, QString> recordTextMap(const Json& j, const char* k) {
-    QMap<QString, QString> out;
-    if (const Json* v = strictjson::object(j, {k}, refuseRecord))
-        for (auto it = v->begin(); it != v->end(); ++it) out.insert(QString::fromStdString(it.key()), recordItemText(it.value(), k));
-    return out;
-}
-
 QList<CustomVariation> recordVariations(const Json& j, const char* k) {
     QList<CustomVariation> out;
     if (const Json* v = strictjson::list(j, {k}, refuseRecord))
@@ -169,7 +156,7 @@ CustomGame CustomGame::fromJson(const Json& j) {
     g.initialFen = strictjson::text(j, {"initial_fen"}, refuseRecord);
     g.moves = strictjson::texts(j, {"moves"}, refuseRecord).value_or(QStringList());
     g.variations = recordVariations(j, "variations");
-    g.comments = recordTextMap(j, "comments");
+    g.comments = strictjson::textMap(j, {"comments"}, refuseRecord).value_or(QMap<QString, QString>());
     g.result = strictjson::text(j, {"result"}, refuseRecord);
     g.redName = strictjson::text(j, {"red_name"}, refuseRecord);
     g.blackName = strictjson::text(j, {"black_name"}, refuseRecord);
@@ -204,7 +191,7 @@ CustomBookAnnotations CustomBookAnnotations::fromJson(const Json& j) {
     a.customRed = strictjson::text(j, {"custom_red"}, refuseRecord);
     a.customBlack = strictjson::text(j, {"custom_black"}, refuseRecord);
     a.userNote = strictjson::text(j, {"user_note"}, refuseRecord);
-    a.userComments = recordTextMap(j, "user_comments");
+    a.userComments = strictjson::textMap(j, {"user_comments"}, refuseRecord).value_or(QMap<QString, QString>());
     a.userVariations = recordVariations(j, "user_variations");
     return a;
 }

@@ -34,38 +34,8 @@ ChatMessage chatMessageFromJson(const Json& json) {
 
 namespace {
 
-// Any JSON value as text: a text as it is, anything else by its JSON form.
-std::optional<QString> anyText(const Json& object, Keys keys) {
-    if (!object.is_object()) return std::nullopt;
-    for (const char* key : keys) {
-        const auto it = object.find(key);
-        if (it == object.end() || it->is_null()) continue;
-        return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-    }
-    return std::nullopt;
-}
-
-qint64 looseCount(const Json& object, Keys keys) {
-    for (const char* key : keys) {
-        const auto it = object.find(key);
-        if (it == object.end() || it->is_null()) continue;
-        if (it->is_number_integer()) return jsonInteger(*it, key).value_or(0);
-        if (it->is_string()) {
-            bool ok = false;
-            const qint64 n = QString::fromStdString(it->get<std::string>()).trimmed().toLongLong(&ok);
-            return ok ? n : 0;
-        }
-        return 0;
-    }
-    return 0;
-}
-
-// The first present key's date; text that does not parse is now, with no fall-back.
-QDateTime firstDate(const Json& object, Keys keys) {
-    for (const char* key : keys)
-        if (object.contains(key) && !object[key].is_null()) return instant(object, {key}).value_or(socialNow());
-    return socialNow();
-}
+// Counts are whole numbers, or written as a text; anything else counts none.
+constexpr IntegerRule kLooseCount{.texts = IntegerRule::Texts::written, .forgiving = true};
 
 }  // namespace
 
@@ -74,14 +44,14 @@ Conversation Conversation::fromJson(const Json& json) {
     static const Json none = Json::object();
     const Json& peer = json.contains("peer") && json["peer"].is_object() ? json["peer"] : none;
     Conversation c;
-    c.user_id = anyText(peer, {"user_id", "id"})
-                    .value_or(anyText(json, {"other_user_id", "user_id", "userId", "friend_id"}).value_or(QString()));
-    c.display_name = anyText(peer, {"display_name", "username", "name"})
-                         .value_or(anyText(json, {"username", "display_name", "displayName", "friend_name"}).value_or(QString()));
-    c.avatar_url = anyText(peer, {"avatar_url", "avatar"});
-    if (!c.avatar_url) c.avatar_url = anyText(json, {"avatar_url", "avatarUrl", "avatar", "friend_avatar_url"});
-    c.unread_count = looseCount(json, {"unread_count", "unreadCount"});
-    c.last_seen = firstDate(json, {"last_seen", "last_activity", "updated_at"});
+    c.user_id = textOfAny(peer, {"user_id", "id"})
+                    .value_or(textOfAny(json, {"other_user_id", "user_id", "userId", "friend_id"}).value_or(QString()));
+    c.display_name = textOfAny(peer, {"display_name", "username", "name"})
+                         .value_or(textOfAny(json, {"username", "display_name", "displayName", "friend_name"}).value_or(QString()));
+    c.avatar_url = textOfAny(peer, {"avatar_url", "avatar"});
+    if (!c.avatar_url) c.avatar_url = textOfAny(json, {"avatar_url", "avatarUrl", "avatar", "friend_avatar_url"});
+    c.unread_count = integer(json, {"unread_count", "unreadCount"}, kLooseCount).value_or(0);
+    c.last_seen = instant(json, {"last_seen", "last_activity", "updated_at"}).value_or(socialNow());
     if (const auto it = json.find("last_message"); it != json.end() && !it->is_null()) {
         if (it->is_object()) {
             c.last_message = chatMessageFromJson(*it);

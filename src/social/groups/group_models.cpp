@@ -15,6 +15,8 @@ namespace {
 constexpr qint64 kMaxEpochMs = 8640000000000000LL;
 
 using strictjson::field;
+// Texts are read in their text form, so a number name still reads.
+using strictjson::textOfAny;
 
 [[noreturn]] void wrongType(const char* key, const char* expected) {
     refuseGroupRecord(std::string("\"") + key + "\" is not " + expected);
@@ -23,17 +25,6 @@ using strictjson::field;
 void requireObject(const Json& json, const char* what) {
     if (!json.is_object()) throw GroupParseError(std::string(what) + " is not an object");
 }
-
-// The text form of any value, so a number name still reads.
-std::optional<QString> optRepaired(const Json& o, const char* key) {
-    const Json* v = field(o, {key}, refuseGroupRecord);
-    if (!v) return std::nullopt;
-    const QString raw = v->is_string() ? QString::fromStdString(v->get<std::string>())
-                                       : QString::fromStdString(v->dump());
-    return repairUtf16(raw);
-}
-
-QString repaired(const Json& o, const char* key) { return optRepaired(o, key).value_or(QString()); }
 
 QDateTime localNow() { return QDateTime::currentDateTime(); }
 
@@ -72,8 +63,8 @@ GroupMemberRole groupMemberRoleFromWire(const QString& text) {
 GroupLastMessage GroupLastMessage::fromJson(const Json& json) {
     requireObject(json, "last_message");
     GroupLastMessage m;
-    m.text = repaired(json, "text");
-    m.fromUsername = repaired(json, "from_username");
+    m.text = textOfAny(json, {"text"}, refuseGroupRecord).value_or(QString());
+    m.fromUsername = textOfAny(json, {"from_username"}, refuseGroupRecord).value_or(QString());
     const Json* at = field(json, {"created_at"}, refuseGroupRecord);
     m.createdAt = at ? createdAtOf(*at) : localNow();
     return m;
@@ -88,8 +79,8 @@ GroupSummary GroupSummary::fromJson(const Json& json) {
     requireObject(json, "group");
     GroupSummary g;
     g.id = strictjson::text(json, {"id"}, refuseGroupRecord).value_or(QString());
-    g.name = repaired(json, "name");
-    g.description = optRepaired(json, "description");
+    g.name = textOfAny(json, {"name"}, refuseGroupRecord).value_or(QString());
+    g.description = textOfAny(json, {"description"}, refuseGroupRecord);
     g.avatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
     const auto type = strictjson::text(json, {"type"}, refuseGroupRecord);
     g.type = type && *type == QLatin1String("country") ? GroupChatType::country : GroupChatType::private_group;
@@ -137,10 +128,10 @@ GroupMessage GroupMessage::fromJson(const Json& json) {
     m.id = strictjson::text(json, {"id"}, refuseGroupRecord).value_or(strictjson::text(json, {"message_id"}, refuseGroupRecord).value_or(QString()));
     m.groupId = strictjson::text(json, {"group_id"}, refuseGroupRecord).value_or(QString());
     m.fromUserId = strictjson::text(json, {"from_user_id"}, refuseGroupRecord).value_or(QString());
-    m.fromUsername = optRepaired(json, "from_username").value_or(repaired(json, "username"));
+    m.fromUsername = textOfAny(json, {"from_username", "username"}, refuseGroupRecord).value_or(QString());
     m.fromAvatarUrl = strictjson::text(json, {"from_avatar_url"}, refuseGroupRecord);
     if (!m.fromAvatarUrl) m.fromAvatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
-    m.text = repaired(json, "text");
+    m.text = textOfAny(json, {"text"}, refuseGroupRecord).value_or(QString());
     m.type = messageTypeOf(json);
     m.isDeleted = strictjson::flag(json, {"is_deleted"}, refuseGroupRecord).value_or(false);
     if (const Json* at = field(json, {"created_at"}, refuseGroupRecord))
@@ -156,9 +147,9 @@ GroupMessage GroupMessage::fromSocket(const Json& json) {
     m.id = strictjson::text(json, {"message_id"}, refuseGroupRecord).value_or(QString());
     m.groupId = strictjson::text(json, {"group_id"}, refuseGroupRecord).value_or(QString());
     m.fromUserId = strictjson::text(json, {"from_user_id"}, refuseGroupRecord).value_or(QString());
-    m.fromUsername = repaired(json, "username");
+    m.fromUsername = textOfAny(json, {"username"}, refuseGroupRecord).value_or(QString());
     m.fromAvatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
-    m.text = repaired(json, "text");
+    m.text = textOfAny(json, {"text"}, refuseGroupRecord).value_or(QString());
     m.type = messageTypeOf(json);
     m.createdAt = timestampOf(json).value_or(localNow());
     return m;
@@ -192,7 +183,7 @@ GroupMember GroupMember::fromJson(const Json& json) {
     requireObject(json, "member");
     GroupMember m;
     m.userId = strictjson::text(json, {"user_id"}, refuseGroupRecord).value_or(QString());
-    m.username = repaired(json, "username");
+    m.username = textOfAny(json, {"username"}, refuseGroupRecord).value_or(QString());
     m.avatarUrl = strictjson::text(json, {"avatar_url"}, refuseGroupRecord);
     const auto role = strictjson::text(json, {"role"}, refuseGroupRecord);
     m.role = role ? groupMemberRoleFromWire(*role) : GroupMemberRole::member;

@@ -25,11 +25,6 @@ const Json* dataOf(const Json& body) {
     return it == body.end() || it->is_null() ? nullptr : &*it;
 }
 
-// The reply's "error" when it is a text, else the fixed message.
-QString errorOr(const Json& body, const char* fallback) {
-    return strictjson::looseText(body, {"error"}).value_or(QString::fromLatin1(fallback));
-}
-
 // A group reply names its reason "error", older ones "message".
 std::optional<QString> reasonIn(const Json& body) {
     return humanServerReason(QByteArray::fromStdString(body.dump()), {"error", "message"});
@@ -84,7 +79,8 @@ auto withBody(const char* prefix) {
     return [prefix](const Json& body) { return QString::fromLatin1(prefix) + bodyText(body); };
 }
 auto withError(const char* fallback) {
-    return [fallback](const Json& body) { return errorOr(body, fallback); };
+    // The reply's "error" when it is a text, else the fixed message.
+    return [fallback](const Json& body) { return strictjson::looseText(body, {"error"}).value_or(QString::fromLatin1(fallback)); };
 }
 
 std::optional<QList<GroupSummary>> groupsOf(const Json& body) {
