@@ -112,7 +112,7 @@ shot uninstaller-2-confirm
 press 'Pelvaro Uninstall' Return                # Uninstall
 # The question comes once the files are gone, which a loaded machine takes a
 # while to do: its message box is a second window of the same title.
-asking() { [ "$(xdotool search --name '^Pelvaro Uninstall$' 2>/dev/null | wc -l)" -ge 2 ]; }
+asking() { [ "$(xdotool search --name '^Pelvaro Uninstall *$' 2>/dev/null | wc -l)" -ge 2 ]; }
 for _ in $(seq 600); do asking && break; sleep 0.2; done
 sleep 1
 shot uninstaller-3-question
