@@ -110,9 +110,14 @@ shot uninstaller-1-welcome
 press 'Pelvaro Uninstall' Return                # Next
 shot uninstaller-2-confirm
 press 'Pelvaro Uninstall' Return                # Uninstall
-sleep 2
+# The question comes once the files are gone, which a loaded machine takes a
+# while to do: its message box is a second window of the same title.
+asking() { [ "$(xdotool search --name '^Pelvaro Uninstall *$' 2>/dev/null | wc -l)" -ge 2 ]; }
+for _ in $(seq 600); do asking && break; sleep 0.2; done
+sleep 1
 shot uninstaller-3-question
 press 'Pelvaro Uninstall' Return                # the question's default
+for _ in $(seq 300); do asking || break; sleep 0.2; done
 sleep 2
 shot uninstaller-4-finish
 press 'Pelvaro Uninstall' Return                # Finish

@@ -11,6 +11,21 @@
 
 using namespace pelvaro;
 
+// Holds every worker of the global pool until it goes (a failed check
+// included), then waits for them to finish.
+struct BusyPool {
+    BusyPool() {
+        for (int i = 0; i < workers; ++i) pool->start([this] { hold.acquire(); });
+    }
+    ~BusyPool() {
+        hold.release(workers);
+        pool->waitForDone();
+    }
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    QSemaphore hold;
+};
+
 class OrnateDecorationsTest : public QObject {
     Q_OBJECT
 private slots:
@@ -159,18 +174,16 @@ private slots:
     // it: prepared several times at once and painted while that runs, the
     // box is blurred once, and the paint shows the prepared shadow.
     void preparedShadowsBlurOnceOffThePaintingThread() {
-        const BoxShadowSpec shadow{QColor(60, 30, 10, 120), QPointF(0, -9), 61, 2};
+        const BoxShadowSpec shadow{QColor(60, 30, 10, 120), QPointF(0, -9), 21, 2};
         const QSizeF size(1180, 430);
         const int before = cachedShadowSprites();
-        // Every worker busy: the caller does not blur it itself.
-        QThreadPool* pool = QThreadPool::globalInstance();
-        QSemaphore hold;
-        const int workers = pool->maxThreadCount();
-        for (int i = 0; i < workers; ++i) pool->start([&hold] { hold.acquire(); });
-        prepareBoxShadow(size, 31, shadow);
-        QCOMPARE(cachedShadowSprites(), before);
-        hold.release(workers);
-        pool->waitForDone();
+        {
+            // Every worker busy: the caller does not blur it itself.
+            BusyPool busy;
+            prepareBoxShadow(size, 31, shadow);
+            QCOMPARE(cachedShadowSprites(), before);
+        }
+        QThreadPool::globalInstance()->waitForDone();
         QCOMPARE(cachedShadowSprites(), before + 1);
         QImage once(1400, 700, QImage::Format_ARGB32_Premultiplied);
         once.fill(Qt::white);
@@ -180,7 +193,7 @@ private slots:
         }
         QCOMPARE(cachedShadowSprites(), before + 1);
 
-        const BoxShadowSpec other{QColor(10, 30, 60, 120), QPointF(0, -9), 59, 2};
+        const BoxShadowSpec other{QColor(10, 30, 60, 120), QPointF(0, -9), 19, 2};
         const int next = cachedShadowSprites();
         for (int i = 0; i < 4; ++i) prepareBoxShadow(size, 31, other);
         QImage raced(1400, 700, QImage::Format_ARGB32_Premultiplied);
