@@ -128,6 +128,20 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::socialRed, "socialRed", {0xFFC0392B}),
             anyTheme(Tk::noticeGold, "noticeGold", {0xFF8A6D1F}),
             lightDark(Tk::socialLiveInk, "socialLiveInk", {0xFFC62828}, {0xFFFF6B6B}),
+            byStyle(Tk::groupsTitle, "groupsTitle", {0xFF21170F}, {0xFF1B4332}, {0xFFF5F0E8}),
+            byStyle(Tk::groupsSecondary, "groupsSecondary", {0xFF3E2D20}, {0xFF2D6A4F}, {0xFFE8D5A8}),
+            byStyle(Tk::groupsAccent, "groupsAccent", {0xFF9B6A35}, {0xFFB5892B}, {0xFFD4A843}),
+            // Deepened on the light theme's pale rows so it reads.
+            lightDark(Tk::groupsOnline, "groupsOnline", {0xFF0B7A57}, {0xFF10B981}),
+            anyTheme(Tk::hubCream, "hubCream", {0xFFFFF4DC}),
+            anyTheme(Tk::hubCreamEnd, "hubCreamEnd", {0xFFE8D1A0}),
+            anyTheme(Tk::hubCreamEdge, "hubCreamEdge", {0xFFC9A66B}),
+            anyTheme(Tk::hubCreamInk, "hubCreamInk", {0xFF4A2C17}),
+            anyTheme(Tk::hubCrimson, "hubCrimson", {0xFF8E1B1B}),
+            anyTheme(Tk::hubCrimsonEnd, "hubCrimsonEnd", {0xFF5C1010}),
+            anyTheme(Tk::hubCrimsonEdge, "hubCrimsonEdge", {0xFF5C1414}),
+            anyTheme(Tk::xiangqiMark, "xiangqiMark", {0xFFE8D5A8}),
+            anyTheme(Tk::hiddenMark, "hiddenMark", {0xFFF59E0B}),
             anyTheme(Tk::socialEndedFill, "socialEndedFill", {0xFF8A8F96}),
             lightDark(Tk::socialErrorSurface, "socialErrorSurface", {0xFFFDECEA}, {0xFF4A2426}),
             anyTheme(Tk::switchKnob, "switchKnob", {0xFFFAFAFA}),
@@ -232,6 +246,9 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::socialInk: case Tk::socialMutedInk: case Tk::socialFieldInk: case Tk::socialOnAccent:
     case Tk::socialDangerInk: case Tk::socialOnline: case Tk::socialLinkInk:
     case Tk::socialRequestInk: case Tk::socialLiveInk: return TokenUse::ink;
+    case Tk::groupsTitle: case Tk::groupsSecondary: case Tk::groupsOnline: return TokenUse::ink;
+    case Tk::hubCreamInk: return TokenUse::ink;
+    case Tk::hubCreamEdge: case Tk::hubCrimsonEdge: return TokenUse::line;
     case Tk::socialBorder: return TokenUse::line;
     case Tk::rankCardBorder: return TokenUse::line;
     case Tk::shadowBase: case Tk::shadow: case Tk::softShadow: case Tk::sliderShadow: case Tk::backdropDim:
@@ -264,6 +281,8 @@ QList<std::pair<QColor, QColor>> themeTokenGradients(Brightness brightness, AppV
         {token(Tk::styleHeaderStart), token(Tk::styleHeaderEnd)},
         {token(Tk::woodCrimson), token(Tk::woodDeep)},
         {token(Tk::background), token(Tk::cardBackground)},
+        {token(Tk::hubCream), token(Tk::hubCreamEnd)},
+        {token(Tk::hubCrimson), token(Tk::hubCrimsonEnd)},
         {brand.main, dark ? brand.secondaryLight : brand.secondary},
         dark ? std::pair{tones.deepest, tones.deep} : std::pair{tones.light, tones.pale},
     };

@@ -54,6 +54,12 @@ enum class ThemeToken {
     socialLiveInk,
     // The grey button of a shared game that has ended.
     socialEndedFill,
+    // The groups tab's title, secondary and accent inks over the page, and its online green.
+    groupsTitle, groupsSecondary, groupsAccent, groupsOnline,
+    // The community hub's two buttons: a cream and a crimson pill, each a gradient with its edge.
+    hubCream, hubCreamEnd, hubCreamEdge, hubCreamInk, hubCrimson, hubCrimsonEnd, hubCrimsonEdge,
+    // The player card's marks of the two game types.
+    xiangqiMark, hiddenMark,
     // The app's own controls.
     switchKnob, softShadow, sliderShadow,
     // The wood look's crimson and deep brown.

@@ -304,7 +304,8 @@ void setGroupFont(QWidget* widget, int pixelSize, int weight) {
 void setGlyphButton(QWidget* button, ThemeToken ink, const QMargins& padding) {
     setInk(button, ink);
     button->setProperty(ControlStyle::kContentSizedProperty, true);
-    setSurface(button, {ink, ink, std::nullopt, 0, 0, 0, padding});
+    // A glyph's ink runs a pixel past its advance on either side.
+    setSurface(button, {ink, ink, std::nullopt, 0, 0, 0, padding.isNull() ? QMargins(1, 0, 1, 0) : padding});
 }
 
 namespace {
