@@ -38,7 +38,7 @@ enum class ThemeToken {
     // The red and the black side's names and marks in move lists and headers.
     styleRedSide, styleBlackSide,
     // The friends, chat and group screens: their sheet, cards, inks, accent, field and own-message tint.
-    socialSheet, socialCard, socialInk, socialMutedInk, socialBorder, socialAccent, socialField, socialFieldInk, socialOwn,
+    socialSheet, socialCard, socialInk, socialMutedInk, socialBorder, socialAccent, socialField, socialFormField, socialFieldInk, socialOwn,
     socialOnAccent,
     // Their presence green, the notices' green and red, and the warning orange of their second actions.
     socialOnline, presenceDot, noticeGreen, noticeRed, socialOrange,
@@ -60,6 +60,8 @@ enum class ThemeToken {
     hubCream, hubCreamEnd, hubCreamEdge, hubCreamInk, hubCrimson, hubCrimsonEnd, hubCrimsonEdge,
     // The player card's marks of the two game types.
     xiangqiMark, hiddenMark,
+    // The two ends of the group dialogs' accent buttons, the ink that reads on both, and their bright error red.
+    socialAccentLight, socialAccentDeep, socialOnAccentRamp, socialBrightRed,
     // The app's own controls.
     switchKnob, softShadow, sliderShadow,
     // The wood look's crimson and deep brown.

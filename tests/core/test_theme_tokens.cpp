@@ -115,7 +115,7 @@ private slots:
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
                                      ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
-                                     ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField,
+                                     ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField, ThemeToken::socialFormField,
                                      ThemeToken::socialOwn};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
