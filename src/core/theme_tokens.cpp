@@ -108,6 +108,10 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             {Tk::socialField, "socialField",
              {{{0xFF9B6A35, 0.12f}, {0xFF52B788, 0.12f}, {0xFF775235, 0.12f}, {0xFF000000, 71 / 255.f},
                {0xFF000000, 71 / 255.f}, {0xFF000000, 71 / 255.f}}}},
+            // A form's field keeps the accent's tint on dark wood too.
+            {Tk::socialFormField, "socialFormField",
+             {{{0xFF9B6A35, 0.12f}, {0xFF52B788, 0.12f}, {0xFF775235, 0.12f}, {0xFFE8D5A8, 0.22f},
+               {0xFF52B788, 0.22f}, {0xFFD4A843, 0.22f}}}},
             // Qt draws a field's placeholder at half its ink: deeper than the sheet's text on pale fields.
             lightDark(Tk::socialFieldInk, "socialFieldInk", {0xFF1A120B}, {0xFFF5E6C8}),
             {Tk::socialOwn, "socialOwn",
@@ -129,6 +133,27 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::socialRed, "socialRed", {0xFFC0392B}),
             anyTheme(Tk::noticeGold, "noticeGold", {0xFF8A6D1F}),
             lightDark(Tk::socialLiveInk, "socialLiveInk", {0xFFC62828}, {0xFFFF6B6B}),
+            byStyle(Tk::groupsTitle, "groupsTitle", {0xFF21170F}, {0xFF1B4332}, {0xFFF5F0E8}),
+            byStyle(Tk::groupsSecondary, "groupsSecondary", {0xFF3E2D20}, {0xFF2D6A4F}, {0xFFE8D5A8}),
+            byStyle(Tk::groupsAccent, "groupsAccent", {0xFF9B6A35}, {0xFFB5892B}, {0xFFD4A843}),
+            // Deepened on the light theme's pale rows so it reads.
+            lightDark(Tk::groupsOnline, "groupsOnline", {0xFF0B7A57}, {0xFF10B981}),
+            anyTheme(Tk::hubCream, "hubCream", {0xFFFFF4DC}),
+            anyTheme(Tk::hubCreamEnd, "hubCreamEnd", {0xFFE8D1A0}),
+            anyTheme(Tk::hubCreamEdge, "hubCreamEdge", {0xFFC9A66B}),
+            anyTheme(Tk::hubCreamInk, "hubCreamInk", {0xFF4A2C17}),
+            anyTheme(Tk::hubCrimson, "hubCrimson", {0xFF8E1B1B}),
+            anyTheme(Tk::hubCrimsonEnd, "hubCrimsonEnd", {0xFF5C1010}),
+            anyTheme(Tk::hubCrimsonEdge, "hubCrimsonEdge", {0xFF5C1414}),
+            anyTheme(Tk::xiangqiMark, "xiangqiMark", {0xFFE8D5A8}),
+            anyTheme(Tk::hiddenMark, "hiddenMark", {0xFFF59E0B}),
+            {Tk::socialAccentLight, "socialAccentLight",
+             {{{0xFFB27A3D}, {0xFF5ED29C}, {0xFF885E3D}, {0xFFFFEDC4}, {0xFF5ED29C}, {0xFFF3C14D}}}},
+            {Tk::socialAccentDeep, "socialAccentDeep",
+             {{{0xFF7C552A}, {0xFF41926C}, {0xFF5F422A}, {0xFFB9AA86}, {0xFF41926C}, {0xFFA98636}}}},
+            {Tk::socialOnAccentRamp, "socialOnAccentRamp",
+             {{{0xFFFFFFFF}, {0xFF1A0E08}, {0xFFFFFFFF}, {0xFF1A0E08}, {0xFF1A0E08}, {0xFF1A0E08}}}},
+            anyTheme(Tk::socialBrightRed, "socialBrightRed", {0xFFFF5252}),
             anyTheme(Tk::socialEndedFill, "socialEndedFill", {0xFF8A8F96}),
             lightDark(Tk::socialErrorSurface, "socialErrorSurface", {0xFFFDECEA}, {0xFF4A2426}),
             anyTheme(Tk::switchKnob, "switchKnob", {0xFFFAFAFA}),
@@ -471,6 +496,9 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::socialInk: case Tk::socialMutedInk: case Tk::socialFieldInk: case Tk::socialOnAccent:
     case Tk::socialDangerInk: case Tk::socialOnline: case Tk::socialLinkInk:
     case Tk::socialRequestInk: case Tk::socialLiveInk: return TokenUse::ink;
+    case Tk::groupsTitle: case Tk::groupsSecondary: case Tk::groupsOnline: return TokenUse::ink;
+    case Tk::hubCreamInk: case Tk::socialOnAccentRamp: return TokenUse::ink;
+    case Tk::hubCreamEdge: case Tk::hubCrimsonEdge: return TokenUse::line;
     case Tk::socialBorder: return TokenUse::line;
     case Tk::parchmentInk: case Tk::parchmentMutedInk: case Tk::parchmentSubtitleInk: case Tk::parchmentAccentInk:
     case Tk::crimsonInk:
@@ -547,6 +575,9 @@ QList<std::pair<QColor, QColor>> themeTokenGradients(Brightness brightness, AppV
         {token(Tk::styleHeaderStart), token(Tk::styleHeaderEnd)},
         {token(Tk::woodCrimson), token(Tk::woodDeep)},
         {token(Tk::background), token(Tk::cardBackground)},
+        {token(Tk::hubCream), token(Tk::hubCreamEnd)},
+        {token(Tk::hubCrimson), token(Tk::hubCrimsonEnd)},
+        {token(Tk::socialAccentLight), token(Tk::socialAccentDeep)},
         {brand.main, dark ? brand.secondaryLight : brand.secondary},
         dark ? std::pair{tones.deepest, tones.deep} : std::pair{tones.light, tones.pale},
     };

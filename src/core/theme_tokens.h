@@ -40,7 +40,7 @@ enum class ThemeToken {
     // The red and the black side's names and marks in move lists and headers.
     styleRedSide, styleBlackSide,
     // The friends, chat and group screens: their sheet, cards, inks, accent, field and own-message tint.
-    socialSheet, socialCard, socialInk, socialMutedInk, socialBorder, socialAccent, socialField, socialFieldInk, socialOwn,
+    socialSheet, socialCard, socialInk, socialMutedInk, socialBorder, socialAccent, socialField, socialFormField, socialFieldInk, socialOwn,
     socialOnAccent,
     // Their presence green, the notices' green and red, and the warning orange of their second actions.
     socialOnline, presenceDot, noticeGreen, noticeRed, socialOrange,
@@ -56,6 +56,14 @@ enum class ThemeToken {
     socialLiveInk,
     // The grey button of a shared game that has ended.
     socialEndedFill,
+    // The groups tab's title, secondary and accent inks over the page, and its online green.
+    groupsTitle, groupsSecondary, groupsAccent, groupsOnline,
+    // The community hub's two buttons: a cream and a crimson pill, each a gradient with its edge.
+    hubCream, hubCreamEnd, hubCreamEdge, hubCreamInk, hubCrimson, hubCrimsonEnd, hubCrimsonEdge,
+    // The player card's marks of the two game types.
+    xiangqiMark, hiddenMark,
+    // The two ends of the group dialogs' accent buttons, the ink that reads on both, and their bright error red.
+    socialAccentLight, socialAccentDeep, socialOnAccentRamp, socialBrightRed,
     // The app's own controls.
     switchKnob, softShadow, sliderShadow,
     // The local game screens' wood look: the crimson segment's outline, the label brown, the warm cards'

@@ -171,6 +171,13 @@ bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
     // background did (a 1 px rule stays visible).
     const QRectF box = noBorder ? QRectF(option->rect) : QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
     p->drawRoundedRect(box, radius, radius);
+    if (const QVariant end = w->property(ControlStyle::kSurfaceGradientEndProperty); end.isValid()) {
+        QLinearGradient ramp(option->rect.topLeft(), option->rect.topRight());
+        ramp.setColorAt(0, colour(roles[0].toInt(), roles[3].toReal()));
+        ramp.setColorAt(1, colour(end.toInt(), roles[3].toReal()));
+        p->setBrush(ramp);
+    }
+    p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     p->restore();
     return true;
 }

@@ -39,6 +39,10 @@ public:
     // or glyph and its padding, however small (a glyph button without a frame).
     static constexpr const char* kContentSizedProperty = "contentSized";
 
+    // A surface's second fill role (a ThemeToken): the fill then runs from
+    // its own role at the left to this one at the right.
+    static constexpr const char* kSurfaceGradientEndProperty = "surfaceGradientEnd";
+
     // Gives a widget with an ink role that role's colour in its theme.
     static void paintInk(QWidget* widget);
 

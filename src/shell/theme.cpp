@@ -26,19 +26,23 @@ QString socialFieldRules(const AppColors& c) {
     auto css = [&](ThemeToken t) { return themeToken(c.brightness(), kAppVisualStyle, t).name(QColor::HexArgb); };
     struct Kind {
         const char* name;
-        int radius, vertical, horizontal;
+        int radius, vertical, horizontal, fontPx;
+        ThemeToken fill;
     };
     QString rules;
-    for (const Kind& k : {Kind{"compact", 8, 6, 6}, Kind{"box", 10, 6, 8}, Kind{"form", 10, 8, 10}, Kind{"search", 10, 8, 8},
-                          Kind{"chat", 20, 4, 10}, Kind{"pill", 20, 8, 12}}) {
+    for (const Kind& k : {Kind{"compact", 8, 6, 6, 0, ThemeToken::socialField}, Kind{"box", 10, 6, 8, 0, ThemeToken::socialField},
+                          Kind{"form", 10, 8, 10, 14, ThemeToken::socialFormField},
+                          Kind{"search", 10, 8, 8, 0, ThemeToken::socialField}, Kind{"chat", 20, 4, 10, 0, ThemeToken::socialField},
+                          Kind{"pill", 20, 8, 12, 14, ThemeToken::socialField}}) {
         const QString selector = QStringLiteral("QLineEdit[socialField=\"%1\"], QPlainTextEdit[socialField=\"%1\"]").arg(k.name);
         rules += QStringLiteral("%1, %2 { background: %3; color: %4; border: 1px solid %5; border-radius: %6px;"
-                                " padding: %7px %8px; }\n")
+                                " padding: %7px %8px;%9 }\n")
                      .arg(selector, QString(selector).replace(QStringLiteral("\"]"), QStringLiteral("\"]:focus")),
-                          css(ThemeToken::socialField), css(ThemeToken::socialFieldInk), css(ThemeToken::socialBorder))
+                          css(k.fill), css(ThemeToken::socialFieldInk), css(ThemeToken::socialBorder))
                      .arg(k.radius)
                      .arg(k.vertical)
-                     .arg(k.horizontal);
+                     .arg(k.horizontal)
+                     .arg(k.fontPx > 0 ? QStringLiteral(" font-size: %1px;").arg(k.fontPx) : QString());
     }
     rules += QStringLiteral("QLineEdit[socialField=\"neutral\"] { background: %1; color: %2; border: 1px solid %3;"
                             " border-radius: 20px; padding: 0 14px; }\n"

@@ -70,6 +70,14 @@ private slots:
                  {ThemeToken::socialRed, classic, "#C0392B", "#C0392B"},
                  {ThemeToken::socialLinkInk, classic, "#A85400", "#FF8C00"},
                  {ThemeToken::pieceTray, classic, "#F3E8D3", "#3A2518"},
+                 {ThemeToken::groupsTitle, classic, "#F5F0E8", "#F5F0E8"},
+                 {ThemeToken::groupsTitle, jade, "#1B4332", "#1B4332"},
+                 {ThemeToken::groupsTitle, royal, "#21170F", "#21170F"},
+                 {ThemeToken::groupsSecondary, classic, "#E8D5A8", "#E8D5A8"},
+                 {ThemeToken::groupsAccent, jade, "#B5892B", "#B5892B"},
+                 {ThemeToken::groupsOnline, classic, "#0B7A57", "#10B981"},
+                 {ThemeToken::xiangqiMark, classic, "#E8D5A8", "#E8D5A8"},
+                 {ThemeToken::hiddenMark, classic, "#F59E0B", "#F59E0B"},
                  {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
                  {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},
@@ -123,7 +131,8 @@ private slots:
                                      ThemeToken::woodDialogEdge, ThemeToken::clockPill, ThemeToken::statisticsNoteFill, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField,
                                      ThemeToken::socialOwn, ThemeToken::signInField, ThemeToken::loginField, ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
         // A line laid over the live games' filter bar.
-        const QSet<ThemeToken> lineVeils{ThemeToken::liveChipBarEdge};
+        const QSet<ThemeToken> lineVeils{ThemeToken::liveChipBarEdge, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField, ThemeToken::socialFormField,
+                                     ThemeToken::socialOwn};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));

@@ -7,6 +7,8 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
 #include "shell/shell_state.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 #include "social/groups/group_chat_state.h"
 #include "social/groups/group_dialogs.h"
 #include "social/groups/group_ui_support.h"
@@ -95,16 +97,15 @@ QWidget* placeholder(const char* textId, QWidget* parent) {
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     column->addWidget(label);
+    column->setContentsMargins(column->contentsMargins() + QMargins(20, 20, 20, 20));
+    setGroupFont(label, 15, QFont::DemiBold);
     followLook(page, [label, textId] {
         label->setText(qtTrId(textId));
         // The parchment card in the light theme, the sheets' wood in the dark one.
-        const GroupLook look = GroupLook::of(label);
-        const QColor fill = look.dark ? look.card : QColor(243, 232, 211, 217);
-        const QColor rim = look.dark ? look.accent : QColor(0x8B5E3C);
-        const QColor ink = look.dark ? look.text : QColor(0x22150D);
-        label->setStyleSheet(QStringLiteral("QLabel{background:%1;border:2px dashed %2;border-radius:18px;"
-                                            "color:%3;font-size:15px;font-weight:600;margin:20px;padding:24px;}")
-                                 .arg(fill.name(QColor::HexArgb), rim.name(), ink.name()));
+        const bool dark = GroupLook::of(label).dark;
+        setInk(label, dark ? ThemeToken::socialInk : ThemeToken::inkOnLight);
+        setSurface(label, {dark ? ThemeToken::socialCard : ThemeToken::headerCardTop, ThemeToken::socialBorder, std::nullopt,
+                           18, dark ? 1 : 0.85, 1, QMargins(24, 24, 24, 24)});
     });
     return page;
 }
@@ -212,13 +213,12 @@ void CommunityScreen::applyLook() {
     for (int i = 0; i < tabButtons_.size(); ++i) {
         QString text = qtTrId(kTabs[i].textId);
         const bool on = i == tab_;
-        const QColor onAccent = contrastingTextColor(l.accent);
-        tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? onAccent : l.text, 18));
-        tabButtons_[i]->setStyleSheet(
-            QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;padding:9px 14px;font-size:14px;font-weight:%4;}")
-                .arg(on ? onAccent.name() : l.text.name(), on ? l.accent.name() : withOpacity(l.card, 0.85).name(QColor::HexArgb),
-                     l.border.name(QColor::HexArgb), on ? QStringLiteral("700") : QStringLiteral("600")));
-        // After the style sheet, so the label is measured in its own weight.
+        tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? contrastingTextColor(l.accent) : l.text, 18));
+        setInk(tabButtons_[i], on ? ThemeToken::socialOnAccent : ThemeToken::socialInk);
+        setSurface(tabButtons_[i], {on ? ThemeToken::socialAccent : ThemeToken::socialCard, ThemeToken::socialBorder,
+                                    std::nullopt, 12, on ? -1.0 : 0.85, -1, QMargins(14, 9, 14, 9)});
+        setGroupFont(tabButtons_[i], 14, on ? QFont::Bold : QFont::DemiBold);
+        // After the font, so the label is measured in its own weight.
         static_cast<CommunityTabButton*>(tabButtons_[i])->setFullText(text);
     }
     // The friends tab's count: a red badge on the tab's corner, not a part of its label.
@@ -230,18 +230,22 @@ void CommunityScreen::applyLook() {
         tabButtons_[0]->installEventFilter(this);
     }
     badge_->setText(badge > 99 ? QStringLiteral("99+") : QString::number(badge));
-    badge_->setStyleSheet(QStringLiteral("QLabel{background:#EF4444;color:#FFFFFF;border-radius:9px;font-size:11px;font-weight:700;"
-                                         "padding:0 5px;}"));
+    setInk(badge_, ThemeToken::onScheme);
+    setSurface(badge_, {ThemeToken::danger, ThemeToken::danger, std::nullopt, 9, -1, 0, QMargins(5, 0, 5, 0)});
+    setGroupFont(badge_, 11, QFont::Bold);
     badge_->setVisible(badge > 0);
     placeBadge();
     findGroups_->setText(/*% "Find groups" */ qtTrId("social_find_groups"));
     createGroup_->setText(/*% "Create group" */ qtTrId("social_create_group"));
-    findGroups_->setIcon(glyphIcon(0xe8b6, QColor(0x4A2C17), 18));
-    createGroup_->setIcon(glyphIcon(0xe145, QColor(0xFFF4DC), 18));
-    findGroups_->setStyleSheet(QStringLiteral("QPushButton{color:#4A2C17;border:1px solid #C9A66B;border-radius:20px;padding:10px 18px;font-weight:700;"
-                                              "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #FFF4DC,stop:1 #E8D1A0);}"));
-    createGroup_->setStyleSheet(QStringLiteral("QPushButton{color:#FFF4DC;border:1px solid #5C1414;border-radius:20px;padding:10px 18px;font-weight:700;"
-                                               "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 #8E1B1B,stop:1 #5C1010);}"));
+    findGroups_->setIcon(glyphIcon(0xe8b6, groupToken(this, ThemeToken::hubCreamInk), 18));
+    createGroup_->setIcon(glyphIcon(0xe145, groupToken(this, ThemeToken::hubCream), 18));
+    setInk(findGroups_, ThemeToken::hubCreamInk);
+    findGroups_->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(ThemeToken::hubCreamEnd));
+    setSurface(findGroups_, {ThemeToken::hubCream, ThemeToken::hubCreamEdge, std::nullopt, 20, -1, -1, QMargins(18, 10, 18, 10)});
+    setInk(createGroup_, ThemeToken::hubCream);
+    createGroup_->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(ThemeToken::hubCrimsonEnd));
+    setSurface(createGroup_, {ThemeToken::hubCrimson, ThemeToken::hubCrimsonEdge, std::nullopt, 20, -1, -1, QMargins(18, 10, 18, 10)});
+    for (QPushButton* b : {findGroups_, createGroup_}) setGroupFont(b, 0, QFont::Bold);
     findGroups_->adjustSize();
     createGroup_->adjustSize();
     placeButtons();

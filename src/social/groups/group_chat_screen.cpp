@@ -578,7 +578,6 @@ void GroupChatScreen::applyLook() {
     setGroupFont(errorStrip_, 13);
     input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
     if (input_->property("socialField").isNull()) setSocialField(input_, SocialField::pill);
-    setGroupFont(input_, 14);
     setInk(sendButton_, ThemeToken::onScheme);
     setSurface(sendButton_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 22, -1, 0});
     setInk(jump_, ThemeToken::onScheme);

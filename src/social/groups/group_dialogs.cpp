@@ -4,6 +4,8 @@
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 #include "social/groups/group_chat_state.h"
 #include "social/groups/group_ui_support.h"
 
@@ -23,28 +25,11 @@ namespace pelvaro {
 
 namespace {
 
-QString fieldStyle(const GroupLook& l) {
-    return QStringLiteral("QLineEdit,QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                          "padding:8px 10px;font-size:14px;}QLineEdit:focus,QPlainTextEdit:focus{border:2px solid %4;}")
-        .arg(withOpacity(l.accent, l.dark ? 0.22 : 0.12).name(QColor::HexArgb), fieldInk(l).name(), l.border.name(QColor::HexArgb),
-             l.accent.name());
-}
-
-// White or dark ink, whichever reads better over both ends of a gradient.
-QColor inkOver(const QColor& from, const QColor& to) {
+// The header's ink over its accent gradient: white or dark, whichever reads better over both ends.
+QColor inkOver(const QColor& from, const QColor& to, const QColor& dark) {
     const qreal white = qMin(contrastRatio(Qt::white, from), contrastRatio(Qt::white, to));
-    const QColor dark(0x1A, 0x0E, 0x08);
     const qreal black = qMin(contrastRatio(dark, from), contrastRatio(dark, to));
     return white >= black ? QColor(Qt::white) : dark;
-}
-
-QString gradientButton(const GroupLook& l) {
-    const QColor from = l.accent.lighter(115), to = l.accent.darker(125);
-    return QStringLiteral("QPushButton{color:%5;border:none;border-radius:10px;padding:9px 16px;font-weight:600;"
-                          "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:1 %2);}"
-                          "QPushButton:disabled{background:%3;color:%4;}")
-        .arg(from.name(), to.name(), withOpacity(l.secondary, 0.35).name(QColor::HexArgb), l.secondary.name(),
-             inkOver(from, to).name());
 }
 
 // Cuts a text to `max` user-perceived characters.
@@ -116,6 +101,7 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
     cancel_ = new QPushButton(this);
     cancel_->setObjectName(QStringLiteral("createCancel"));
     create_ = new QPushButton(this);
+    setAccentRampButton(create_, 10, QMargins(16, 9, 16, 9));
     create_->setObjectName(QStringLiteral("createSubmit"));
     buttons->addWidget(cancel_, 1);
     buttons->addWidget(create_, 1);
@@ -154,17 +140,24 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
         description_->setPlaceholderText(/*% "Group description..." */ qtTrId("social_group_description"));
         cancel_->setText(/*% "Cancel" */ qtTrId("social_cancel"));
         render();
-        const GroupLook l = GroupLook::of(this);
-        setStyleSheet(fieldStyle(l) + QStringLiteral("QLabel{color:%1;font-size:13px;}").arg(l.text.name()));
-        title->setStyleSheet(QStringLiteral("color:%1;font-size:18px;font-weight:700;").arg(l.text.name()));
-        icon->setStyleSheet(QStringLiteral("color:%1;").arg(l.accent.name()));
-        close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:22px;border:none;}").arg(l.secondary.name()));
-        create_->setStyleSheet(gradientButton(l));
-        cancel_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %2;border-radius:10px;padding:9px 16px;background:transparent;}")
-                                   .arg(l.text.name(), l.border.name(QColor::HexArgb)));
-        nameCounter_->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(l.secondary.name()));
-        descriptionCounter_->setStyleSheet(nameCounter_->styleSheet());
-        errorLabel_->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(l.dark ? "#FF8A80" : "#D32F2F"));
+        for (QLabel* l : findChildren<QLabel*>()) {
+            setInk(l, ThemeToken::socialInk);
+            setGroupFont(l, 13);
+        }
+        setSocialField(name_, SocialField::form);
+        setSocialField(description_, SocialField::form);
+        setGroupFont(title, 18, QFont::Bold);
+        setInk(icon, ThemeToken::socialAccent);
+        setGlyphButton(close, ThemeToken::socialMutedInk);
+        setGroupFont(close, 22);
+        setGroupFont(create_, 0, QFont::DemiBold);
+        setInk(cancel_, ThemeToken::socialInk);
+        setSurface(cancel_, {ThemeToken::socialInk, ThemeToken::socialBorder, std::nullopt, 10, 0, -1, QMargins(16, 9, 16, 9)});
+        for (QLabel* counter : {nameCounter_, descriptionCounter_}) {
+            setInk(counter, ThemeToken::socialMutedInk);
+            setGroupFont(counter, 11);
+        }
+        setInk(errorLabel_, ThemeToken::socialDangerInk);
     });
     render();
 }
@@ -255,6 +248,7 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("findField"));
     searchButton_ = new QPushButton(kitIconGlyph(0xe8b6), this);
+    setAccentRampButton(searchButton_, 21, QMargins());
     searchButton_->setObjectName(QStringLiteral("findSearch"));
     searchButton_->setFont(kitIconFont(20));
     searchButton_->setFixedSize(42, 42);
@@ -291,15 +285,19 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
         title->setText(/*% "Find a group to join" */ qtTrId("social_find_group_join"));
         field_->setPlaceholderText(/*% "Enter group name or ID..." */ qtTrId("social_enter_group_name_or_id"));
         const GroupLook l = GroupLook::of(this);
-        field_->setStyleSheet(fieldStyle(l));
+        setSocialField(field_, SocialField::form);
         header->setStyleSheet(QStringLiteral("#findHeader{border-top-left-radius:18px;border-top-right-radius:18px;"
                                              "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:1 %2);}")
                                   .arg(l.accent.lighter(110).name(), l.accent.darker(130).name()));
-        const QString ink = inkOver(l.accent.lighter(110), l.accent.darker(130)).name();
-        title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:700;").arg(ink));
-        icon->setStyleSheet(QStringLiteral("color:%1;background:rgba(255,255,255,0.18);border-radius:8px;padding:4px;").arg(ink));
-        close->setStyleSheet(QStringLiteral("QPushButton{color:%1;font-size:22px;border:none;background:transparent;}").arg(ink));
-        searchButton_->setStyleSheet(gradientButton(l) + QStringLiteral("QPushButton{border-radius:21px;padding:0;}"));
+        const bool whiteInk = inkOver(l.accent.lighter(110), l.accent.darker(130), groupToken(this, ThemeToken::socialOnAccentRamp)) ==
+                              QColor(Qt::white);
+        const ThemeToken ink = whiteInk ? ThemeToken::onScheme : ThemeToken::socialOnAccentRamp;
+        setInk(title, ink);
+        setGroupFont(title, 17, QFont::Bold);
+        setInk(icon, ink);
+        setSurface(icon, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, 8, 0.18, 0, QMargins(4, 4, 4, 4)});
+        setGlyphButton(close, ink);
+        setGroupFont(close, 22);
         renderResults();
     });
 }
@@ -397,12 +395,12 @@ void FindGroupsDialog::renderResults() {
     if (state != QLatin1String("list")) {
         area_->setCurrentIndex(0);
         QString text;
-        QString colour = l.secondary.name();
+        ThemeToken colour = ThemeToken::socialMutedInk;
         if (state == QLatin1String("spinner")) {
-            colour = l.accent.name();
+            colour = ThemeToken::socialAccent;
         } else if (state == QLatin1String("error")) {
             text = *error_;
-            colour = QStringLiteral("#FF5252");
+            colour = ThemeToken::socialBrightRed;
         } else if (state == QLatin1String("hint")) {
             text = QStringLiteral("<div style='font-size:44px'>%1</div>%2")
                        .arg(QStringLiteral("🔎"), /*% "Enter a group name or ID to search" */ qtTrId("social_enter_group_name_or_id_2"));
@@ -411,7 +409,8 @@ void FindGroupsDialog::renderResults() {
                        .arg(QStringLiteral("🗂"), /*% "No groups found" */ qtTrId("social_no_groups_found"));
         }
         message_->setText(text);
-        message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(colour));
+        setInk(message_, colour);
+        setGroupFont(message_, 14);
         showBusyIn(message_, state == QLatin1String("spinner"), l.accent);
         return;
     }
@@ -429,19 +428,19 @@ QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
     auto* row = new QWidget(list_);
     row->setObjectName(QStringLiteral("findRow"));
     row->setProperty("groupId", group.id);
-    row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("#findRow{background:%1;border:1px solid %2;border-radius:12px;}")
-                           .arg(withOpacity(l.accent, l.dark ? 0.25 : 0.14).name(QColor::HexArgb), l.border.name(QColor::HexArgb)));
+    setSurface(row, {ThemeToken::socialAccent, ThemeToken::socialBorder, std::nullopt, 12, l.dark ? 0.25 : 0.14, -1});
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(10, 8, 10, 8);
     h->addWidget(new GroupAvatar(group, 42, row));
     auto* texts = new QVBoxLayout;
     auto* name = label(group.name, row, "findRowName");
-    name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:14px;").arg(l.text.name()));
+    setInk(name, ThemeToken::socialInk);
+    setGroupFont(name, 14, QFont::DemiBold);
     QString line = QStringLiteral("👥 ") + memberCountText(group.memberCount);
     if (group.description && !group.description->isEmpty()) line += QStringLiteral(" · ") + *group.description;
     auto* info = label(line, row, "findRowInfo");
-    info->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(l.secondary.name()));
+    setInk(info, ThemeToken::socialMutedInk);
+    setGroupFont(info, 12);
     info->setMaximumWidth(360);
     texts->addWidget(name);
     texts->addWidget(info);
@@ -455,10 +454,12 @@ QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
     } else if (pending_.contains(group.id)) {
         button->setText(caption);
         button->setEnabled(false);
-        button->setStyleSheet(QStringLiteral("QPushButton{color:#757575;background:#EEEEEE;border:1px solid #BDBDBD;border-radius:10px;padding:7px 12px;}"));
+        setInk(button, ThemeToken::textSecondary);
+        setSurface(button, {ThemeToken::cardBackground, ThemeToken::outline, std::nullopt, 10, -1, -1, QMargins(12, 7, 12, 7)});
     } else {
         button->setText(caption);
-        button->setStyleSheet(gradientButton(l));
+        setAccentRampButton(button, 10, QMargins(16, 9, 16, 9));
+        setGroupFont(button, 0, QFont::DemiBold);
         const QString id = group.id;
         connect(button, &QPushButton::clicked, this, [this, id] { join(id); });
     }

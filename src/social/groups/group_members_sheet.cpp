@@ -6,6 +6,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
 #include "social/groups/group_ui_support.h"
 
 #include <QHBoxLayout>
@@ -64,7 +65,7 @@ GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary 
     column->setSpacing(8);
     auto* handle = new QLabel(this);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background:rgba(128,128,128,0.5);border-radius:2px;"));
+    setSurface(handle, {ThemeToken::textDisabled, ThemeToken::textDisabled, std::nullopt, 2, 0.5, 0});
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(this);
@@ -72,11 +73,15 @@ GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary 
     auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
     close->setObjectName(QStringLiteral("membersClose"));
     close->setFont(kitIconFont(20));
+    setInk(title, ThemeToken::socialInk);
+    setGroupFont(title, 17, QFont::Bold);
+    setGlyphButton(close, ThemeToken::socialMutedInk);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("membersSearch"));
+    setSocialField(field_, SocialField::search);
     column->addWidget(field_);
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("membersMessage"));
@@ -99,14 +104,9 @@ GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary 
     connect(close, &QPushButton::clicked, this, [this] {
         if (auto* layer = enclosingModal(this)) layer->close();
     });
-    followLook(this, [this, title, close] {
-        const GroupLook l = GroupLook::of(this);
+    followLook(this, [this, title] {
         title->setText(/*% "Members" */ qtTrId("social_members"));
-        title->setStyleSheet(QStringLiteral("color:%1;font-size:17px;font-weight:700;").arg(l.text.name()));
-        close->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;background:transparent;}").arg(l.secondary.name()));
         field_->setPlaceholderText(/*% "🔍 Search members..." */ qtTrId("social_search_members"));
-        field_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:8px;}")
-                                  .arg(l.field.name(QColor::HexArgb), l.text.name(), l.border.name(QColor::HexArgb)));
         render();
     });
     reload();
@@ -176,7 +176,8 @@ void GroupMembersSheet::render() {
     else if (!loading_ && members_.isEmpty())
         text = /*% "No member found" */ qtTrId("social_no_member_found");
     message_->setText(text);
-    message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;").arg(l.secondary.name()));
+    setInk(message_, ThemeToken::socialMutedInk);
+    setGroupFont(message_, 14);
     message_->setVisible(loading_ || !text.isEmpty());
     showBusyIn(message_, loading_, l.accent);
     list_->parentWidget()->parentWidget()->setVisible(text.isEmpty() && !loading_);
@@ -203,27 +204,29 @@ void GroupMembersSheet::render() {
             auto* dot = new QLabel(avatarBox);
             dot->setFixedSize(12, 12);
             dot->move(30, 30);
-            dot->setStyleSheet(QStringLiteral("background:#4CAF50;border:2px solid %1;border-radius:6px;").arg(l.sheet.name()));
+            setSurface(dot, {ThemeToken::noticeGreen, ThemeToken::socialSheet, std::nullopt, 6});
         }
         h->addWidget(avatarBox);
         auto* texts = new QVBoxLayout;
         auto* nameRow = new QHBoxLayout;
         auto* name = new QLabel(m.username, row);
         name->setObjectName(QStringLiteral("memberName"));
-        name->setStyleSheet(QStringLiteral("color:%1;font-weight:500;font-size:14px;").arg(l.text.name()));
+        setInk(name, ThemeToken::socialInk);
+        setGroupFont(name, 14, QFont::Medium);
         nameRow->addWidget(name);
         if (m.role == GroupMemberRole::admin) {
             auto* chip = new QLabel(/*% "Admin" */ qtTrId("social_admin"), row);
             chip->setObjectName(QStringLiteral("memberAdminChip"));
-            chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:1px 6px;font-size:11px;")
-                                    .arg(l.accent.name(), withOpacity(l.accent, 0.18).name(QColor::HexArgb)));
+            setInk(chip, ThemeToken::socialAccent);
+            setSurface(chip, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 6, 0.18, 0, QMargins(6, 1, 6, 1)});
+            setGroupFont(chip, 11);
             nameRow->addWidget(chip);
         }
         nameRow->addStretch(1);
         auto* state = new QLabel(presenceName(m.isOnline), row);
-        // The green deepens on the light theme's pale sheet so the word reads.
-        const QString green = l.dark ? QStringLiteral("#4CAF50") : QStringLiteral("#1E7A45");
-        state->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(m.isOnline ? green : l.secondary.name()));
+        // The presence green deepens on the light theme's pale sheet so the word reads.
+        setInk(state, m.isOnline ? ThemeToken::socialOnline : ThemeToken::socialMutedInk);
+        setGroupFont(state, 12);
         texts->addLayout(nameRow);
         texts->addWidget(state);
         h->addLayout(texts, 1);
@@ -262,6 +265,9 @@ JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary 
     title->setObjectName(QStringLiteral("requestsTitle"));
     auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
     close->setFont(kitIconFont(20));
+    setInk(title, ThemeToken::textStrong);
+    setGroupFont(title, 17, QFont::Bold);
+    setGlyphButton(close, ThemeToken::textSecondary);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
@@ -277,11 +283,9 @@ JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary 
     connect(close, &QPushButton::clicked, this, [this] {
         if (auto* layer = enclosingModal(this)) layer->close();
     });
-    followLook(this, [this, title, close] {
+    followLook(this, [this, title] {
         title->setText(/*% "Join requests" */ qtTrId("social_join_requests"));
-        const bool dark = GroupLook::of(this).dark;
-        title->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
-        close->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:%1;}").arg(dark ? "#A7B1BC" : "#5F6B76"));
+
         render();
     });
     std::weak_ptr<bool> alive = alive_;
@@ -329,20 +333,20 @@ void JoinRequestsSheet::respond(const QString& userId, bool approve) {
 }
 
 void JoinRequestsSheet::render() {
-    const bool dark = GroupLook::of(this).dark;
-    setStyleSheet(QStringLiteral("#JoinRequestsSheet{background:%1;border-radius:16px;}").arg(dark ? "#343C44" : "#EBEEF0"));
-    setAttribute(Qt::WA_StyledBackground);
+    // The dialog takes the app's card, text and secondary-text roles by brightness alone.
+    setSurface(this, {ThemeToken::cardBackground, ThemeToken::cardBackground, std::nullopt, 16, -1, 0});
     clearRows(rows_);
-    const QString secondary = dark ? QStringLiteral("#A7B1BC") : QStringLiteral("#5F6B76");
     QString text;
-    QString colour = secondary;
+    ThemeToken colour = ThemeToken::textSecondary;
     if (!loading_ && error_) {
         text = *error_;
-        colour = dark ? QStringLiteral("#FF8A80") : QStringLiteral("#D32F2F");
+        colour = ThemeToken::socialDangerInk;
     } else if (!loading_ && requests_.isEmpty())
         text = /*% "No requests." */ qtTrId("social_no_requests");
     message_->setText(text);
-    message_->setStyleSheet(QStringLiteral("color:%1;font-size:14px;padding:18px;").arg(colour));
+    setInk(message_, colour);
+    setSurface(message_, {ThemeToken::cardBackground, ThemeToken::cardBackground, std::nullopt, 0, 0, 0, QMargins(18, 18, 18, 18)});
+    setGroupFont(message_, 14);
     message_->setVisible(loading_ || !text.isEmpty());
     showBusyIn(message_, loading_, GroupLook::of(this).accent);
     list_->parentWidget()->parentWidget()->setVisible(text.isEmpty() && !loading_);
@@ -360,9 +364,11 @@ void JoinRequestsSheet::render() {
         h->addWidget(new UserAvatar(o, &container_, row));
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(*o.displayName, row);
-        name->setStyleSheet(QStringLiteral("font-weight:600;color:%1;").arg(dark ? "#EEF1F4" : "#1F2328"));
+        setInk(name, ThemeToken::textStrong);
+        setGroupFont(name, 0, QFont::DemiBold);
         auto* want = new QLabel(/*% "Wants to join the group" */ qtTrId("social_wants_join_group"), row);
-        want->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(secondary));
+        setInk(want, ThemeToken::textSecondary);
+        setGroupFont(want, 12);
         texts->addWidget(name);
         texts->addWidget(want);
         h->addLayout(texts, 1);
@@ -370,12 +376,12 @@ void JoinRequestsSheet::render() {
         decline->setObjectName(QStringLiteral("requestDecline"));
         decline->setToolTip(/*% "Decline" */ qtTrId("social_decline"));
         decline->setFont(kitIconFont(20));
-        decline->setStyleSheet(QStringLiteral("QPushButton{color:#E53935;border:none;background:transparent;}"));
+        setGlyphButton(decline, ThemeToken::errorMark, QMargins(1, 0, 1, 0));
         auto* approve = new QPushButton(kitIconGlyph(0xe5ca), row);
         approve->setObjectName(QStringLiteral("requestApprove"));
         approve->setToolTip(/*% "Approve" */ qtTrId("social_approve"));
         approve->setFont(kitIconFont(20));
-        approve->setStyleSheet(QStringLiteral("QPushButton{color:#43A047;border:none;background:transparent;}"));
+        setGlyphButton(approve, ThemeToken::noticeGreen, QMargins(1, 0, 1, 0));
         connect(decline, &QPushButton::clicked, this, [this, id] { respond(id, false); });
         connect(approve, &QPushButton::clicked, this, [this, id] { respond(id, true); });
         h->addWidget(decline);

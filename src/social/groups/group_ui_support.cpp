@@ -304,14 +304,15 @@ void setGroupFont(QWidget* widget, int pixelSize, int weight) {
 void setGlyphButton(QWidget* button, ThemeToken ink, const QMargins& padding) {
     setInk(button, ink);
     button->setProperty(ControlStyle::kContentSizedProperty, true);
-    setSurface(button, {ink, ink, std::nullopt, 0, 0, 0, padding});
+    // A glyph's ink runs a pixel past its advance on either side.
+    setSurface(button, {ink, ink, std::nullopt, 0, 0, 0, padding.isNull() ? QMargins(1, 0, 1, 0) : padding});
 }
 
 namespace {
 class AccentWhileEnabled : public QObject {
 public:
-    AccentWhileEnabled(QWidget* button, qreal radius, const QMargins& padding)
-        : QObject(button), radius_(radius), padding_(padding) {
+    AccentWhileEnabled(QWidget* button, qreal radius, const QMargins& padding, bool ramp = false)
+        : QObject(button), radius_(radius), padding_(padding), ramp_(ramp) {
         apply(button);
         button->installEventFilter(this);
     }
@@ -323,17 +324,30 @@ public:
 private:
     void apply(QWidget* b) {
         const bool on = b->isEnabled();
+        if (ramp_) {
+            if (on) b->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(ThemeToken::socialAccentDeep));
+            else b->setProperty(ControlStyle::kSurfaceGradientEndProperty, QVariant());
+            const ThemeToken fill = on ? ThemeToken::socialAccentLight : ThemeToken::socialMutedInk;
+            setInk(b, on ? ThemeToken::socialOnAccentRamp : ThemeToken::socialMutedInk);
+            setSurface(b, {fill, fill, std::nullopt, radius_, on ? -1.0 : 0.35, 0, padding_});
+            return;
+        }
         const ThemeToken fill = on ? ThemeToken::socialAccent : ThemeToken::socialField;
         setInk(b, on ? ThemeToken::socialOnAccent : ThemeToken::socialMutedInk);
         setSurface(b, {fill, fill, std::nullopt, radius_, -1, 0, padding_});
     }
     qreal radius_;
     QMargins padding_;
+    bool ramp_;
 };
 }  // namespace
 
 void setAccentButton(QWidget* button, qreal radius, const QMargins& padding) {
     new AccentWhileEnabled(button, radius, padding);
+}
+
+void setAccentRampButton(QWidget* button, qreal radius, const QMargins& padding) {
+    new AccentWhileEnabled(button, radius, padding, true);
 }
 
 void setSocialField(QWidget* field, SocialField kind) {

@@ -122,6 +122,9 @@ void setGlyphButton(QWidget* button, ThemeToken ink, const QMargins& padding = {
 // A button filled with the accent while enabled and with the field, in the
 // muted ink, while not.
 void setAccentButton(QWidget* button, qreal radius, const QMargins& padding);
+// The same with the accent running from light to deep while enabled, and the
+// muted ink on a faint tint of it while not.
+void setAccentRampButton(QWidget* button, qreal radius, const QMargins& padding);
 
 // The kinds of text field of these screens (drawn by the application's style):
 // corners and padding; "form" fields show their focus in the accent, and a

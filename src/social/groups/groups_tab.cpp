@@ -5,6 +5,7 @@
 #include "services/ws_providers.h"
 #include "shared/widgets/one_line_label.h"
 #include "shell/retry_when_back.h"
+#include "shell/theme.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "social/groups/group_chat_screen.h"
@@ -21,19 +22,6 @@
 namespace pelvaro {
 
 namespace {
-
-struct TabPalette {
-    QColor title, secondary, accent;
-};
-
-TabPalette paletteOf(AppVisualStyle style) {
-    switch (style) {
-    case AppVisualStyle::classic: return {QColor("#F5F0E8"), QColor("#E8D5A8"), QColor("#D4A843")};
-    case AppVisualStyle::jade: return {QColor("#1B4332"), QColor("#2D6A4F"), QColor("#B5892B")};
-    case AppVisualStyle::royal: break;
-    }
-    return {QColor("#21170F"), QColor("#3E2D20"), QColor("#9B6A35")};
-}
 
 class GroupRow : public QWidget {
 public:
@@ -119,24 +107,26 @@ QList<QWidget*> GroupsTab::rows() const {
 void GroupsTab::openGroup(const GroupSummary& group) { emit groupOpened(GroupChatScreen::open(container_, this, group)); }
 
 void GroupsTab::render(const GroupsListState& state) {
-    const TabPalette pal = paletteOf(groupStyleOf(this));
-    const GroupLook look = GroupLook::of(this);
+    auto tone = [this](ThemeToken t) { return groupToken(this, t); };
     retry_->hide();
     if (!state.groups) {
         stack_->setCurrentIndex(0);
-        showBusyIn(message_, state.loading, pal.accent, 36);
+        showBusyIn(message_, state.loading, tone(ThemeToken::groupsAccent), 36);
         if (state.loading) {
             viewState_ = QStringLiteral("spinner");
             message_->clear();
         } else {
             viewState_ = QStringLiteral("error");
-            message_->setText(QStringLiteral("<div style='color:#EF4444;font-size:40px'>⚠</div>") +
-                              (/*% "Error loading data" */ qtTrId("social_error_loading_data")) +
+            const QString mark = QStringLiteral("<div style='color:%1;font-size:40px'>⚠</div>").arg(tone(ThemeToken::danger).name());
+            message_->setText(mark + (/*% "Error loading data" */ qtTrId("social_error_loading_data")) +
                               (state.error ? QStringLiteral("<div style='font-size:13px'>%1</div>").arg(state.error->toHtmlEscaped())
                                            : QString()));
-            message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
+            setInk(message_, ThemeToken::groupsTitle);
+            setGroupFont(message_, 15);
             retry_->setText(/*% "Retry" */ qtTrId("common_retry"));
-            retry_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:10px;padding:6px 18px;background:transparent;font-weight:600;}").arg(pal.accent.name()));
+            setInk(retry_, ThemeToken::groupsAccent);
+            setSurface(retry_, {ThemeToken::groupsAccent, ThemeToken::groupsAccent, std::nullopt, 10, 0, -1, QMargins(18, 6, 18, 6)});
+            setGroupFont(retry_, 0, QFont::DemiBold);
             retry_->show();
         }
         return;
@@ -145,11 +135,12 @@ void GroupsTab::render(const GroupsListState& state) {
     if (groups.isEmpty()) {
         viewState_ = QStringLiteral("empty");
         stack_->setCurrentIndex(0);
-        message_->setText(QStringLiteral("<div style='font-size:48px;color:%1'>💬</div><b>%2</b><br>%3")
-                              .arg(withOpacity(pal.accent, 0.45).name(QColor::HexArgb),
+        const QString markup = QStringLiteral("<div style='font-size:48px;color:%1'>💬</div><b>%2</b><br>%3");
+        message_->setText(markup.arg(withOpacity(tone(ThemeToken::groupsAccent), 0.45).name(QColor::HexArgb),
                                    /*% "No messages yet" */ qtTrId("common_no_messages_yet_2"),
                                    /*% "Start chatting" */ qtTrId("social_start_chatting")));
-        message_->setStyleSheet(QStringLiteral("color:%1;font-size:15px;").arg(pal.title.name()));
+        setInk(message_, ThemeToken::groupsTitle);
+        setGroupFont(message_, 15);
         return;
     }
     viewState_ = QStringLiteral("list");
@@ -168,20 +159,20 @@ void GroupsTab::render(const GroupsListState& state) {
         // it (wood, cream or a plain window) differs from host to host.
         auto* header = new QWidget(list_);
         header->setObjectName(QStringLiteral("groupSection"));
-        header->setAttribute(Qt::WA_StyledBackground);
-        header->setStyleSheet(QStringLiteral("#groupSection{background:%1;border:1px solid %2;border-radius:12px;}")
-                                  .arg(withOpacity(look.card, 0.94).name(QColor::HexArgb), look.border.name(QColor::HexArgb)));
+        setSurface(header, {ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 12, 0.94, -1});
         auto* h = new QHBoxLayout(header);
         h->setContentsMargins(10, 6, 12, 6);
         auto* i = new QLabel(kitIconGlyph(icon), header);
         i->setFont(kitIconFont(20));
-        i->setStyleSheet(QStringLiteral("color:%1;").arg(look.accent.name()));
+        setInk(i, ThemeToken::socialAccent);
         auto* t = new QLabel(qtTrId(titleId), header);
         t->setObjectName(QStringLiteral("groupSectionTitle"));
-        t->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:700;").arg(look.text.name()));
+        setInk(t, ThemeToken::socialInk);
+        setGroupFont(t, 16, QFont::Bold);
         auto* n = new QLabel(/*% "%n group(s)" */ qtTrId("social_group_count", int(members.size())), header);
         n->setObjectName(QStringLiteral("groupSectionCount"));
-        n->setStyleSheet(QStringLiteral("color:%1;font-size:13px;").arg(look.secondary.name()));
+        setInk(n, ThemeToken::socialMutedInk);
+        setGroupFont(n, 13);
         h->addWidget(i);
         h->addWidget(t, 1);
         h->addWidget(n);
@@ -190,11 +181,9 @@ void GroupsTab::render(const GroupsListState& state) {
             auto* row = new GroupRow(list_);
             row->setObjectName(QStringLiteral("groupRow"));
             row->setProperty("groupId", g.id);
-            row->setAttribute(Qt::WA_StyledBackground);
             row->setCursor(Qt::PointingHandCursor);
             const bool royal = groupStyleOf(this) == AppVisualStyle::royal;
-            row->setStyleSheet(QStringLiteral("#groupRow{background:%1;border:1px solid %2;border-radius:14px;}")
-                                   .arg(withOpacity(look.card, royal ? 0.7 : 0.94).name(QColor::HexArgb), look.border.name(QColor::HexArgb)));
+            setSurface(row, {ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 14, royal ? 0.7 : 0.94, -1});
             row->onTap = [this, g] { openGroup(g); };
             auto* rh = new QHBoxLayout(row);
             rh->setContentsMargins(10, 8, 12, 8);
@@ -203,19 +192,22 @@ void GroupsTab::render(const GroupsListState& state) {
             texts->setSpacing(2);
             auto* name = new OneLineLabel(g.name, row);
             name->setObjectName(QStringLiteral("groupRowName"));
-            name->setStyleSheet(QStringLiteral("color:%1;font-weight:600;font-size:15px;").arg(look.text.name()));
+            setInk(name, ThemeToken::socialInk);
+            setGroupFont(name, 15, QFont::DemiBold);
             auto* preview = new OneLineLabel(groupPreview(g), row);
             preview->setObjectName(QStringLiteral("groupRowPreview"));
-            preview->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));
+            setInk(preview, ThemeToken::socialMutedInk);
+            setGroupFont(preview, 12);
             QString counts = QStringLiteral("👥 ") + groupMemberLine(g);
             if (g.onlineCount > 0)
                 counts += QStringLiteral("   <span style='color:%1;font-weight:500'>● %2 %3</span>")
-                              .arg(look.dark ? QStringLiteral("#10B981") : QStringLiteral("#0B7A57"))
+                              .arg(tone(ThemeToken::groupsOnline).name())
                               .arg(g.onlineCount)
                               .arg(/*% "online" */ qtTrId("social_online"));
             auto* line = new QLabel(counts, row);
             line->setObjectName(QStringLiteral("groupRowCounts"));
-            line->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(look.secondary.name()));
+            setInk(line, ThemeToken::socialMutedInk);
+            setGroupFont(line, 12);
             texts->addWidget(name);
             texts->addWidget(preview);
             texts->addWidget(line);
@@ -225,21 +217,24 @@ void GroupsTab::render(const GroupsListState& state) {
             if (g.lastMessage) {
                 auto* time = new QLabel(groupActivityLabel(g.lastMessage->createdAt, now), row);
                 time->setObjectName(QStringLiteral("groupRowTime"));
-                time->setStyleSheet(QStringLiteral("color:%1;font-size:11px;").arg(look.secondary.name()));
+                setInk(time, ThemeToken::socialMutedInk);
+                setGroupFont(time, 11);
                 right->addWidget(time, 0, Qt::AlignRight);
             }
             if (g.unreadCount > 0) {
                 auto* badge = new QLabel(groupBadgeText(g.unreadCount), row);
                 badge->setObjectName(QStringLiteral("groupRowUnread"));
-                badge->setStyleSheet(QStringLiteral("color:white;background:#EF4444;border:1px solid %1;border-radius:9px;padding:0 6px;font-weight:700;font-size:11px;")
-                                         .arg(withOpacity(pal.accent, 0.65).name(QColor::HexArgb)));
+                setInk(badge, ThemeToken::onScheme);
+                setSurface(badge, {ThemeToken::danger, ThemeToken::groupsAccent, std::nullopt, 9, -1, 0.65, QMargins(6, 0, 6, 0)});
+                setGroupFont(badge, 11, QFont::Bold);
                 right->addWidget(badge, 0, Qt::AlignRight);
             }
             if (g.pendingRequestsCount > 0) {
                 auto* badge = new QLabel(QStringLiteral("✋ ") + groupBadgeText(g.pendingRequestsCount), row);
                 badge->setObjectName(QStringLiteral("groupRowRequests"));
-                badge->setStyleSheet(QStringLiteral("color:#1A0E08;background:%1;border-radius:9px;padding:0 6px;font-size:11px;")
-                                         .arg(withOpacity(pal.accent, 0.85).name(QColor::HexArgb)));
+                setInk(badge, ThemeToken::inkOnLight);
+                setSurface(badge, {ThemeToken::groupsAccent, ThemeToken::groupsAccent, std::nullopt, 9, 0.85, 0, QMargins(6, 0, 6, 0)});
+                setGroupFont(badge, 11);
                 right->addWidget(badge, 0, Qt::AlignRight);
             }
             right->addStretch(1);

@@ -16,11 +16,12 @@
 namespace pelvaro {
 
 const QList<CardGameType>& cardGameTypes() {
+    auto mark = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
     static const QList<CardGameType> types{
         {QStringLiteral("xiangqi"), /*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"),
-         QStringLiteral("images/Icons/king.webp"), 0xE2E5, QColor(0xE8, 0xD5, 0xA8)},
+         QStringLiteral("images/Icons/king.webp"), 0xE2E5, mark(ThemeToken::xiangqiMark)},
         {QStringLiteral("xiangqi_hidden"), nullptr,
-         QStringLiteral("images/Icons/hide.webp"), 0xF4A0, QColor(0xF5, 0x9E, 0x0B)},
+         QStringLiteral("images/Icons/hide.webp"), 0xF4A0, mark(ThemeToken::hiddenMark)},
     };
     return types;
 }
@@ -230,7 +231,7 @@ void PlayerCardState::unfriend() {
         const bool isDark = dark();
         if (!error.isEmpty()) {
             notice(/*% "An error occurred, please try again." */ qtTrId("social_error_occurred_please_try_again"),
-                   isDark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28));
+                   themeToken(isDark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::error));
             return;
         }
         shown_ = false;
@@ -239,7 +240,7 @@ void PlayerCardState::unfriend() {
         AppNotice n = AppNotice::create(NoticeLevel::success,
                                         /*% "Friend removed successfully!" */ qtTrId("social_friend_removed_successfully"),
                                         QString());
-        n.fill = isDark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
+        n.fill = themeToken(isDark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::success);
         n.lifeMs = 2000;
         NoticeList::add(&c, n);
     });

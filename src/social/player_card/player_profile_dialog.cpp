@@ -142,7 +142,6 @@ QWidget* gameTypeIcon(const CardGameType& type, qreal size, const QColor& colour
     pm.setDevicePixelRatio(2);
     l->setPixmap(pm);
     l->setFixedSize(px(size), px(size));
-    l->setStyleSheet(QStringLiteral("background:transparent;"));
     return l;
 }
 
@@ -644,13 +643,11 @@ QWidget* PlayerProfileDialog::buildContent() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->viewport()->setAutoFillBackground(false);
     useThinScrollBars(scroll);
     auto* content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("cardContent"));
     content->setAttribute(Qt::WA_TranslucentBackground);
-    content->setStyleSheet(QStringLiteral("#cardContent{background:transparent;}"));
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(px(24), px(24), px(24), px(24));
     col->setSpacing(px(16));
