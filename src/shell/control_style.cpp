@@ -167,17 +167,16 @@ bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
     const bool noBorder = roles[4].toReal() == 0 && border == roles[1].toInt();
     p->setPen(noBorder ? QPen(Qt::NoPen) : QPen(colour(border, border == roles[1].toInt() ? roles[4].toReal() : -1), 1));
     p->setBrush(colour(roles[0].toInt(), roles[3].toReal()));
-    // The 1 px border sits on the pixel grid; a box without one fills its whole rectangle, as a sheet's
-    // background did (a 1 px rule stays visible).
-    const QRectF box = noBorder ? QRectF(option->rect) : QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    p->drawRoundedRect(box, radius, radius);
     if (const QVariant end = w->property(ControlStyle::kSurfaceGradientEndProperty); end.isValid()) {
         QLinearGradient ramp(option->rect.topLeft(), option->rect.topRight());
         ramp.setColorAt(0, colour(roles[0].toInt(), roles[3].toReal()));
         ramp.setColorAt(1, colour(end.toInt(), roles[3].toReal()));
         p->setBrush(ramp);
     }
-    p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    // The 1 px border sits on the pixel grid; a box without one fills its whole rectangle, as a sheet's
+    // background did (a 1 px rule stays visible).
+    const QRectF box = noBorder ? QRectF(option->rect) : QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    p->drawRoundedRect(box, radius, radius);
     p->restore();
     return true;
 }
