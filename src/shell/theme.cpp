@@ -301,13 +301,16 @@ void setSurface(QWidget* widget, const SurfaceRoles& roles) {
 
 namespace {
 
+// A role as a style sheet writes it.
+QString tokenCss(Brightness b, ThemeToken t, qreal opacity) {
+    QColor c = themeToken(b, kAppVisualStyle, t);
+    if (opacity < 1) c.setAlphaF(float(opacity));
+    return c.name(QColor::HexArgb);
+}
+
 QString libraryPageSheet(const AppColors& colors) {
     const Brightness b = colors.brightness();
-    auto css = [b](ThemeToken t, qreal opacity = 1) {
-        QColor c = themeToken(b, kAppVisualStyle, t);
-        if (opacity < 1) c.setAlphaF(float(opacity));
-        return c.name(QColor::HexArgb);
-    };
+    auto css = [b](ThemeToken t, qreal opacity = 1) { return tokenCss(b, t, opacity); };
     using T = ThemeToken;
     return QStringLiteral(
                "QWidget#libraryPage{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);}"
@@ -360,11 +363,7 @@ QString libraryPageSheet(const AppColors& colors) {
 // The famous players' cards and rows are the sheets' parchment or wood, their accent the colour theme's.
 QString famousPageSheet(const AppColors& colors) {
     const Brightness b = colors.brightness();
-    auto css = [b](ThemeToken t, qreal opacity = 1) {
-        QColor c = themeToken(b, kAppVisualStyle, t);
-        if (opacity < 1) c.setAlphaF(float(opacity));
-        return c.name(QColor::HexArgb);
-    };
+    auto css = [b](ThemeToken t, qreal opacity = 1) { return tokenCss(b, t, opacity); };
     const QColor accent = themeAccentColor(colors);
     QString sheet = QStringLiteral("QFrame[famousCard=\"true\"]{background:%1;border-radius:12px;border:1px solid %3;}"
                           "QFrame[famousCard=\"true\"] QLabel{color:%2;}"
