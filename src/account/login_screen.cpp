@@ -266,9 +266,9 @@ void LoginScreen::buildOtherWays() {
         auto* l = new QWidget(dividerRow);
         l->setFixedHeight(1);
         QPalette gold = l->palette();
-        QColor line = fixedTone(ThemeToken::gold);
-        line.setAlphaF(0.6f);
-        gold.setColor(QPalette::Window, line);
+        QColor rule = fixedTone(ThemeToken::gold);
+        rule.setAlphaF(0.6f);
+        gold.setColor(QPalette::Window, rule);
         l->setPalette(gold);
         l->setAutoFillBackground(true);
         l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

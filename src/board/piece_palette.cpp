@@ -145,7 +145,7 @@ void PiecePalette::paintEvent(QPaintEvent*) {
     panelPath.addRoundedRect(panel, radius, radius);
     p.fillPath(panelPath.translated(0, 3), withOpacity(Qt::black, 0.12));
     const Brightness brightness = AppColors::of(this).isDark() ? Brightness::dark : Brightness::light;
-    const auto role = [brightness](ThemeToken t) { return themeToken(brightness, kAppVisualStyle, t); };
+    const auto role = [brightness](ThemeToken token) { return themeToken(brightness, kAppVisualStyle, token); };
     p.setPen(QPen(withOpacity(role(ThemeToken::headerCardEdge), 0.45), 1.0));
     p.setBrush(role(ThemeToken::pieceTray));
     // The crimson mark would sink into the dark wood; gold reads on it.
