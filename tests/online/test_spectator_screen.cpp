@@ -283,10 +283,10 @@ private slots:
         const QImage shot = w.screen->grab().toImage();
         const QColor corner = shot.pixelColor(2, 2);
         const QColor ground = themeToken(look.brightness, look.style, ThemeToken::pageGroundTop);
-        const auto near = [](const QColor& a, const QColor& b) {
+        const auto alike = [](const QColor& a, const QColor& b) {
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
         };
-        QVERIFY2(near(corner, ground), qPrintable(corner.name() + " on a page of " + ground.name()));
+        QVERIFY2(alike(corner, ground), qPrintable(corner.name() + " on a page of " + ground.name()));
     }
 
     void endedRoomAndErrorView_data() {

@@ -783,14 +783,14 @@ QString nearSides(const QRect& box, const QRect& window, int room, int* nearest)
                                                  {"top", box.top() - window.top()},
                                                  {"right", window.right() - box.right()},
                                                  {"bottom", window.bottom() - box.bottom()}};
-    QStringList near;
+    QStringList close;
     *nearest = INT_MAX;
     for (const auto& [side, gap] : sides)
         if (gap < room) {
-            near << QStringLiteral("%1 px from the %2 edge").arg(gap).arg(QLatin1String(side));
+            close << QStringLiteral("%1 px from the %2 edge").arg(gap).arg(QLatin1String(side));
             *nearest = std::min(*nearest, gap);
         }
-    return near.join(QStringLiteral(", "));
+    return close.join(QStringLiteral(", "));
 }
 
 QRegularExpression glob(const QString& pattern);
@@ -821,16 +821,16 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
         const QRect box = placed(w);
         if (!windowBox.contains(box)) continue;
         int nearest = 0;
-        if (const QString near = nearSides(box, windowBox, kEdgeRoomPx, &nearest); !near.isEmpty())
-            add(QStringLiteral("edge"), describe(w), near);
+        if (const QString sidesNear = nearSides(box, windowBox, kEdgeRoomPx, &nearest); !sidesNear.isEmpty())
+            add(QStringLiteral("edge"), describe(w), sidesNear);
     }
     // A board keeps off the window's edge.
     for (QWidget* w : widgets) {
         if (!isBoard(w) || !shows(w)) continue;
         const QRect wood = drawnBoard(w).translated(w->mapTo(root, QPoint(0, 0))) & shownRect(w, root);
         int nearest = 0;
-        if (const QString near = nearSides(wood, windowBox, 1, &nearest); !near.isEmpty())
-            add(QStringLiteral("edge"), describe(w), QStringLiteral("the board touches the window: %1").arg(near));
+        if (const QString sidesNear = nearSides(wood, windowBox, 1, &nearest); !sidesNear.isEmpty())
+            add(QStringLiteral("edge"), describe(w), QStringLiteral("the board touches the window: %1").arg(sidesNear));
     }
 
     // Two texts on one line keep their gap; a double space inside one text stands in for a gap.
