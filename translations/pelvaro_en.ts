@@ -343,6 +343,10 @@
         <source>Country updated!</source>
         <translation>Country updated!</translation>
     </message>
+    <message id="app_detailed_analysis">
+        <source>Detailed Analysis</source>
+        <translation>Detailed Analysis</translation>
+    </message>
     <message id="app_detailed_statistics">
         <source>Detailed statistics</source>
         <translation>Detailed statistics</translation>

@@ -343,6 +343,10 @@
         <source>Country updated!</source>
         <translation>Cập nhật quốc gia thành công!</translation>
     </message>
+    <message id="app_detailed_analysis">
+        <source>Detailed Analysis</source>
+        <translation>Phân tích chi tiết</translation>
+    </message>
     <message id="app_detailed_statistics">
         <source>Detailed statistics</source>
         <translation>Xem thống kê chi tiết</translation>

@@ -411,7 +411,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     inkWith(length, look_.secondaryText);
     footer->addWidget(length);
     footer->addStretch(1);
-    auto* analysis = new HistoryButton(vi ? QStringLiteral("Phân tích chi tiết") : QStringLiteral("Detailed Analysis"), this);
+    auto* analysis = new HistoryButton(/*% "Detailed Analysis" */ qtTrId("app_detailed_analysis"), this);
     analysis_ = analysis;
     analysis_->setIcon(historyGlyphIcon(0xF092, look_.accent, 18));
     analysis_->setIconSize(QSize(18, 18));
