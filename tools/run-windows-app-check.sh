@@ -219,12 +219,12 @@ shot windows-home-again
 click 1228 32                                   # the tour's skip, if it shows again
 click 1184 136                                  # quick settings (the gear on the top bar)
 sleep 1
-click 380 188; click 545 427                    # Language, Vietnamese
+click 380 335; click 545 427                    # Language (first row of the two columns), Vietnamese
 sleep 1
 named() { [ "$(xdotool getwindowname "$window")" = "$1" ]; }
 check "Vietnamese names the window Ostravel" named Ostravel
 shot windows-vietnamese
-click 380 188; click 545 373                    # Language, English
+click 380 335; click 545 373                    # Language, English
 sleep 1
 check "English names it Pelvaro again" named Pelvaro
 
