@@ -22,6 +22,14 @@ namespace {
 // The text fields of the friends, chat and group sheets, by kind (the
 // "socialField" property): the sheets' field tint, ink and thin border, with
 // each kind's corners and padding.
+// Text fields of a wood or parchment sheet (property sheetField): the sheets' field, ink and border.
+QString sheetFieldRules(const AppColors& c) {
+    auto css = [&](ThemeToken t) { return themeToken(c.brightness(), kAppVisualStyle, t).name(QColor::HexArgb); };
+    return QStringLiteral("QLineEdit[sheetField=\"true\"], QPlainTextEdit[sheetField=\"true\"] { background: %1; color: %2;"
+                          " border: 1.2px solid %3; border-radius: 10px; padding: 6px 8px; }\n")
+        .arg(css(ThemeToken::sheetField), css(ThemeToken::sheetFieldInk), css(ThemeToken::sheetFieldBorder));
+}
+
 QString socialFieldRules(const AppColors& c) {
     auto css = [&](ThemeToken t) { return themeToken(c.brightness(), kAppVisualStyle, t).name(QColor::HexArgb); };
     struct Kind {
@@ -217,6 +225,7 @@ QString styleSheet(const AppColors& c) {
                             "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
                  .arg(css(handle), css(handleHover));
     sheet += socialFieldRules(c);
+    sheet += sheetFieldRules(c);
     // The thin gold bars of the wood sheets' lists (useThinScrollBars).
     const QColor gold = withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::gold), 0.55);
     sheet += QStringLiteral("[thinGoldBars=\"true\"] QScrollBar:vertical { background: transparent; width: 8px;"

@@ -207,7 +207,8 @@ private slots:
         QCOMPARE(quickSettingsSheetMaxWidth(window), expected);
     }
 
-    // The whole list shows without scrolling, Logout too, in a short window as in a tall one.
+    // The whole list shows without scrolling, Logout too, in a short window as in a tall one;
+    // a tall window's rows are no taller than a wide one's (their texts are no larger).
     void everyEntryInSight_data() {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1280x720") << QSize(1280, 720);
@@ -215,6 +216,7 @@ private slots:
     }
     void everyEntryInSight() {
         QFETCH(QSize, size);
+        constexpr int tallestRow = 80;  // a subtitled row in a 1280 x 720 window
         SheetWorld::Options o;
         o.size = size;
         SheetWorld w(o);
@@ -231,6 +233,7 @@ private slots:
                                     .arg(inWindow.top())
                                     .arg(inWindow.bottom())
                                     .arg(w.window->height())));
+            QVERIFY2(e->height() <= tallestRow, qPrintable(QString("%1 is %2 px high").arg(name).arg(e->height())));
         }
         QVERIFY(logout->isVisible());
     }

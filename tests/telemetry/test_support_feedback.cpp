@@ -386,6 +386,25 @@ private slots:
         QTest::newRow("no host") << "https://" << "";
         QTest::newRow("empty mail") << "mailto:" << "";
     }
+    // The dialog takes the theme in force, and takes the other one while it shows:
+    // dark texts and the visual style's fields on the light card, light texts and
+    // the dark sheets' fields on the dark one.
+    void followsTheTheme() {
+        World w("en");
+        SupportFeedbackDialog* d = w.open();
+        auto* category = d->findChild<QLabel*>();
+        QVERIFY(category);
+        const auto shown = [&] {
+            return QString("%1 %2").arg(category->palette().color(QPalette::WindowText).lightness() > 128 ? "light-ink" : "dark-ink",
+                                        d->titleField()->property("sheetField").toBool() ? "sheet-field" : "style-field");
+        };
+        QCOMPARE(shown(), QString("dark-ink style-field"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QTRY_COMPARE(shown(), QString("light-ink sheet-field"));
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::light);
+        QTRY_COMPARE(shown(), QString("dark-ink style-field"));
+    }
+
     void safeContactUrls() {
         QFETCH(QString, link);
         const QUrl url = safeContactUrl(link);

@@ -145,11 +145,12 @@ QImage aiCard(const QString& cjk) {
     p.setRenderHint(QPainter::Antialiasing);
     mountains(p, 480, 384);
     subjectRight(p, 180.0 / 230);
-    // The sage (sage-green robe) behind a corner of the board.
-    figure(p, QPointF(360, 300), 88, QColor(0x6F, 0x86, 0x62), true);
-    board(p, QRectF(250, 280, 220, 120), 5, 3);
-    piece(p, QPointF(300, 300), 24, true, QStringLiteral("炮"), cjk);
-    piece(p, QPointF(410, 330), 24, false, QStringLiteral("馬"), cjk);
+    // The sage (sage-green robe) behind a corner of the board; the whole board
+    // stays clear of the card's foot, which crops nothing from the bottom.
+    figure(p, QPointF(360, 290), 84, QColor(0x6F, 0x86, 0x62), true);
+    board(p, QRectF(250, 256, 200, 100), 5, 3);
+    piece(p, QPointF(300, 276), 24, true, QStringLiteral("炮"), cjk);
+    piece(p, QPointF(400, 306), 24, false, QStringLiteral("馬"), cjk);
     return img;
 }
 
@@ -219,34 +220,42 @@ QImage leaderboardCard() {
     glow.setColorAt(1, QColor(0xFF, 0xD7, 0x00, 0));
     p.fillRect(img.rect(), glow);
     subjectRight(p, 180.0 / 230);
+    // The podium stands on a shadow above the card's foot, whole.
+    constexpr double floor = 354, lift = 384 - floor;
+    p.setPen(Qt::NoPen);
+    QRadialGradient shade(QPointF(355, floor + 2), 130);
+    shade.setColorAt(0, QColor(0x5A, 0x3A, 0x22, 70));
+    shade.setColorAt(1, QColor(0x5A, 0x3A, 0x22, 0));
+    p.setBrush(shade);
+    p.drawEllipse(QPointF(355, floor + 2), 130, 12);
     const struct { double x, h; QColor c; const char* n; } steps[] = {
         {250, 110, QColor(0xC0, 0xC0, 0xC0), "2"}, {320, 160, QColor(0xE6, 0xB8, 0x2E), "1"},
         {390, 80, QColor(0xCD, 0x7F, 0x32), "3"}};
     for (const auto& s : steps) {
-        QLinearGradient g(QPointF(s.x, 384 - s.h), QPointF(s.x + 70, 384));
+        QLinearGradient g(QPointF(s.x, floor - s.h), QPointF(s.x + 70, floor));
         g.setColorAt(0, s.c.lighter(120));
         g.setColorAt(1, s.c.darker(130));
         p.setBrush(g);
         p.setPen(QPen(kInk, 2));
-        p.drawRect(QRectF(s.x, 384 - 30 - s.h, 70, s.h + 30));
+        p.drawRect(QRectF(s.x, floor - 30 - s.h, 70, s.h + 30));
         QFont f;
         f.setPixelSize(40);
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(0x3A, 0x22, 0x14));
-        p.drawText(QRectF(s.x, 384 - 30 - s.h + 8, 70, 50), Qt::AlignCenter, QString::fromLatin1(s.n));
+        p.drawText(QRectF(s.x, floor - 30 - s.h + 8, 70, 50), Qt::AlignCenter, QString::fromLatin1(s.n));
     }
     // A cup on the top step.
     p.setBrush(QColor(0xE6, 0xB8, 0x2E));
     p.setPen(QPen(kInk, 2));
     QPainterPath cup;
-    cup.moveTo(330, 130);
-    cup.lineTo(380, 130);
-    cup.quadTo(378, 175, 355, 180);
-    cup.quadTo(332, 175, 330, 130);
+    cup.moveTo(330, 130 - lift);
+    cup.lineTo(380, 130 - lift);
+    cup.quadTo(378, 175 - lift, 355, 180 - lift);
+    cup.quadTo(332, 175 - lift, 330, 130 - lift);
     p.drawPath(cup);
-    p.drawRect(QRectF(347, 180, 16, 12));
-    p.drawRect(QRectF(337, 192, 36, 8));
+    p.drawRect(QRectF(347, 180 - lift, 16, 12));
+    p.drawRect(QRectF(337, 192 - lift, 36, 8));
     return img;
 }
 

@@ -838,8 +838,12 @@ QFuture<std::optional<QString>> showAvatarPicker(ProviderContainer& container, Q
     auto* picker = new AvatarPicker(container);
     if (host) PickerFit::fit(host, picker);
     ModalLayer::Options options;
-    // The page behind is dimmed like under every sheet, so no strip of it shows beside this one.
-    options.barrier = themeTokenOf(host, ThemeToken::backdropDim);
+    // The sheet takes nearly the whole window: the page behind is shaded deeper
+    // than under a small sheet, so its cards show round the edge as ground, not
+    // as a light strip above and below.
+    QColor shade = themeTokenOf(host, ThemeToken::backdropDim);
+    shade.setAlphaF(0.82);
+    options.barrier = shade;
     options.dismissible = false;
     options.escapeCloses = true;
     options.label = QStringLiteral("avatar_picker");

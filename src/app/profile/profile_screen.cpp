@@ -80,7 +80,8 @@ protected:
     }
 };
 
-// The light card at 92 %, gold rim: the ground of the History list.
+// The light card at 92 %, gold rim, in the light theme; the sheets' dark wood
+// in the dark one: the ground of the History list and of the settings.
 class ParchmentPanel : public QWidget {
 public:
     using QWidget::QWidget;
@@ -89,10 +90,17 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing, true);
-        const ProfilePalette palette = ProfilePalette::standard();
-        p.setPen(QPen(withAlpha(palette.gold, 0.76), 1.2));
-        p.setBrush(palette.lightCardTranslucent);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 20, 20);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const SheetLook look = sheetLook(this);
+        if (look.dark) {
+            p.setPen(QPen(withAlpha(look.edge, 0.6), 1.2));
+            p.setBrush(sheetBodyGradient(look, r));
+        } else {
+            const ProfilePalette palette = ProfilePalette::standard();
+            p.setPen(QPen(withAlpha(palette.gold, 0.76), 1.2));
+            p.setBrush(palette.lightCardTranslucent);
+        }
+        p.drawRoundedRect(r, 20, 20);
     }
 };
 
@@ -317,8 +325,15 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     body->addSpacing(12);
     QWidget* overview = buildOverview();
     QWidget* history = buildHistory();
-    settings_ = new ProfileSettingsTab(container_);
-    pages_ = new ProfileSectionPages(clock, {overview, history, settings_}, body_);
+    // The settings lie on a panel down to the page's foot, as the History list
+    // does, so a tall window shows no bare band below the last card.
+    auto* settingsPanel = new ParchmentPanel;
+    settingsPanel->setObjectName(QStringLiteral("profileSettingsPanel"));
+    auto* settingsBox = new QVBoxLayout(settingsPanel);
+    settingsBox->setContentsMargins(8, 2, 8, 2);
+    settings_ = new ProfileSettingsTab(container_, settingsPanel);
+    settingsBox->addWidget(settings_);
+    pages_ = new ProfileSectionPages(clock, {overview, history, settingsPanel}, body_);
     body->addWidget(pages_, 1);
     connect(sections_, &ProfileTabBar::currentChanged, pages_, &ProfileSectionPages::setCurrentIndex);
     connect(sections_, &ProfileTabBar::currentChanged, this, &ProfileScreen::fitToHeight);
@@ -396,7 +411,7 @@ void ProfileScreen::rebuildHistory() {
         history_->deleteLater();
     }
     const int type = gameKind_ == 0 ? 2 : 3;
-    history_ = new UserGameHistoryPage(container_, {false, false, type});
+    history_ = new UserGameHistoryPage(container_, {false, false, type, true});
     history_->setObjectName(QStringLiteral("history_%1").arg(type));
     historyColumn_->addWidget(history_, 1);
 }

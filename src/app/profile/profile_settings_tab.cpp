@@ -148,6 +148,7 @@ ProfileSettingsTab::ProfileSettingsTab(ProviderContainer& container, QWidget* pa
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(scroll);  // the app's gold handle, as the overview's
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
     list_ = new QVBoxLayout(body);

@@ -1,5 +1,7 @@
 #include "app/settings/delete_account_dialog.h"
 
+#include "shell/popups/sheet_look.h"
+
 #include "account/custom_auth_repo.h"
 #include "account/sign_in_forms.h"
 #include "core/app_localizations.h"
@@ -101,7 +103,7 @@ void DeleteAccountDialog::restyle() {
     setInk(title_, ThemeToken::errorInk);
     lines_[0]->setText(/*% "This action cannot be undone. Are you sure you want to delete your account?" */ qtTrId("app_action_cannot_undone_are_sure"));
     lines_[1]->setText(/*% "You must re-authenticate before deleting your account for security reasons." */ qtTrId("app_must_re_authenticate_before_deleting"));
-    for (QLabel* l : lines_) setInk(l, ThemeToken::textStrong);
+    for (QLabel* l : lines_) setInk(l, ThemeToken::sheetInk);
     setInk(error_, ThemeToken::errorSurfaceInk);
     setSurface(error_, {ThemeToken::errorSurface, ThemeToken::errorSurface, std::nullopt, 8, -1, 0, QMargins(8, 8, 8, 8)});
     if (errorText_) error_->setText(errorText_());
@@ -116,8 +118,8 @@ void DeleteAccountDialog::restyle() {
         b->setFont(f);
     }
     setInk(delete_, ThemeToken::onScheme);
-    setInk(cancel_, ThemeToken::textStrong);
-    setSurface(cancel_, {ThemeToken::outline, ThemeToken::outline, ThemeToken::textMuted, 8, 0, -1, QMargins(16, 8, 16, 8)});
+    setInk(cancel_, ThemeToken::sheetInk);
+    setSurface(cancel_, {ThemeToken::sheetEdge, ThemeToken::sheetEdge, ThemeToken::sheetMutedInk, 8, 0, -1, QMargins(16, 8, 16, 8)});
     styleDeleteButton();
     update();
 }
@@ -189,9 +191,13 @@ void DeleteAccountDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 16, 16);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    // The app's sheets: parchment in the light theme, dark wood in the dark one.
     const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
-    p.fillPath(path, themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::schemeSurface));
+    const SheetLook look = sheetLook(dark);
+    p.fillPath(path, sheetBodyGradient(look, QRectF(rect())));
+    p.setPen(QPen(look.edge, 1));
+    p.drawPath(path);
 }
 
 QFuture<bool> showDeleteAccountDialog(ProviderContainer& container, QWidget* context, const QString& email) {

@@ -123,7 +123,7 @@ private:
 
 class Divider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(qMax(1, int(sh(1)))); }
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(qMax(1, int(sr(1)))); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -137,14 +137,14 @@ public:
     explicit CloseButton(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("quickSettingsClose"));
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(int(sh(64)), int(sh(64)));
+        setFixedSize(int(sr(64)), int(sr(64)));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setPen(styled(kAppVisualStyle, ThemeToken::onScheme));
-        p.setFont(AppFonts::iconFont(sh(48)));
+        p.setFont(AppFonts::iconFont(sr(48)));
         p.drawText(rect(), Qt::AlignCenter, iconGlyph(MaterialIcon::closeRounded));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
@@ -237,7 +237,7 @@ void SheetEntry::setIcon(uint icon) {
 }
 
 QSize SheetEntry::sizeHint() const {
-    return QSize(int(sw(400)), int(subtitle_.isEmpty() ? sh(96) : sh(120)));
+    return QSize(int(sw(400)), int(subtitle_.isEmpty() ? sr(96) : sr(120)));
 }
 
 void SheetEntry::paintEvent(QPaintEvent*) {
@@ -245,12 +245,12 @@ void SheetEntry::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     if (underMouse()) p.fillRect(rect(), alpha(titleColor_, 0.06));
-    const qreal pad = sh(16);
-    const qreal iconBox = sh(48);
+    const qreal pad = sr(16);
+    const qreal iconBox = sr(48);
     p.setPen(iconColor_);
     p.setFont(AppFonts::iconFont(iconBox));
     p.drawText(QRectF(pad, 0, iconBox, height()), Qt::AlignCenter, kitIconGlyph(icon_));
-    const qreal left = pad + iconBox + sh(32);
+    const qreal left = pad + iconBox + sr(32);
     const QRectF textBox(left, 0, width() - left - pad, height());
     const QFont titleFont = AppFonts::textFont(sr(34), QFont::DemiBold);
     const QFont subFont = AppFonts::textFont(sr(28));
@@ -287,14 +287,14 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     outer->setSpacing(0);
 
     header_ = new QWidget(this);
-    header_->setFixedHeight(int(sh(104)));
+    header_->setFixedHeight(int(sr(104)));
     auto* headerRow = new QHBoxLayout(header_);
-    headerRow->setContentsMargins(int(sh(24)), 0, int(sh(24)), 0);
+    headerRow->setContentsMargins(int(sr(24)), 0, int(sr(24)), 0);
     auto* middle = new QVBoxLayout();
-    middle->setSpacing(int(sh(16)));
+    middle->setSpacing(int(sr(16)));
     auto* handle = new QWidget(header_);
-    handle->setFixedSize(int(sh(80)), qMax(2, int(sh(8))));
-    setSurface(handle, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, qreal(int(sh(4))), 77 / 255.0, 0});
+    handle->setFixedSize(int(sr(80)), qMax(2, int(sr(8))));
+    setSurface(handle, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, qreal(int(sr(4))), 77 / 255.0, 0});
     title_ = new QLabel(header_);
     title_->setObjectName(QStringLiteral("quickSettingsTitle"));
     title_->setFont(AppFonts::textFont(sr(36), QFont::Bold));
@@ -326,7 +326,7 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     auto* body = new QWidget(scroll);
     body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(int(sh(24)), int(sh(8)), int(sh(24)), int(sh(8)));
+    column->setContentsMargins(int(sr(24)), int(sr(8)), int(sr(24)), int(sr(8)));
     column->setSpacing(0);
 
     if (showBackToHome_) {
@@ -337,7 +337,7 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     // The settings themselves, one column, or two side by side in a wide sheet (below).
     grid_ = new QGridLayout;
     grid_->setContentsMargins(0, 0, 0, 0);
-    grid_->setHorizontalSpacing(int(sh(24)));
+    grid_->setHorizontalSpacing(int(sr(24)));
     grid_->setVerticalSpacing(0);
     grid_->setColumnStretch(0, 1);
     grid_->setColumnStretch(1, 1);
@@ -355,10 +355,10 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     version_ = new QLabel(body);
     version_->setObjectName(QStringLiteral("quickSettingsVersion"));
     version_->setAlignment(Qt::AlignCenter);
-    version_->setContentsMargins(int(sh(16)), int(sh(8)), int(sh(16)), int(sh(8)));
+    version_->setContentsMargins(int(sr(16)), int(sr(8)), int(sr(16)), int(sr(8)));
     version_->setFont(AppFonts::textFont(sr(24), QFont::Medium));
     column->addWidget(version_);
-    column->addSpacing(int(sh(16)));
+    column->addSpacing(int(sr(16)));
     addEntry(column, QStringLiteral("logout"), 0xE9BA);
     column->addStretch(1);
     scroll->setWidget(body);
@@ -381,9 +381,11 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     });
     if (auto* back = entries_.value("backToHome"))
         connect(back, &SheetEntry::clicked, this, &QuickSettingsSheet::onBackToHome);
-    // Its sizes follow the window's scale, which changes with the window.
+    // Its sizes follow the window's scale, which changes with the window: the
+    // smaller of the two factors, as its texts do, so icons and rows keep their
+    // proportion to the texts in a tall window.
     container_.listen(screenScaleProvider, this, [this](const ScreenScale&) {
-        header_->setFixedHeight(int(sh(104)));
+        header_->setFixedHeight(int(sr(104)));
         rebuild();
         arrange();
     });
@@ -483,7 +485,7 @@ void QuickSettingsSheet::rebuild() {
 void QuickSettingsSheet::arrange() {
     // Side by side where the sheet is wide enough for two: the whole list,
     // Logout too, then shows without scrolling in a window 720 px high as in
-    // a tall one (whose rows are taller).
+    // a tall one.
     const bool two = width() >= 640;
     if (two == twoColumns_ && grid_->count() == gridEntries_.size()) return;
     twoColumns_ = two;
@@ -504,7 +506,7 @@ void QuickSettingsSheet::showEvent(QShowEvent* event) {
 }
 
 QSize QuickSettingsSheet::sizeHint() const {
-    int h = header_->height() + int(sh(16)) + int(sh(16)) + 8;
+    int h = header_->height() + int(sr(16)) + int(sr(16)) + 8;
     for (const SheetEntry* e : entries_)
         if (!gridEntries_.contains(e)) h += e->sizeHint().height();
     for (int i = 0; i < gridEntries_.size(); i += twoColumns_ ? 2 : 1) {
@@ -520,7 +522,7 @@ void QuickSettingsSheet::paintEvent(QPaintEvent*) {
     const SheetPalette pal = paletteFor(container_.read(visualStyleProvider), darkTheme(container_));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal radius = sh(28);
+    const qreal radius = sr(28);
     const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, radius);
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
@@ -529,7 +531,7 @@ void QuickSettingsSheet::paintEvent(QPaintEvent*) {
     p.drawPath(path);
     const QRectF head(2, 2, width() - 4, header_->height());
     QPainterPath headPath;
-    headPath.addRoundedRect(head.adjusted(0, 0, 0, sh(27)), sh(27), sh(27));
+    headPath.addRoundedRect(head.adjusted(0, 0, 0, sr(27)), sr(27), sr(27));
     QPainterPath clip;
     clip.addRect(head);
     QLinearGradient g(head.topLeft(), head.bottomLeft());

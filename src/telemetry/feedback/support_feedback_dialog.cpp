@@ -17,6 +17,7 @@
 #include "shell/control_style.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -36,6 +37,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -85,6 +87,12 @@ QColor supportGround(AppVisualStyle style) {
     const qreal a = panel.alphaF();
     return QColor::fromRgbF(float(panel.redF() * a + card.redF() * (1 - a)), float(panel.greenF() * a + card.greenF() * (1 - a)),
                             float(panel.blueF() * a + card.blueF() * (1 - a)));
+}
+// `top` laid over the opaque `ground`.
+QColor over(const QColor& top, const QColor& ground) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)), float(top.greenF() * a + ground.greenF() * (1 - a)),
+                            float(top.blueF() * a + ground.blueF() * (1 - a)));
 }
 // The quiet texts and the accent glyphs, kept readable on that ground.
 QColor supportMutedInk(AppVisualStyle style) { return legibleOn(styleSecondaryTextColor(style), supportGround(style), 4.0); }
@@ -197,6 +205,7 @@ public:
         disc->setFixedSize(38, 38);
         disc->setAlignment(Qt::AlignCenter);
         setSurface(disc, {ThemeToken::styleAccentGround, ThemeToken::styleAccentGround, std::nullopt, 19, 0.2, 0});
+        disc->setObjectName(QStringLiteral("linkDisc"));
         setTextColour(disc, supportAccentInk(style));
         disc->setProperty("ownInk", true);
         disc->setFont(AppFonts::textFont(18));
@@ -253,7 +262,7 @@ QUrl safeContactUrl(const QString& link) {
 }
 
 SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), container_(container), style_(container.read(visualStyleProvider)) {
+    : QWidget(parent), container_(container), style_(lookStyle()) {
     setObjectName(QStringLiteral("SupportFeedbackDialog"));
     setAttribute(Qt::WA_TranslucentBackground);
     auto* col = new QVBoxLayout(this);
@@ -309,13 +318,64 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     }
     col->addWidget(pages_, 1);
     showTab(0);
+    // The quiet texts are marked for restyle(), not by the sheet's "muted" kind.
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (!l->property("muted").toBool()) continue;
+        l->setProperty("muted", QVariant());
+        l->setProperty("supportMuted", true);
+    }
+    restyle();
+    connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this, &SupportFeedbackDialog::restyle);
+}
+
+AppVisualStyle SupportFeedbackDialog::lookStyle() const {
+    // The royal style is the visual styles' dark one, as Quick Settings shows in the dark theme.
+    if (container_.read(themeControllerProvider)->brightness() == Brightness::dark) return AppVisualStyle::royal;
+    return container_.read(visualStyleProvider);
+}
+
+void SupportFeedbackDialog::restyle() {
+    style_ = lookStyle();
+    if (auto* close = findChild<QToolButton*>(QStringLiteral("supportClose"))) setTextColour(close, styleTextColor(style_));
     // Texts in the style's ink; the quiet ones kept readable on the rows.
     for (QLabel* l : findChildren<QLabel*>()) {
         if (l->property(ControlStyle::kInkTokenProperty).isValid() || l->objectName() == QLatin1String("imageTile")) continue;
-        const bool muted = l->property("muted").toBool();
-        l->setProperty("muted", QVariant());
-        if (!l->property("ownInk").toBool()) setTextColour(l, muted ? supportMutedInk(style_) : styleTextColor(style_));
+        if (l->objectName() == QLatin1String("linkDisc")) setTextColour(l, supportAccentInk(style_));
+        else if (!l->property("ownInk").toBool())
+            setTextColour(l, l->property("supportMuted").toBool() ? supportMutedInk(style_) : styleTextColor(style_));
     }
+    // The app's control style draws the fields; a sheet border would bring Qt's grey arrow button.
+    // In the dark theme they are the dark sheets' fields, as on every dark sheet.
+    const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
+    const SheetLook sheet = sheetLook(true);
+    for (QWidget* field : std::initializer_list<QWidget*>{categoryBox_, title_, description_}) {
+        if (!field) continue;
+        QPalette fieldColours = field->palette();
+        for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+            fieldColours.setColor(role, dark ? sheet.fieldInk : styleTextColor(style_));
+        fieldColours.setColor(QPalette::PlaceholderText, dark ? sheet.placeholder : supportMutedInk(style_));
+        fieldColours.setColor(QPalette::Base, dark ? over(sheet.field, styleCardColor(1.0, style_)) : stylePanelColor(0.28, style_));
+        fieldColours.setColor(QPalette::Mid, dark ? sheet.fieldBorder : styleBorderColor(style_));
+        if (field == categoryBox_) {
+            field->setPalette(fieldColours);
+            continue;
+        }
+        // The text fields are drawn by the application sheet: its sheets' field kind in the dark theme.
+        field->setPalette(fieldColours);
+        if (field->property("sheetField").toBool() != dark) {
+            field->setProperty("sheetField", dark ? QVariant(true) : QVariant());
+            field->style()->unpolish(field);
+            field->style()->polish(field);
+        }
+    }
+    const BoxDecoration pill = ornateFrameDecoration(style_, 48);
+    QColor top = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.first().second;
+    QColor bottom = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.last().second;
+    static_cast<PillButton*>(submit_)->setLook(top, bottom, pill.borderColor.isValid() ? pill.borderColor : styleBorderColor(style_),
+                                               qMax<qreal>(1, pill.borderWidth));
+    showTab(currentTab());
+    rebuildStrip();
+    update();
 }
 
 QWidget* SupportFeedbackDialog::buildReportTab() {
@@ -330,13 +390,6 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     col->addWidget(keptText(caption(QString()), QStringLiteral("Phân loại lỗi *"), QStringLiteral("Category *")));
     categoryBox_ = new QComboBox();
     categoryBox_->setObjectName(QStringLiteral("bugCategory"));
-    // The app's control style draws it like the fields below; a sheet border would bring Qt's grey arrow button.
-    QPalette fieldColours = categoryBox_->palette();
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        fieldColours.setColor(role, styleTextColor(style_));
-    fieldColours.setColor(QPalette::Base, stylePanelColor(0.28, style_));
-    fieldColours.setColor(QPalette::Mid, styleBorderColor(style_));
-    categoryBox_->setPalette(fieldColours);
     categoryBox_->setProperty(ControlStyle::kCornerRadiusProperty, 10);
     categoryBox_->setMinimumHeight(38);
     for (BugCategory c : {BugCategory::ui, BugCategory::gameplay, BugCategory::network, BugCategory::performance,
@@ -387,11 +440,6 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     submit_->setObjectName(QStringLiteral("submitReport"));
     submit_->setCursor(Qt::PointingHandCursor);
     submit_->setMinimumHeight(48);
-    const BoxDecoration pill = ornateFrameDecoration(style_, 48);
-    QColor top = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.first().second;
-    QColor bottom = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.last().second;
-    static_cast<PillButton*>(submit_)->setLook(top, bottom, pill.borderColor.isValid() ? pill.borderColor : styleBorderColor(style_),
-                                               qMax<qreal>(1, pill.borderWidth));
     QFont bold = submit_->font();
     bold.setWeight(QFont::Bold);
     submit_->setFont(bold);
@@ -404,7 +452,6 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     col->addSpacing(6);
     col->addWidget(submit_);
     col->addStretch();
-    rebuildStrip();
     return page;
 }
 

@@ -74,6 +74,10 @@ private:
     QWidget* linkRow(const QString& name, const QString& icon, const QString& first, const QString& second,
                      std::function<QString()> link, const QString& firstVi = {});
     void rebuildStrip();
+    // The colours of the theme in force: the visual style's in the light
+    // theme, the dark wood's in the dark one.
+    AppVisualStyle lookStyle() const;
+    void restyle();
     void setSubmitting(bool on);
     void snack(const QString& kind, const QString& text);
 

@@ -104,9 +104,9 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
                                 : QRectF(box.left(), zero, box.width(), box.bottom() - zero),
                       Qt::IntersectClip);
         const QColor ink = half == 0 ? player : opponent;
-        // A dark side's line on a dark box gets a faint light edge so it stays visible.
+        // A dark side's line on a dark box gets a light edge so it reads as a line, not a gap.
         if (ink.lightnessF() < 0.2 && fill_.lightnessF() < 0.35) {
-            p.setPen(QPen(fixed(ThemeToken::onScheme, 70), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(fixed(ThemeToken::onScheme, 150), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPath(line);
         }
         p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

@@ -66,9 +66,15 @@ QLabel* iconLabel(uint icon, qreal size, const QColor& colour, QWidget* parent) 
 
 // The opponent's round picture, or a person icon on the side's tint.
 class OpponentAvatar : public QWidget {
+    // The dark theme's green and blue are fills: as a glyph on the dark card they are lifted until they read.
+    static QColor tintOf(bool playerIsWhite, bool dark) {
+        const QColor t = tone(dark, playerIsWhite ? ThemeToken::success : ThemeToken::info);
+        return dark ? legibleOn(t, sheetLook(true).fill, 3.0) : t;
+    }
+
 public:
     OpponentAvatar(const HistoryOpponent& opponent, bool playerIsWhite, bool dark, QWidget* parent)
-        : QWidget(parent), tint_(tone(dark, playerIsWhite ? ThemeToken::success : ThemeToken::info)) {
+        : QWidget(parent), tint_(tintOf(playerIsWhite, dark)) {
         setObjectName(QStringLiteral("HistoryOpponentAvatar"));
         setFixedSize(44, 44);
         if (opponent.avatar && !opponent.avatar->isEmpty() && resolveAvatarUrl(*opponent.avatar)) {

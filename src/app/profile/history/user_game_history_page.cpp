@@ -54,6 +54,14 @@ QColor fixedTone(ThemeToken t, int alpha = 255) {
 
 bool darkOf(ProviderContainer& c) { return c.read(themeControllerProvider)->brightness() == Brightness::dark; }
 
+bool themed(const UserGameHistoryPage::Options& o, ProviderContainer& c) {
+    return o.useThemeColors || (o.themeColorsInDark && darkOf(c));
+}
+
+HistoryLook lookOf(const UserGameHistoryPage::Options& o, ProviderContainer& c) {
+    return HistoryLook::of(themed(o, c), themed(o, c) && darkOf(c));
+}
+
 // The list's card: rounded 16, parchment with a gold border or the theme's surface.
 class ListCard : public QWidget {
 public:
@@ -220,7 +228,7 @@ void HistorySegmentedControl::paintEvent(QPaintEvent*) {
 
 UserGameHistoryPage::UserGameHistoryPage(ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), container_(container), options_(options),
-      look_(HistoryLook::of(options.useThemeColors, options.useThemeColors && darkOf(container))),
+      look_(lookOf(options, container)),
       state_(historyStartState(options.gameTypeId)) {
     setObjectName(QStringLiteral("UserGameHistoryPage"));
     column_ = new QVBoxLayout(this);
@@ -249,7 +257,7 @@ UserGameHistoryPage::UserGameHistoryPage(ProviderContainer& container, Options o
     }
     // A change of theme, style or language redraws the shown page without asking again.
     connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this, [this] {
-        look_ = HistoryLook::of(options_.useThemeColors, options_.useThemeColors && darkOf(container_));
+        look_ = lookOf(options_, container_);
         if (state_.ready) showCurrent();
         update();
     });
@@ -495,7 +503,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
             inset->addWidget(divider);
             rows->addLayout(inset);
         }
-        rows->addWidget(new HistoryGameCard(container_, page.games[i], options_.useThemeColors, cardsHost_));
+        rows->addWidget(new HistoryGameCard(container_, page.games[i], themed(options_, container_), cardsHost_));
     }
     rows->addStretch(1);
     scroll->setWidget(cardsHost_);

@@ -60,6 +60,8 @@ public:
         bool showHeader = false;
         bool useThemeColors = false;
         std::optional<int> gameTypeId;
+        // The parchment in the light theme, the theme's colours in the dark one.
+        bool themeColorsInDark = false;
     };
     UserGameHistoryPage(ProviderContainer& container, Options options, QWidget* parent = nullptr);
     // Drops the pages it read, so the next list asks the server again.
