@@ -402,21 +402,22 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::statisticsChartFill, "statisticsChartFill", {0xFFBBDEFB}),
             lightDark(Tk::statisticsNoteInk, "statisticsNoteInk", {0xFF92400E}, {0xFFFCD34D}),
             lightDark(Tk::statisticsNoteFill, "statisticsNoteFill", {0xFFFEF3C7}, {0xFF78350F, 0.45f}),
-            // Ranking rows and cards are dark in every style: medals and plain ranks are drawn for dark cards.
+            // Ranking rows and cards are dark in every style (wood in the dark one): medals and plain ranks are drawn
+            // for dark cards.
             lightJadeDark(Tk::rankCard, "rankCard", {0xFF3E2D20, 238 / 255.f}, {0xFF1F3D2E, 238 / 255.f},
-                          {0xFF2F3740, 235 / 255.f}),
+                          {0xFF33261B, 235 / 255.f}),
             lightJadeDark(Tk::rankCardBorder, "rankCardBorder", {0xFFE8D5A8, 90 / 255.f}, {0xFF74A98A, 150 / 255.f},
-                          {0xFFFFFFFF, 36 / 255.f}),
-            lightDark(Tk::rankText, "rankText", {0xFFF5F0E8}, {0xFFEEF1F4}),
-            lightJadeDark(Tk::rankSecondary, "rankSecondary", {0xFFE8D5A8}, {0xFFC8E6D2}, {0xFFA7B1BC}),
+                          {0xFFE8D5A8, 60 / 255.f}),
+            lightDark(Tk::rankText, "rankText", {0xFFF5F0E8}, {0xFFF5F0E8}),
+            lightJadeDark(Tk::rankSecondary, "rankSecondary", {0xFFE8D5A8}, {0xFFC8E6D2}, {0xFFD9C7A0}),
             lightJadeDark(Tk::rankAccent, "rankAccent", {0xFFE8C36A}, {0xFF8FD8A8}, {0xFFE8C36A}),
             lightJadeDark(Tk::rankScore, "rankScore", {0xFFF4D27A}, {0xFFB7F0C8}, {0xFFF4D27A}),
             lightJadeDark(Tk::rankOwn, "rankOwn", {0xFF5A3B26, 245 / 255.f}, {0xFF2A523D, 245 / 255.f},
                           {0xFF3A3328, 240 / 255.f}),
             // In the light theme the style's card.
             {Tk::rankChip, "rankChip",
-             {{{0xFF3A2518, 0.92f}, {0xFFF7F4EE, 0.92f}, {0xFFE7D9C1, 0.92f}, {0xFF2F3740, 0.85f}, {0xFF2F3740, 0.85f},
-               {0xFF2F3740, 0.85f}}}},
+             {{{0xFF3A2518, 0.92f}, {0xFFF7F4EE, 0.92f}, {0xFFE7D9C1, 0.92f}, {0xFF33261B, 0.85f}, {0xFF33261B, 0.85f},
+               {0xFF33261B, 0.85f}}}},
             // Over royal's dark chips the chosen one is gold.
             {Tk::rankChipSelected, "rankChipSelected",
              {{{0xFFD4A843}, {0xFF2E7D55}, {0xFF453324}, {0xFFC89B3C}, {0xFFC89B3C}, {0xFFC89B3C}}}},
