@@ -907,6 +907,10 @@
         <source>Add</source>
         <translation>Add</translation>
     </message>
+    <message id="library_add_2">
+        <source>＋  Add</source>
+        <translation>＋  Add</translation>
+    </message>
     <message id="library_add_first_game">
         <source>Add the first game</source>
         <translation>Add the first game</translation>
@@ -967,6 +971,10 @@
         <source>Could not rename the game: </source>
         <translation>Could not rename the game: </translation>
     </message>
+    <message id="library_cover_color">
+        <source>Cover color</source>
+        <translation>Cover color</translation>
+    </message>
     <message id="library_create_blank_game_record_own">
         <source>Create a blank game to record your own moves and analyze them.</source>
         <translation>Create a blank game to record your own moves and analyze them.</translation>
@@ -978,6 +986,14 @@
     <message id="library_create_new_record">
         <source>Create New Record</source>
         <translation>Create New Record</translation>
+    </message>
+    <message id="library_create_new_record_2">
+        <source>Create New Record</source>
+        <translation>Create New Record</translation>
+    </message>
+    <message id="library_create_new_record_3">
+        <source>＋  Create New Record</source>
+        <translation>＋  Create New Record</translation>
     </message>
     <message id="library_create_now">
         <source>Create now</source>
@@ -1003,6 +1019,10 @@
         <source>Delete record</source>
         <translation>Delete record</translation>
     </message>
+    <message id="library_description_optional">
+        <source>Description (optional)</source>
+        <translation>Description (optional)</translation>
+    </message>
     <message id="library_do_not_have_any_records">
         <source>You do not have any records yet</source>
         <translation>You do not have any records yet</translation>
@@ -1017,6 +1037,10 @@ Create a new record to get started!</translation>
         <source>Edit name &amp; cover</source>
         <translation>Edit name &amp; cover</translation>
     </message>
+    <message id="library_edit_record">
+        <source>Edit Record</source>
+        <translation>Edit Record</translation>
+    </message>
     <message id="library_endgame_books">
         <source>Endgame Books</source>
         <translation>Endgame Books</translation>
@@ -1024,6 +1048,10 @@ Create a new record to get started!</translation>
     <message id="library_error_loading_game">
         <source>Error loading the game: </source>
         <translation>Error loading the game: </translation>
+    </message>
+    <message id="library_example_same_direction_cannon_opening">
+        <source>Example: Same-direction cannon opening</source>
+        <translation>Example: Same-direction cannon opening</translation>
     </message>
     <message id="library_failed_load_data">
         <source>Failed to load data</source>
@@ -1143,6 +1171,10 @@ Create a new record to get started!</translation>
         <source>No results for</source>
         <translation>No results for</translation>
     </message>
+    <message id="library_notes_about_collection">
+        <source>Notes about this collection...</source>
+        <translation>Notes about this collection...</translation>
+    </message>
     <message id="library_opening_books">
         <source>Opening Books</source>
         <translation>Opening Books</translation>
@@ -1209,6 +1241,10 @@ Create a new record to get started!</translation>
             <numerusform>%n game</numerusform>
             <numerusform>%n games</numerusform>
         </translation>
+    </message>
+    <message id="library_record_name">
+        <source>Record name</source>
+        <translation>Record name</translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1459,6 +1495,10 @@ Positions</translation>
     <message id="local_play_earlier_lines_position_are_back">
         <source>Your earlier lines for this position are back</source>
         <translation>Your earlier lines for this position are back</translation>
+    </message>
+    <message id="local_play_engine">
+        <source>Engine</source>
+        <translation>Engine</translation>
     </message>
     <message id="local_play_enter_branch_name">
         <source>Enter branch name...</source>
@@ -2142,9 +2182,69 @@ Positions</translation>
         <source>View variations</source>
         <translation>View variations</translation>
     </message>
+    <message id="shell_are_enjoying_pelvaro">
+        <source>Are you enjoying Pelvaro?</source>
+        <translation>Are you enjoying Pelvaro?</translation>
+    </message>
+    <message id="shell_each_review_leave_move_that">
+        <source>Each review you leave is a move that helps us perfect the chess hall.</source>
+        <translation>Each review you leave is a move that helps us perfect the chess hall.</translation>
+    </message>
+    <message id="shell_feedback_precious_motivation_us_keep">
+        <source>Your feedback is precious motivation for us to keep improving Pelvaro.</source>
+        <translation>Your feedback is precious motivation for us to keep improving Pelvaro.</translation>
+    </message>
+    <message id="shell_later">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="shell_not_quite_satisfied">
+        <source>Not quite satisfied</source>
+        <translation>Not quite satisfied</translation>
+    </message>
+    <message id="shell_rate_experience">
+        <source>Rate your experience</source>
+        <translation>Rate your experience</translation>
+    </message>
+    <message id="shell_review_google_play">
+        <source>Review on Google Play</source>
+        <translation>Review on Google Play</translation>
+    </message>
+    <message id="shell_send_feedback">
+        <source>Send feedback</source>
+        <translation>Send feedback</translation>
+    </message>
+    <message id="shell_share_thoughts">
+        <source>Share your thoughts...</source>
+        <translation>Share your thoughts...</translation>
+    </message>
     <message id="shell_stars_rating_recorded">
         <source>stars — rating recorded</source>
         <translation>stars — rating recorded</translation>
+    </message>
+    <message id="shell_stay_with_app">
+        <source>♟ Stay with the app</source>
+        <translation>♟ Stay with the app</translation>
+    </message>
+    <message id="shell_submit">
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message id="shell_suggest_pelvaro">
+        <source>Suggest to Pelvaro</source>
+        <translation>Suggest to Pelvaro</translation>
+    </message>
+    <message id="shell_thank">
+        <source>Thank you!</source>
+        <translation>Thank you!</translation>
+    </message>
+    <message id="shell_thanks_rating">
+        <source>Thanks for your rating!</source>
+        <translation>Thanks for your rating!</translation>
+    </message>
+    <message id="shell_what_can_we_improve_give">
+        <source>What can we improve to give you a better experience?</source>
+        <translation>What can we improve to give you a better experience?</translation>
     </message>
     <message id="side_black">
         <source>Black</source>
@@ -2985,6 +3085,10 @@ Positions</translation>
         <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
         <translation>Thanks for reporting the bug! We will look into it as soon as possible.</translation>
     </message>
+    <message id="telemetry_bug_title">
+        <source>Bug Title *</source>
+        <translation>Bug Title *</translation>
+    </message>
     <message id="telemetry_bug_too_slow">
         <source>The connection is too slow. Please try again.</source>
         <translation>The connection is too slow. Please try again.</translation>
@@ -2992,6 +3096,34 @@ Positions</translation>
     <message id="telemetry_bug_unknown_prefix">
         <source>Unknown error: </source>
         <translation>Unknown error: </translation>
+    </message>
+    <message id="telemetry_category">
+        <source>Category *</source>
+        <translation>Category *</translation>
+    </message>
+    <message id="telemetry_connect_with_us_through_official">
+        <source>Connect with us through official channels for fastest support:</source>
+        <translation>Connect with us through official channels for fastest support:</translation>
+    </message>
+    <message id="telemetry_contact">
+        <source>Contact</source>
+        <translation>Contact</translation>
+    </message>
+    <message id="telemetry_detailed_description">
+        <source>Detailed Description *</source>
+        <translation>Detailed Description *</translation>
+    </message>
+    <message id="telemetry_detailed_description_bug">
+        <source>Detailed description of the bug...</source>
+        <translation>Detailed description of the bug...</translation>
+    </message>
+    <message id="telemetry_enter_brief_title">
+        <source>Enter a brief title...</source>
+        <translation>Enter a brief title...</translation>
+    </message>
+    <message id="telemetry_images_max_3">
+        <source>Images (Max 3)</source>
+        <translation>Images (Max 3)</translation>
     </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>
@@ -3004,6 +3136,22 @@ Positions</translation>
     <message id="telemetry_please_enter_bug_title">
         <source>Please enter bug title</source>
         <translation>Please enter bug title</translation>
+    </message>
+    <message id="telemetry_report_bug">
+        <source>Report Bug</source>
+        <translation>Report Bug</translation>
+    </message>
+    <message id="telemetry_support_email">
+        <source>Support Email</source>
+        <translation>Support Email</translation>
+    </message>
+    <message id="telemetry_support_feedback">
+        <source>Support &amp; Feedback</source>
+        <translation>Support &amp; Feedback</translation>
+    </message>
+    <message id="telemetry_were_always_listening">
+        <source>We&apos;re always listening</source>
+        <translation>We&apos;re always listening</translation>
     </message>
     <message id="time_mode_1">
         <source>Bullet</source>

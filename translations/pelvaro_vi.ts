@@ -905,6 +905,10 @@
         <source>Add</source>
         <translation>Thêm</translation>
     </message>
+    <message id="library_add_2">
+        <source>＋  Add</source>
+        <translation>＋  Thêm</translation>
+    </message>
     <message id="library_add_first_game">
         <source>Add the first game</source>
         <translation>Thêm ván cờ đầu tiên</translation>
@@ -965,6 +969,10 @@
         <source>Could not rename the game: </source>
         <translation>Không thể đổi tên ván cờ: </translation>
     </message>
+    <message id="library_cover_color">
+        <source>Cover color</source>
+        <translation>Màu sắc bìa</translation>
+    </message>
     <message id="library_create_blank_game_record_own">
         <source>Create a blank game to record your own moves and analyze them.</source>
         <translation>Tạo một ván cờ trống để tự ghi lại nước đi và phân tích.</translation>
@@ -976,6 +984,14 @@
     <message id="library_create_new_record">
         <source>Create New Record</source>
         <translation>Tạo kỳ phổ mới</translation>
+    </message>
+    <message id="library_create_new_record_2">
+        <source>Create New Record</source>
+        <translation>Tạo Kỳ Phổ Mới</translation>
+    </message>
+    <message id="library_create_new_record_3">
+        <source>＋  Create New Record</source>
+        <translation>＋  Tạo kỳ phổ mới</translation>
     </message>
     <message id="library_create_now">
         <source>Create now</source>
@@ -1001,6 +1017,10 @@
         <source>Delete record</source>
         <translation>Xóa kỳ phổ</translation>
     </message>
+    <message id="library_description_optional">
+        <source>Description (optional)</source>
+        <translation>Mô tả (tùy chọn)</translation>
+    </message>
     <message id="library_do_not_have_any_records">
         <source>You do not have any records yet</source>
         <translation>Bạn chưa có kỳ phổ nào</translation>
@@ -1015,6 +1035,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Edit name &amp; cover</source>
         <translation>Sửa tên &amp; nền bìa</translation>
     </message>
+    <message id="library_edit_record">
+        <source>Edit Record</source>
+        <translation>Sửa Kỳ Phổ</translation>
+    </message>
     <message id="library_endgame_books">
         <source>Endgame Books</source>
         <translation>Sách tàn cuộc</translation>
@@ -1022,6 +1046,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_error_loading_game">
         <source>Error loading the game: </source>
         <translation>Lỗi khi tải ván đấu: </translation>
+    </message>
+    <message id="library_example_same_direction_cannon_opening">
+        <source>Example: Same-direction cannon opening</source>
+        <translation>Ví dụ: Khai cuộc thuận pháo</translation>
     </message>
     <message id="library_failed_load_data">
         <source>Failed to load data</source>
@@ -1139,6 +1167,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>No results for</source>
         <translation>Không tìm thấy kết quả cho</translation>
     </message>
+    <message id="library_notes_about_collection">
+        <source>Notes about this collection...</source>
+        <translation>Ghi chú về bộ sưu tập này...</translation>
+    </message>
     <message id="library_opening_books">
         <source>Opening Books</source>
         <translation>Sách khai cuộc</translation>
@@ -1204,6 +1236,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <translation>
             <numerusform>%n ván cờ</numerusform>
         </translation>
+    </message>
+    <message id="library_record_name">
+        <source>Record name</source>
+        <translation>Tên kỳ phổ</translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1454,6 +1490,10 @@ Thế Cờ</translation>
     <message id="local_play_earlier_lines_position_are_back">
         <source>Your earlier lines for this position are back</source>
         <translation>Đã mở lại các nhánh phân tích trước của thế cờ này</translation>
+    </message>
+    <message id="local_play_engine">
+        <source>Engine</source>
+        <translation>Máy</translation>
     </message>
     <message id="local_play_enter_branch_name">
         <source>Enter branch name...</source>
@@ -2135,9 +2175,69 @@ Thế Cờ</translation>
         <source>View variations</source>
         <translation>Xem biến thể</translation>
     </message>
+    <message id="shell_are_enjoying_pelvaro">
+        <source>Are you enjoying Pelvaro?</source>
+        <translation>Bạn có hài lòng với Ostravel?</translation>
+    </message>
+    <message id="shell_each_review_leave_move_that">
+        <source>Each review you leave is a move that helps us perfect the chess hall.</source>
+        <translation>Mỗi đánh giá của bạn là một nước đi giúp chúng tôi hoàn thiện kỳ đài tốt hơn.</translation>
+    </message>
+    <message id="shell_feedback_precious_motivation_us_keep">
+        <source>Your feedback is precious motivation for us to keep improving Pelvaro.</source>
+        <translation>Phản hồi của bạn là nguồn động lực quý giá để chúng tôi không ngừng cải thiện Ostravel.</translation>
+    </message>
+    <message id="shell_later">
+        <source>Later</source>
+        <translation>Để sau</translation>
+    </message>
+    <message id="shell_not_quite_satisfied">
+        <source>Not quite satisfied</source>
+        <translation>Chưa hài lòng lắm</translation>
+    </message>
+    <message id="shell_rate_experience">
+        <source>Rate your experience</source>
+        <translation>Đánh giá trải nghiệm của bạn</translation>
+    </message>
+    <message id="shell_review_google_play">
+        <source>Review on Google Play</source>
+        <translation>Đánh giá trên Google Play</translation>
+    </message>
+    <message id="shell_send_feedback">
+        <source>Send feedback</source>
+        <translation>Gửi góp ý</translation>
+    </message>
+    <message id="shell_share_thoughts">
+        <source>Share your thoughts...</source>
+        <translation>Chia sẻ cảm nhận của bạn...</translation>
+    </message>
     <message id="shell_stars_rating_recorded">
         <source>stars — rating recorded</source>
         <translation>sao — đánh giá đã được ghi nhận</translation>
+    </message>
+    <message id="shell_stay_with_app">
+        <source>♟ Stay with the app</source>
+        <translation>♟ Đồng hành cùng app</translation>
+    </message>
+    <message id="shell_submit">
+        <source>Submit</source>
+        <translation>Gửi</translation>
+    </message>
+    <message id="shell_suggest_pelvaro">
+        <source>Suggest to Pelvaro</source>
+        <translation>Góp ý cho Ostravel</translation>
+    </message>
+    <message id="shell_thank">
+        <source>Thank you!</source>
+        <translation>Cảm ơn bạn!</translation>
+    </message>
+    <message id="shell_thanks_rating">
+        <source>Thanks for your rating!</source>
+        <translation>Cảm ơn bạn đã đánh giá!</translation>
+    </message>
+    <message id="shell_what_can_we_improve_give">
+        <source>What can we improve to give you a better experience?</source>
+        <translation>Chúng tôi có thể cải thiện điều gì để bạn có trải nghiệm tốt hơn?</translation>
     </message>
     <message id="side_black">
         <source>Black</source>
@@ -2977,6 +3077,10 @@ Thế Cờ</translation>
         <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
         <translation>Cảm ơn bạn đã báo lỗi! Chúng tôi sẽ xem xét và xử lý sớm nhất có thể.</translation>
     </message>
+    <message id="telemetry_bug_title">
+        <source>Bug Title *</source>
+        <translation>Tiêu đề lỗi *</translation>
+    </message>
     <message id="telemetry_bug_too_slow">
         <source>The connection is too slow. Please try again.</source>
         <translation>Kết nối quá chậm. Vui lòng thử lại.</translation>
@@ -2984,6 +3088,34 @@ Thế Cờ</translation>
     <message id="telemetry_bug_unknown_prefix">
         <source>Unknown error: </source>
         <translation>Lỗi không xác định: </translation>
+    </message>
+    <message id="telemetry_category">
+        <source>Category *</source>
+        <translation>Phân loại lỗi *</translation>
+    </message>
+    <message id="telemetry_connect_with_us_through_official">
+        <source>Connect with us through official channels for fastest support:</source>
+        <translation>Kết nối với chúng tôi qua các kênh chính thức để được hỗ trợ nhanh nhất:</translation>
+    </message>
+    <message id="telemetry_contact">
+        <source>Contact</source>
+        <translation>Liên hệ</translation>
+    </message>
+    <message id="telemetry_detailed_description">
+        <source>Detailed Description *</source>
+        <translation>Mô tả chi tiết *</translation>
+    </message>
+    <message id="telemetry_detailed_description_bug">
+        <source>Detailed description of the bug...</source>
+        <translation>Mô tả chi tiết lỗi...</translation>
+    </message>
+    <message id="telemetry_enter_brief_title">
+        <source>Enter a brief title...</source>
+        <translation>Nhập tiêu đề ngắn gọn...</translation>
+    </message>
+    <message id="telemetry_images_max_3">
+        <source>Images (Max 3)</source>
+        <translation>Hình ảnh (Tối đa 3)</translation>
     </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>
@@ -2996,6 +3128,22 @@ Thế Cờ</translation>
     <message id="telemetry_please_enter_bug_title">
         <source>Please enter bug title</source>
         <translation>Vui lòng nhập tiêu đề lỗi</translation>
+    </message>
+    <message id="telemetry_report_bug">
+        <source>Report Bug</source>
+        <translation>Báo lỗi</translation>
+    </message>
+    <message id="telemetry_support_email">
+        <source>Support Email</source>
+        <translation>Email Hỗ Trợ</translation>
+    </message>
+    <message id="telemetry_support_feedback">
+        <source>Support &amp; Feedback</source>
+        <translation>Hỗ trợ &amp; Góp ý</translation>
+    </message>
+    <message id="telemetry_were_always_listening">
+        <source>We&apos;re always listening</source>
+        <translation>Chúng tôi luôn lắng nghe bạn</translation>
     </message>
     <message id="time_mode_1">
         <source>Bullet</source>

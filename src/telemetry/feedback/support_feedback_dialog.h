@@ -72,7 +72,7 @@ private:
     QWidget* buildReportTab();
     QWidget* buildContactTab();
     QWidget* linkRow(const QString& name, const QString& icon, const QString& first, const QString& second,
-                     std::function<QString()> link, const QString& firstVi = {});
+                     std::function<QString()> link, const char* firstId = nullptr);
     void rebuildStrip();
     void setSubmitting(bool on);
     void snack(const QString& kind, const QString& text);
