@@ -631,6 +631,10 @@
         <source>History</source>
         <translation>History</translation>
     </message>
+    <message id="common_leave">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
     <message id="common_loss">
         <source>Loss</source>
         <translation>Loss</translation>
@@ -703,6 +707,10 @@
         <source>Start Now</source>
         <translation>Start Now</translation>
     </message>
+    <message id="common_stay">
+        <source>Stay</source>
+        <translation>Stay</translation>
+    </message>
     <message id="common_submit_report">
         <source>Submit Report</source>
         <translation>Submit Report</translation>
@@ -739,9 +747,49 @@
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
+    <message id="confirm_logout_message">
+        <source>Are you sure you want to logout?</source>
+        <translation>Are you sure you want to logout?</translation>
+    </message>
+    <message id="confirm_logout_title">
+        <source>Confirm Logout</source>
+        <translation>Confirm Logout</translation>
+    </message>
+    <message id="delete_account_confirm_message">
+        <source>This action cannot be undone. Are you sure you want to delete your account?</source>
+        <translation>This action cannot be undone. Are you sure you want to delete your account?</translation>
+    </message>
+    <message id="delete_account_confirm_title">
+        <source>Confirm Account Deletion</source>
+        <translation>Confirm Account Deletion</translation>
+    </message>
+    <message id="delete_account_reauth_message">
+        <source>You must re-authenticate before deleting your account for security reasons.</source>
+        <translation>You must re-authenticate before deleting your account for security reasons.</translation>
+    </message>
+    <message id="delete_account_reauth_title">
+        <source>Re-authentication Required</source>
+        <translation>Re-authentication Required</translation>
+    </message>
     <message id="draw_declined">
         <source>Your opponent declined the draw</source>
         <translation>Your opponent declined the draw</translation>
+    </message>
+    <message id="error_network_offline_mode">
+        <source>Offline Mode</source>
+        <translation>Offline Mode</translation>
+    </message>
+    <message id="error_network_reload_app">
+        <source>Reload App</source>
+        <translation>Reload App</translation>
+    </message>
+    <message id="error_network_reload_message">
+        <source>Cannot connect to server. Would you like to reload or continue in offline mode?</source>
+        <translation>Cannot connect to server. Would you like to reload or continue in offline mode?</translation>
+    </message>
+    <message id="error_network_title">
+        <source>Connection Error</source>
+        <translation>Connection Error</translation>
     </message>
     <message id="failure_auth">
         <source>Authentication error</source>
@@ -798,12 +846,76 @@
             <numerusform>%n games</numerusform>
         </translation>
     </message>
+    <message id="game_over_analyze">
+        <source>Analyze</source>
+        <translation>Analyze</translation>
+    </message>
+    <message id="game_over_back_to_home">
+        <source>Back to Home</source>
+        <translation>Back to Home</translation>
+    </message>
+    <message id="game_over_black_wins">
+        <source>Black wins!</source>
+        <translation>Black wins!</translation>
+    </message>
+    <message id="game_over_checkmate">
+        <source>Checkmate</source>
+        <translation>Checkmate</translation>
+    </message>
+    <message id="game_over_draw">
+        <source>Draw!</source>
+        <translation>Draw!</translation>
+    </message>
+    <message id="game_over_fifty_move">
+        <source>Fifty-move rule</source>
+        <translation>Fifty-move rule</translation>
+    </message>
+    <message id="game_over_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Insufficient material</translation>
+    </message>
+    <message id="game_over_play_again">
+        <source>Play Again</source>
+        <translation>Play Again</translation>
+    </message>
+    <message id="game_over_red_wins">
+        <source>Red wins!</source>
+        <translation>Red wins!</translation>
+    </message>
+    <message id="game_over_stalemate">
+        <source>Stalemate</source>
+        <translation>Stalemate</translation>
+    </message>
+    <message id="game_over_threefold">
+        <source>Threefold repetition</source>
+        <translation>Threefold repetition</translation>
+    </message>
+    <message id="game_over_title">
+        <source>Game Over</source>
+        <translation>Game Over</translation>
+    </message>
+    <message id="game_over_white_wins">
+        <source>White wins!</source>
+        <translation>White wins!</translation>
+    </message>
     <message id="history_total_games" numerus="yes">
         <source>Total %n game(s)</source>
         <translation>
             <numerusform>Total %n game</numerusform>
             <numerusform>Total %n games</numerusform>
         </translation>
+    </message>
+    <message id="home_create_board">
+        <source>Back to Studio</source>
+        <translation>Back to Studio</translation>
+    </message>
+    <message id="invalid_token_message">
+        <source>Your authentication token is invalid. Please log in again.</source>
+        <translation>Your authentication token is invalid. Please log in again.</translation>
+    </message>
+    <message id="invalid_token_title">
+        <source>Invalid Token</source>
+        <translation>Invalid Token</translation>
     </message>
     <message id="leaderboard_0_hours">
         <source>0 hours</source>
@@ -1410,6 +1522,14 @@ Create a new record to get started!</translation>
         <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
         <translation>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</translation>
     </message>
+    <message id="local_leave_message">
+        <source>The game in progress will not be kept.</source>
+        <translation>The game in progress will not be kept.</translation>
+    </message>
+    <message id="local_leave_title">
+        <source>Leave the game?</source>
+        <translation>Leave the game?</translation>
+    </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
         <translation>Accurate board recognition from images or camera</translation>
@@ -1788,6 +1908,14 @@ Positions</translation>
         <source>Win to unlock new opponents</source>
         <translation>Win to unlock new opponents</translation>
     </message>
+    <message id="logout_guest_warning_message">
+        <source>Logging out a guest will erase local data and you won&apos;t be able to sign back in.</source>
+        <translation>Logging out a guest will erase local data and you won&apos;t be able to sign back in.</translation>
+    </message>
+    <message id="logout_guest_warning_title">
+        <source>Logout Guest</source>
+        <translation>Logout Guest</translation>
+    </message>
     <message id="member_count" numerus="yes">
         <source>%n member(s)</source>
         <translation>
@@ -1834,6 +1962,14 @@ Positions</translation>
     <message id="online_checkmate">
         <source>Checkmate</source>
         <translation>Checkmate</translation>
+    </message>
+    <message id="online_confirm_resign_content">
+        <source>Are you sure you want to resign?</source>
+        <translation>Are you sure you want to resign?</translation>
+    </message>
+    <message id="online_confirm_resign_title">
+        <source>Confirm Resign</source>
+        <translation>Confirm Resign</translation>
     </message>
     <message id="online_connecting">
         <source>Connecting...</source>
@@ -1913,6 +2049,14 @@ Positions</translation>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>
         <translation>It ended a moment ago and its players have left the room.</translation>
+    </message>
+    <message id="online_leave_content">
+        <source>Leaving now will count as a loss. Are you sure?</source>
+        <translation>Leaving now will count as a loss. Are you sure?</translation>
+    </message>
+    <message id="online_leave_title">
+        <source>Leave Match</source>
+        <translation>Leave Match</translation>
     </message>
     <message id="online_lost_connection_server">
         <source>Lost connection to the server</source>
@@ -2046,6 +2190,22 @@ Positions</translation>
         <source>Player not found</source>
         <translation>Player not found</translation>
     </message>
+    <message id="popup_error">
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message id="popup_notice">
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message id="popup_success">
+        <source>Success</source>
+        <translation>Success</translation>
+    </message>
+    <message id="popup_warning">
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
     <message id="presence_offline">
         <source>Offline</source>
         <translation>Offline</translation>
@@ -2053,6 +2213,34 @@ Positions</translation>
     <message id="presence_online">
         <source>Online</source>
         <translation>Online</translation>
+    </message>
+    <message id="reset_confirm_message">
+        <source>Are you sure you want to reset the current game? All progress will be lost.</source>
+        <translation>Are you sure you want to reset the current game? All progress will be lost.</translation>
+    </message>
+    <message id="reset_confirm_title">
+        <source>Reset game</source>
+        <translation>Reset game</translation>
+    </message>
+    <message id="reset_confirm_yes">
+        <source>Yes, Reset</source>
+        <translation>Yes, Reset</translation>
+    </message>
+    <message id="room_leave_confirm_message">
+        <source>Are you sure you want to leave the room?</source>
+        <translation>Are you sure you want to leave the room?</translation>
+    </message>
+    <message id="room_leave_confirm_title">
+        <source>Leave Room</source>
+        <translation>Leave Room</translation>
+    </message>
+    <message id="room_leave_warning_message">
+        <source>You will be forfeited if you leave the room, do you want to continue leaving?</source>
+        <translation>You will be forfeited if you leave the room, do you want to continue leaving?</translation>
+    </message>
+    <message id="room_leave_warning_title">
+        <source>Leave Room Warning</source>
+        <translation>Leave Room Warning</translation>
     </message>
     <message id="secure_storage_unavailable">
         <source>Staying signed in is unavailable: no system key store.</source>
@@ -2071,8 +2259,8 @@ Positions</translation>
         <translation>Restoring the connection (attempt %1/%2)...</translation>
     </message>
     <message id="session_expired_message">
-        <source>Your session has expired. Please sign in again.</source>
-        <translation>Your session has expired. Please sign in again.</translation>
+        <source>Your login session has expired. Please log in again to continue using the app.</source>
+        <translation>Your login session has expired. Please log in again to continue using the app.</translation>
     </message>
     <message id="session_expired_title">
         <source>Session Expired</source>

@@ -631,6 +631,10 @@
         <source>History</source>
         <translation>Lịch sử</translation>
     </message>
+    <message id="common_leave">
+        <source>Leave</source>
+        <translation>Rời đi</translation>
+    </message>
     <message id="common_loss">
         <source>Loss</source>
         <translation>Thua</translation>
@@ -703,6 +707,10 @@
         <source>Start Now</source>
         <translation>Bắt đầu ngay</translation>
     </message>
+    <message id="common_stay">
+        <source>Stay</source>
+        <translation>Ở lại</translation>
+    </message>
     <message id="common_submit_report">
         <source>Submit Report</source>
         <translation>Gửi báo cáo</translation>
@@ -739,9 +747,49 @@
         <source>Yes</source>
         <translation>Đồng ý</translation>
     </message>
+    <message id="confirm_logout_message">
+        <source>Are you sure you want to logout?</source>
+        <translation>Bạn có chắc chắn muốn đăng xuất không?</translation>
+    </message>
+    <message id="confirm_logout_title">
+        <source>Confirm Logout</source>
+        <translation>Xác nhận đăng xuất</translation>
+    </message>
+    <message id="delete_account_confirm_message">
+        <source>This action cannot be undone. Are you sure you want to delete your account?</source>
+        <translation>Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?</translation>
+    </message>
+    <message id="delete_account_confirm_title">
+        <source>Confirm Account Deletion</source>
+        <translation>Xác nhận xóa tài khoản</translation>
+    </message>
+    <message id="delete_account_reauth_message">
+        <source>You must re-authenticate before deleting your account for security reasons.</source>
+        <translation>Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật.</translation>
+    </message>
+    <message id="delete_account_reauth_title">
+        <source>Re-authentication Required</source>
+        <translation>Yêu cầu đăng nhập lại</translation>
+    </message>
     <message id="draw_declined">
         <source>Your opponent declined the draw</source>
         <translation>Đối thủ đã từ chối hòa</translation>
+    </message>
+    <message id="error_network_offline_mode">
+        <source>Offline Mode</source>
+        <translation>Chế độ ngoại tuyến</translation>
+    </message>
+    <message id="error_network_reload_app">
+        <source>Reload App</source>
+        <translation>Tải lại ứng dụng</translation>
+    </message>
+    <message id="error_network_reload_message">
+        <source>Cannot connect to server. Would you like to reload or continue in offline mode?</source>
+        <translation>Không thể kết nối đến máy chủ. Bạn muốn tải lại hay tiếp tục ở chế độ ngoại tuyến?</translation>
+    </message>
+    <message id="error_network_title">
+        <source>Connection Error</source>
+        <translation>Lỗi kết nối</translation>
     </message>
     <message id="failure_auth">
         <source>Authentication error</source>
@@ -797,11 +845,75 @@
             <numerusform>%n ván</numerusform>
         </translation>
     </message>
+    <message id="game_over_analyze">
+        <source>Analyze</source>
+        <translation>Phân tích</translation>
+    </message>
+    <message id="game_over_back_to_home">
+        <source>Back to Home</source>
+        <translation>Về trang chủ</translation>
+    </message>
+    <message id="game_over_black_wins">
+        <source>Black wins!</source>
+        <translation>Đen thắng!</translation>
+    </message>
+    <message id="game_over_checkmate">
+        <source>Checkmate</source>
+        <translation>Chiếu hết</translation>
+    </message>
+    <message id="game_over_draw">
+        <source>Draw!</source>
+        <translation>Hòa!</translation>
+    </message>
+    <message id="game_over_fifty_move">
+        <source>Fifty-move rule</source>
+        <translation>Luật 50 nước</translation>
+    </message>
+    <message id="game_over_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Không đủ quân cờ</translation>
+    </message>
+    <message id="game_over_play_again">
+        <source>Play Again</source>
+        <translation>Chơi lại</translation>
+    </message>
+    <message id="game_over_red_wins">
+        <source>Red wins!</source>
+        <translation>Đỏ thắng!</translation>
+    </message>
+    <message id="game_over_stalemate">
+        <source>Stalemate</source>
+        <translation>Hết nước đi</translation>
+    </message>
+    <message id="game_over_threefold">
+        <source>Threefold repetition</source>
+        <translation>Lặp lại 3 lần</translation>
+    </message>
+    <message id="game_over_title">
+        <source>Game Over</source>
+        <translation>Kết thúc ván cờ</translation>
+    </message>
+    <message id="game_over_white_wins">
+        <source>White wins!</source>
+        <translation>Trắng thắng!</translation>
+    </message>
     <message id="history_total_games" numerus="yes">
         <source>Total %n game(s)</source>
         <translation>
             <numerusform>Tổng %n ván</numerusform>
         </translation>
+    </message>
+    <message id="home_create_board">
+        <source>Back to Studio</source>
+        <translation>Về Studio</translation>
+    </message>
+    <message id="invalid_token_message">
+        <source>Your authentication token is invalid. Please log in again.</source>
+        <translation>Token xác thực của bạn không hợp lệ. Vui lòng đăng nhập lại.</translation>
+    </message>
+    <message id="invalid_token_title">
+        <source>Invalid Token</source>
+        <translation>Token không hợp lệ</translation>
     </message>
     <message id="leaderboard_0_hours">
         <source>0 hours</source>
@@ -1405,6 +1517,14 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
         <translation>Bạn đã ra khỏi lời giải. Đến lượt bạn đi tiếp!</translation>
     </message>
+    <message id="local_leave_message">
+        <source>The game in progress will not be kept.</source>
+        <translation>Ván đấu đang diễn ra sẽ không được giữ lại.</translation>
+    </message>
+    <message id="local_leave_title">
+        <source>Leave the game?</source>
+        <translation>Rời ván đấu?</translation>
+    </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
         <translation>Khả năng nhận diện bàn cờ từ hình ảnh hoặc camera chính xác</translation>
@@ -1783,6 +1903,14 @@ Thế Cờ</translation>
         <source>Win to unlock new opponents</source>
         <translation>Thắng để mở khóa đối thủ mới</translation>
     </message>
+    <message id="logout_guest_warning_message">
+        <source>Logging out a guest will erase local data and you won&apos;t be able to sign back in.</source>
+        <translation>Đăng xuất tài khoản khách sẽ xoá dữ liệu cục bộ và bạn sẽ không thể đăng nhập lại.</translation>
+    </message>
+    <message id="logout_guest_warning_title">
+        <source>Logout Guest</source>
+        <translation>Đăng xuất tài khoản Khách</translation>
+    </message>
     <message id="member_count" numerus="yes">
         <source>%n member(s)</source>
         <translation>
@@ -1828,6 +1956,14 @@ Thế Cờ</translation>
     <message id="online_checkmate">
         <source>Checkmate</source>
         <translation>Chiếu hết</translation>
+    </message>
+    <message id="online_confirm_resign_content">
+        <source>Are you sure you want to resign?</source>
+        <translation>Bạn có chắc chắn muốn đầu hàng?</translation>
+    </message>
+    <message id="online_confirm_resign_title">
+        <source>Confirm Resign</source>
+        <translation>Xác nhận đầu hàng</translation>
     </message>
     <message id="online_connecting">
         <source>Connecting...</source>
@@ -1906,6 +2042,14 @@ Thế Cờ</translation>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>
         <translation>Ván này vừa kết thúc và người chơi đã rời phòng.</translation>
+    </message>
+    <message id="online_leave_content">
+        <source>Leaving now will count as a loss. Are you sure?</source>
+        <translation>Rời đi ngay lúc này sẽ được tính là thua. Bạn có chắc?</translation>
+    </message>
+    <message id="online_leave_title">
+        <source>Leave Match</source>
+        <translation>Rời trận đấu</translation>
     </message>
     <message id="online_lost_connection_server">
         <source>Lost connection to the server</source>
@@ -2039,6 +2183,22 @@ Thế Cờ</translation>
         <source>Player not found</source>
         <translation>Không tìm thấy người chơi</translation>
     </message>
+    <message id="popup_error">
+        <source>Error</source>
+        <translation>Lỗi</translation>
+    </message>
+    <message id="popup_notice">
+        <source>Notice</source>
+        <translation>Thông báo</translation>
+    </message>
+    <message id="popup_success">
+        <source>Success</source>
+        <translation>Thành công</translation>
+    </message>
+    <message id="popup_warning">
+        <source>Warning</source>
+        <translation>Cảnh báo</translation>
+    </message>
     <message id="presence_offline">
         <source>Offline</source>
         <translation>Ngoại tuyến</translation>
@@ -2046,6 +2206,34 @@ Thế Cờ</translation>
     <message id="presence_online">
         <source>Online</source>
         <translation>Trực tuyến</translation>
+    </message>
+    <message id="reset_confirm_message">
+        <source>Are you sure you want to reset the current game? All progress will be lost.</source>
+        <translation>Bạn có chắc chắn muốn khởi động lại ván cờ hiện tại? Tất cả tiến trình sẽ bị mất.</translation>
+    </message>
+    <message id="reset_confirm_title">
+        <source>Reset game</source>
+        <translation>Khởi động lại ván cờ</translation>
+    </message>
+    <message id="reset_confirm_yes">
+        <source>Yes, Reset</source>
+        <translation>Có, khởi động lại</translation>
+    </message>
+    <message id="room_leave_confirm_message">
+        <source>Are you sure you want to leave the room?</source>
+        <translation>Bạn có chắc chắn muốn rời phòng?</translation>
+    </message>
+    <message id="room_leave_confirm_title">
+        <source>Leave Room</source>
+        <translation>Rời phòng</translation>
+    </message>
+    <message id="room_leave_warning_message">
+        <source>You will be forfeited if you leave the room, do you want to continue leaving?</source>
+        <translation>Bạn sẽ bị xử thua nếu rời phòng, có tiếp tục rời phòng không?</translation>
+    </message>
+    <message id="room_leave_warning_title">
+        <source>Leave Room Warning</source>
+        <translation>Cảnh báo rời phòng</translation>
     </message>
     <message id="secure_storage_unavailable">
         <source>Staying signed in is unavailable: no system key store.</source>
@@ -2064,8 +2252,8 @@ Thế Cờ</translation>
         <translation>Đang khôi phục kết nối (Lần %1/%2)...</translation>
     </message>
     <message id="session_expired_message">
-        <source>Your session has expired. Please sign in again.</source>
-        <translation>Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại.</translation>
+        <source>Your login session has expired. Please log in again to continue using the app.</source>
+        <translation>Phiên đăng nhập của bạn đã hết hạn. Vui lòng đăng nhập lại để tiếp tục sử dụng ứng dụng.</translation>
     </message>
     <message id="session_expired_title">
         <source>Session Expired</source>
