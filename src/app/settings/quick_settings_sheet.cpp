@@ -676,6 +676,12 @@ LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget
     connect(vietnamese_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("vi")); });
 }
 
+QSize LanguagePickerDialog::sizeHint() const {
+    // As tall as its title and rows: a fixed height gave the title the spare, far below the card's edge.
+    const QSize content = layout()->sizeHint();
+    return QSize(qMax(420, content.width()), content.height());
+}
+
 QString LanguagePickerDialog::selected() const {
     if (english_->isChecked()) return QStringLiteral("en");
     if (vietnamese_->isChecked()) return QStringLiteral("vi");
