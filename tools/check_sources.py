@@ -6,7 +6,9 @@
 In the feature folders and the shared widgets it finds colour literals
 ("#RRGGBB" / "#AARRGGBB" in a string, QColor(0x...), QColor(r, g, b...),
 qRgb/qRgba), setStyleSheet calls, pickText calls and player-visible string
-literals handed to a widget's text setters outside qtTrId. The theme module
+literals outside qtTrId: handed to a widget's text setters or to keepText /
+keepPlaceholder / keptText (which take a text id), or picked by language
+(`vi ? "Xin chào" : "Hello"`, over several lines too). The theme module
 and the developer pages keep their own. tests/source_check_baseline.txt holds
 what is still there, per folder and kind, while the sweep goes on: a count
 above its line fails, a count below it asks for the line to be lowered
@@ -35,6 +37,14 @@ PICK = re.compile(r"\bpickText\(")
 SETTER = r"(?:setText|setToolTip|setPlaceholderText|setWindowTitle|setTitle|addItem|setStatusTip)"
 VISIBLE = re.compile(SETTER + r'\(\s*(?:QStringLiteral\(\s*)?"([^"\n]*[A-Za-zÀ-ỹ]{2,}[^"\n]*)"')
 COMMENT = re.compile(r"^\s*(//|\*|/\*)")
+LIT = r'(?:QStringLiteral\(\s*)?u?8?"((?:[^"\\\n]|\\.)*)"\s*\)?'
+# keepText(widget, id): any literal with words after the widget is a text, not an id.
+KEEP = re.compile(r"\b(?:keepText|keepPlaceholder|keptText)\(")
+WORDS = re.compile(r'"[^"\n]*[A-Za-zÀ-ỹ]{2,}[^"\n]*"')
+# A text chosen by the language in force instead of by its id; "vi" / "en" and "VI" / "EN"
+# name a language and stay.
+LANGUAGE = r"\b(?:vi|isVi|vi_|vietnamese|isVietnamese|isVietnamese_|vietnameseNow|english|isEnglish|en)(?:\(\))?"
+PAIR = re.compile(LANGUAGE + r"\s*\?\s*" + LIT + r"(?:\s*" + LIT + r")*\s*:\s*" + LIT)
 # The variant's name is hiddenVariantName()'s alone (core/app_localizations.h).
 VARIANT = re.compile(r'"(?:Cờ úp|Upturned Xiangqi|variant_hidden)"')
 
@@ -56,6 +66,45 @@ def kinds_of(line):
     return found
 
 
+def call_args(text, start):
+    """A call's arguments after the first, from just after its "(", strings skipped."""
+    depth, i, first_end = 0, start, None
+    while i < len(text):
+        c = text[i]
+        if c == '"':
+            i += 1
+            while i < len(text) and text[i] != '"':
+                i += 2 if text[i] == "\\" else 1
+        elif c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                break
+            depth -= 1
+        elif c == "," and depth == 0 and first_end is None:
+            first_end = i
+        i += 1
+    return text[first_end + 1:i] if first_end is not None else ""
+
+
+def places(text):
+    """(line number, kind, line) for every place found in one source file's text."""
+    lines = text.splitlines()
+    found = [(n, kind, line) for n, line in enumerate(lines, 1) for kind in kinds_of(line)]
+    for m in KEEP.finditer(text):
+        after_widget = call_args(text, m.end())
+        n = text.count("\n", 0, m.start()) + 1
+        if WORDS.search(after_widget) and "QT_TRID_NOOP" not in after_widget and not COMMENT.match(lines[n - 1]):
+            found.append((n, "literal-text", lines[n - 1]))
+    for m in PAIR.finditer(text):
+        texts = [t for t in m.groups() if t is not None]
+        n = text.count("\n", 0, m.start()) + 1
+        if all(len(t) <= 3 for t in texts) or COMMENT.match(lines[n - 1]):
+            continue
+        found.append((n, "language-pair", lines[n - 1]))
+    return sorted(found)
+
+
 def scan():
     counts, where = {}, []
     for folder in FOLDERS:
@@ -64,10 +113,9 @@ def scan():
             rel = path.relative_to(ROOT / "src").as_posix()
             if any(rel.startswith(d) for d in DEVELOPER):
                 continue
-            for n, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
-                for kind in kinds_of(line):
-                    counts[(folder, kind)] = counts.get((folder, kind), 0) + 1
-                    where.append(f"src/{rel}:{n}: {kind}: {line.strip()[:120]}")
+            for n, kind, line in places(path.read_text(encoding="utf-8")):
+                counts[(folder, kind)] = counts.get((folder, kind), 0) + 1
+                where.append(f"src/{rel}:{n}: {kind}: {line.strip()[:120]}")
     return counts, where
 
 
@@ -91,8 +139,10 @@ def main():
         print("\n".join(where))
     if args.write_baseline:
         rows = [f"{f} {k} {c}" for (f, k), c in sorted(counts.items()) if c]
-        BASELINE.write_text("# folder kind count: what the source check still finds (tools/check_sources.py)\n"
-                            + "\n".join(rows) + "\n")
+        head = "# folder kind count: what the source check still finds (tools/check_sources.py)"
+        notes = [raw for raw in (BASELINE.read_text().splitlines() if BASELINE.exists() else [])
+                 if raw.startswith("#") and raw != head]
+        BASELINE.write_text("\n".join([head] + notes + rows) + "\n")
         print(f"baseline written: {len(rows)} lines")
         return 0
     base = read_baseline()
@@ -110,7 +160,7 @@ def main():
                   "lower it with tools/check_sources.py --write-baseline")
             status = 1
     clean = [f for f in FOLDERS if not any(counts.get((f, k), 0) for k in
-                                           ("colour", "style-sheet", "pick-text", "literal-text"))]
+                                           ("colour", "style-sheet", "pick-text", "literal-text", "language-pair"))]
     total = sum(counts.values())
     print(f"source check: {total} places left; at 0: {', '.join(clean) if clean else 'none yet'}")
     return status

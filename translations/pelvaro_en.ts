@@ -3,6 +3,10 @@
 <TS version="2.1" language="en_GB" sourcelanguage="en_GB">
 <context>
     <name></name>
+    <message id="account_account_has_been_disabled">
+        <source>This account has been disabled</source>
+        <translation>This account has been disabled</translation>
+    </message>
     <message id="account_adjust_avatar">
         <source>Adjust Avatar</source>
         <translation>Adjust Avatar</translation>
@@ -15,13 +19,141 @@
         <source>Choose Avatar</source>
         <translation>Choose Avatar</translation>
     </message>
+    <message id="account_confirm_new_password">
+        <source>Confirm new password</source>
+        <translation>Confirm new password</translation>
+    </message>
     <message id="account_could_not_take_photo">
         <source>Could not take the photo</source>
         <translation>Could not take the photo</translation>
     </message>
+    <message id="account_country">
+        <source>Country</source>
+        <translation>Country</translation>
+    </message>
+    <message id="account_create_account">
+        <source>Create Account</source>
+        <translation>Create Account</translation>
+    </message>
+    <message id="account_deleting_account_not_supported_version">
+        <source>Deleting an account is not supported in this version yet</source>
+        <translation>Deleting an account is not supported in this version yet</translation>
+    </message>
+    <message id="account_dont_have_account">
+        <source>Don&apos;t have an account? </source>
+        <translation>Don&apos;t have an account? </translation>
+    </message>
+    <message id="account_email_already_use">
+        <source>This email is already in use</source>
+        <translation>This email is already in use</translation>
+    </message>
+    <message id="account_enter_6_digit_code">
+        <source>Enter a 6-digit code</source>
+        <translation>Enter a 6-digit code</translation>
+    </message>
+    <message id="account_enter_code_new_password">
+        <source>Enter the code and your new password</source>
+        <translation>Enter the code and your new password</translation>
+    </message>
+    <message id="account_enter_email_receive_verification_code">
+        <source>Enter your email to receive a verification code</source>
+        <translation>Enter your email to receive a verification code</translation>
+    </message>
+    <message id="account_enter_registered_email_receive_6">
+        <source>Enter your registered email to receive a 6-digit code. The code is valid for 10 minutes.</source>
+        <translation>Enter your registered email to receive a 6-digit code. The code is valid for 10 minutes.</translation>
+    </message>
+    <message id="account_error_loading_countries">
+        <source>Error loading countries: </source>
+        <translation>Error loading countries: </translation>
+    </message>
+    <message id="account_error_occurred_please_try_again">
+        <source>An error occurred. Please try again.</source>
+        <translation>An error occurred. Please try again.</translation>
+    </message>
+    <message id="account_forgot_password">
+        <source>Forgot Password</source>
+        <translation>Forgot Password</translation>
+    </message>
+    <message id="account_forgot_password_2">
+        <source>Forgot Password?</source>
+        <translation>Forgot Password?</translation>
+    </message>
     <message id="account_guest_login_error">
         <source>Guest login error: </source>
         <translation>Guest login error: </translation>
+    </message>
+    <message id="account_incorrect_email_or_password">
+        <source>Incorrect email or password</source>
+        <translation>Incorrect email or password</translation>
+    </message>
+    <message id="account_invalid_email">
+        <source>Invalid email</source>
+        <translation>Invalid email</translation>
+    </message>
+    <message id="account_invalid_or_expired_verification_code">
+        <source>Invalid or expired verification code.</source>
+        <translation>Invalid or expired verification code.</translation>
+    </message>
+    <message id="account_join_begin_journey_as_pelvaro">
+        <source>Join and begin your journey
+as a Pelvaro player!</source>
+        <translation>Join and begin your journey
+as a Pelvaro player!</translation>
+    </message>
+    <message id="account_login">
+        <source>Login</source>
+        <translation>Login</translation>
+    </message>
+    <message id="account_min_6_characters">
+        <source>Min 6 characters</source>
+        <translation>Min 6 characters</translation>
+    </message>
+    <message id="account_new_password">
+        <source>New password</source>
+        <translation>New password</translation>
+    </message>
+    <message id="account_new_password_has_been_set">
+        <source>Your new password has been set. Please log in with your new password.</source>
+        <translation>Your new password has been set. Please log in with your new password.</translation>
+    </message>
+    <message id="account_no_cached_profile_found">
+        <source>No cached profile found</source>
+        <translation>No cached profile found</translation>
+    </message>
+    <message id="account_no_countries_found">
+        <source>No countries found</source>
+        <translation>No countries found</translation>
+    </message>
+    <message id="account_no_game_server_configured">
+        <source>No game server is configured.</source>
+        <translation>No game server is configured.</translation>
+    </message>
+    <message id="account_no_profile_found_update">
+        <source>No profile found to update</source>
+        <translation>No profile found to update</translation>
+    </message>
+    <message id="account_no_server_notice">
+        <source>No game server is configured, so signing in and online play are not available; playing as a guest stays on this computer. Write the server&apos;s address as %1 in the %2 section of the file below, then start the app again:
+%3</source>
+        <translation>No game server is configured, so signing in and online play are not available; playing as a guest stays on this computer. Write the server&apos;s address as %1 in the %2 section of the file below, then start the app again:
+%3</translation>
+    </message>
+    <message id="account_or_continue_with">
+        <source>Or continue with</source>
+        <translation>Or continue with</translation>
+    </message>
+    <message id="account_password_must_at_least_6">
+        <source>Password must be at least 6 characters.</source>
+        <translation>Password must be at least 6 characters.</translation>
+    </message>
+    <message id="account_password_reset_successfully">
+        <source>Password reset successfully!</source>
+        <translation>Password reset successfully!</translation>
+    </message>
+    <message id="account_password_reset_successfully_2">
+        <source>Password reset successfully</source>
+        <translation>Password reset successfully</translation>
     </message>
     <message id="account_photo_could_not_read">
         <source>The photo could not be read</source>
@@ -31,6 +163,26 @@
         <source>The picture could not be captured</source>
         <translation>The picture could not be captured</translation>
     </message>
+    <message id="account_play_as_guest">
+        <source>Play as Guest</source>
+        <translation>Play as Guest</translation>
+    </message>
+    <message id="account_play_as_guest_2">
+        <source>Play as Guest</source>
+        <translation>Play as Guest</translation>
+    </message>
+    <message id="account_please_enter_email">
+        <source>Please enter your email</source>
+        <translation>Please enter your email</translation>
+    </message>
+    <message id="account_please_fill_field">
+        <source>Please fill in this field</source>
+        <translation>Please fill in this field</translation>
+    </message>
+    <message id="account_please_select_country">
+        <source>Please select a country</source>
+        <translation>Please select a country</translation>
+    </message>
     <message id="account_profile_update_failed">
         <source>Profile update failed</source>
         <translation>Profile update failed</translation>
@@ -39,13 +191,57 @@
         <source>Profile update timed out. Please try again.</source>
         <translation>Profile update timed out. Please try again.</translation>
     </message>
+    <message id="account_register">
+        <source>Register</source>
+        <translation>Register</translation>
+    </message>
+    <message id="account_register_now">
+        <source>Register Now</source>
+        <translation>Register Now</translation>
+    </message>
+    <message id="account_resend_code">
+        <source>Resend code</source>
+        <translation>Resend code</translation>
+    </message>
+    <message id="account_reset_password">
+        <source>Reset Password</source>
+        <translation>Reset Password</translation>
+    </message>
+    <message id="account_search_countries">
+        <source>Search countries…</source>
+        <translation>Search countries…</translation>
+    </message>
+    <message id="account_select_country">
+        <source>Select country</source>
+        <translation>Select country</translation>
+    </message>
     <message id="account_select_from_gallery">
         <source>Select from gallery</source>
         <translation>Select from gallery</translation>
     </message>
+    <message id="account_send_code">
+        <source>Send Code</source>
+        <translation>Send Code</translation>
+    </message>
+    <message id="account_sign">
+        <source>Sign In</source>
+        <translation>Sign In</translation>
+    </message>
+    <message id="account_start_playing">
+        <source>Start Playing</source>
+        <translation>Start Playing</translation>
+    </message>
+    <message id="account_start_playing_immediately_without_registration">
+        <source>Start playing immediately without registration!</source>
+        <translation>Start playing immediately without registration!</translation>
+    </message>
     <message id="account_take_photo">
         <source>Take a photo</source>
         <translation>Take a photo</translation>
+    </message>
+    <message id="account_unexpected_error">
+        <source>Unexpected error: </source>
+        <translation>Unexpected error: </translation>
     </message>
     <message id="account_updating_profile">
         <source>Updating profile...</source>
@@ -58,6 +254,14 @@
     <message id="account_use">
         <source>Use this</source>
         <translation>Use this</translation>
+    </message>
+    <message id="account_verification_code_6_digits">
+        <source>Verification code (6 digits)</source>
+        <translation>Verification code (6 digits)</translation>
+    </message>
+    <message id="account_verification_code_sent_to">
+        <source>A verification code was sent to %1. Check your inbox (including Spam).</source>
+        <translation>A verification code was sent to %1. Check your inbox (including Spam).</translation>
     </message>
     <message id="account_zoom">
         <source>Zoom in</source>
@@ -291,13 +495,29 @@
         <source>Affirm Your Brand</source>
         <translation>Affirm Your Brand</translation>
     </message>
+    <message id="app_awesome_keep_following_arrows_or">
+        <source>Awesome! Keep following the arrows or create your own moves!</source>
+        <translation>Awesome! Keep following the arrows or create your own moves!</translation>
+    </message>
     <message id="app_beginner">
         <source>Beginner</source>
         <translation>Beginner</translation>
     </message>
+    <message id="app_board_pieces">
+        <source>Board &amp; Pieces</source>
+        <translation>Board &amp; Pieces</translation>
+    </message>
     <message id="app_brand_welcome">
         <source>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</source>
         <translation>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</translation>
+    </message>
+    <message id="app_can_also_play_offline_xiangqi">
+        <source>You can also play offline Xiangqi and hidden pieces with friends right on this device</source>
+        <translation>You can also play offline Xiangqi and hidden pieces with friends right on this device</translation>
+    </message>
+    <message id="app_can_also_swipe_drag_drop">
+        <source>You can also swipe (drag and drop) the piece to your desired position for your next move!</source>
+        <translation>You can also swipe (drag and drop) the piece to your desired position for your next move!</translation>
     </message>
     <message id="app_cannot_reach_server_online_features">
         <source>Cannot reach the server. Online features are unavailable while the app tries again…</source>
@@ -327,6 +547,10 @@
         <source>Could not change the password: </source>
         <translation>Could not change the password: </translation>
     </message>
+    <message id="app_could_not_load_history">
+        <source>Could not load history</source>
+        <translation>Could not load history</translation>
+    </message>
     <message id="app_could_not_update_country">
         <source>Could not update the country: </source>
         <translation>Could not update the country: </translation>
@@ -342,6 +566,10 @@
     <message id="app_country_updated">
         <source>Country updated!</source>
         <translation>Country updated!</translation>
+    </message>
+    <message id="app_delete_account">
+        <source>Delete Account</source>
+        <translation>Delete Account</translation>
     </message>
     <message id="app_detailed_analysis">
         <source>Detailed Analysis</source>
@@ -359,9 +587,17 @@
         <source>Don&apos;t show again</source>
         <translation>Don&apos;t show again</translation>
     </message>
+    <message id="app_draw">
+        <source>DRAW</source>
+        <translation>DRAW</translation>
+    </message>
     <message id="app_error_occurred">
         <source>An error occurred: </source>
         <translation>An error occurred: </translation>
+    </message>
+    <message id="app_excellent_now_know_how_board">
+        <source>Excellent, now you know how the board works. Let&apos;s explore the app and experience the best of Xiangqi!</source>
+        <translation>Excellent, now you know how the board works. Let&apos;s explore the app and experience the best of Xiangqi!</translation>
     </message>
     <message id="app_failed_delete_account">
         <source>Failed to delete account: </source>
@@ -387,13 +623,37 @@
         <source>This feature is under maintenance, please try again later.</source>
         <translation>This feature is under maintenance, please try again later.</translation>
     </message>
+    <message id="app_finally_arena_compete_with_global">
+        <source>Finally, the arena for you to compete with global chess players</source>
+        <translation>Finally, the arena for you to compete with global chess players</translation>
+    </message>
     <message id="app_game">
         <source>Game </source>
         <translation>Game </translation>
     </message>
+    <message id="app_game_history">
+        <source>Game History</source>
+        <translation>Game History</translation>
+    </message>
+    <message id="app_go_first_tap_piece_start">
+        <source>You go first, tap on a piece to start 👆</source>
+        <translation>You go first, tap on a piece to start 👆</translation>
+    </message>
+    <message id="app_great_now_its_my_turn">
+        <source>Great! Now it&apos;s my turn!</source>
+        <translation>Great! Now it&apos;s my turn!</translation>
+    </message>
     <message id="app_hall_fame">
         <source>Hall of Fame.</source>
         <translation>Hall of Fame.</translation>
+    </message>
+    <message id="app_here_can_practice_or_compete">
+        <source>Here, you can practice or compete with AI from easy to extremely hard levels</source>
+        <translation>Here, you can practice or compete with AI from easy to extremely hard levels</translation>
+    </message>
+    <message id="app_hi_im_ninavel_companion_conquer">
+        <source>Hi, I&apos;m Ninavel - your companion to conquer the chess arenas in Pelvaro!</source>
+        <translation>Hi, I&apos;m Ninavel - your companion to conquer the chess arenas in Pelvaro!</translation>
     </message>
     <message id="app_id_copied">
         <source>ID Copied</source>
@@ -403,9 +663,17 @@
         <source>Learn and library — coming soon</source>
         <translation>Learn and library — coming soon</translation>
     </message>
+    <message id="app_lets_play_very_first_game">
+        <source>Let&apos;s play your very first game together!</source>
+        <translation>Let&apos;s play your very first game together!</translation>
+    </message>
     <message id="app_logout_failed">
         <source>Logout failed: </source>
         <translation>Logout failed: </translation>
+    </message>
+    <message id="app_loss">
+        <source>LOSS</source>
+        <translation>LOSS</translation>
     </message>
     <message id="app_must_re_authenticate_before_deleting">
         <source>You must re-authenticate before deleting your account for security reasons.</source>
@@ -426,6 +694,18 @@
     <message id="app_next_it_history_tab_lets">
         <source>Next to it, the History tab lets you replay every game you played and find your mistakes.</source>
         <translation>Next to it, the History tab lets you replay every game you played and find your mistakes.</translation>
+    </message>
+    <message id="app_no_history_data_available">
+        <source>No history data available</source>
+        <translation>No history data available</translation>
+    </message>
+    <message id="app_off">
+        <source>Off</source>
+        <translation>Off</translation>
+    </message>
+    <message id="app_on">
+        <source>On</source>
+        <translation>On</translation>
     </message>
     <message id="app_overview_tab_sums_up_rank">
         <source>The Overview tab sums up your rank and your win rate at a glance.</source>
@@ -463,6 +743,10 @@
         <source>Practice with AI.</source>
         <translation>Practice with AI.</translation>
     </message>
+    <message id="app_privacy_policy">
+        <source>Privacy Policy</source>
+        <translation>Privacy Policy</translation>
+    </message>
     <message id="app_profile_coming_soon">
         <source>Your profile — coming soon</source>
         <translation>Your profile — coming soon</translation>
@@ -483,9 +767,25 @@
         <source>Swipe up to see every metric of your form and the quality of your moves!</source>
         <translation>Swipe up to see every metric of your form and the quality of your moves!</translation>
     </message>
+    <message id="app_quick_settings">
+        <source>Quick Settings</source>
+        <translation>Quick Settings</translation>
+    </message>
+    <message id="app_report_issue_or_contact_us">
+        <source>Report an issue or contact us</source>
+        <translation>Report an issue or contact us</translation>
+    </message>
     <message id="app_required">
         <source>Required</source>
         <translation>Required</translation>
+    </message>
+    <message id="app_rules_guide">
+        <source>Rules &amp; Guide</source>
+        <translation>Rules &amp; Guide</translation>
+    </message>
+    <message id="app_save_personal_game_records">
+        <source>Save to Personal Game Records</source>
+        <translation>Save to Personal Game Records</translation>
     </message>
     <message id="app_server_under_maintenance_online_features">
         <source>The server is under maintenance. Online features are unavailable for now.</source>
@@ -559,9 +859,37 @@
         <source>Solve chess puzzles.</source>
         <translation>Solve chess puzzles.</translation>
     </message>
+    <message id="app_sound">
+        <source>Sound</source>
+        <translation>Sound</translation>
+    </message>
+    <message id="app_tap_board_where_want_move">
+        <source>Tap on the board where you want to move the piece 👆</source>
+        <translation>Tap on the board where you want to move the piece 👆</translation>
+    </message>
+    <message id="app_tens_thousands_tricky_chess_puzzles">
+        <source>and tens of thousands of tricky chess puzzles are waiting for you to explore here</source>
+        <translation>and tens of thousands of tricky chess puzzles are waiting for you to explore here</translation>
+    </message>
     <message id="app_thinking">
         <source>Thinking...</source>
         <translation>Thinking...</translation>
+    </message>
+    <message id="app_toggle_light_dark">
+        <source>Toggle light/dark</source>
+        <translation>Toggle light/dark</translation>
+    </message>
+    <message id="app_track_ranking_climb_top_with">
+        <source>Track your ranking and climb to the top with players all over the country and the world</source>
+        <translation>Track your ranking and climb to the top with players all over the country and the world</translation>
+    </message>
+    <message id="app_track_results_quick_analysis">
+        <source>Track results and quick analysis</source>
+        <translation>Track results and quick analysis</translation>
+    </message>
+    <message id="app_unknown_time">
+        <source>Unknown time</source>
+        <translation>Unknown time</translation>
     </message>
     <message id="app_updating">
         <source>Updating...</source>
@@ -574,6 +902,14 @@
     <message id="app_upgrading_account">
         <source>Upgrading account...</source>
         <translation>Upgrading account...</translation>
+    </message>
+    <message id="app_version">
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message id="app_win">
+        <source>WIN</source>
+        <translation>WIN</translation>
     </message>
     <message id="common_apply">
         <source>Apply</source>
@@ -631,9 +967,17 @@
         <source>History</source>
         <translation>History</translation>
     </message>
+    <message id="common_leave">
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
     <message id="common_loss">
         <source>Loss</source>
         <translation>Loss</translation>
+    </message>
+    <message id="common_main_branch">
+        <source>Main branch</source>
+        <translation>Main branch</translation>
     </message>
     <message id="common_minutes">
         <source> minutes</source>
@@ -703,6 +1047,10 @@
         <source>Start Now</source>
         <translation>Start Now</translation>
     </message>
+    <message id="common_stay">
+        <source>Stay</source>
+        <translation>Stay</translation>
+    </message>
     <message id="common_submit_report">
         <source>Submit Report</source>
         <translation>Submit Report</translation>
@@ -723,6 +1071,10 @@
         <source>Upload timed out. Please try again.</source>
         <translation>Upload timed out. Please try again.</translation>
     </message>
+    <message id="common_variation">
+        <source>Variation </source>
+        <translation>Variation </translation>
+    </message>
     <message id="common_warning">
         <source>Warning</source>
         <translation>Warning</translation>
@@ -739,9 +1091,49 @@
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
+    <message id="confirm_logout_message">
+        <source>Are you sure you want to logout?</source>
+        <translation>Are you sure you want to logout?</translation>
+    </message>
+    <message id="confirm_logout_title">
+        <source>Confirm Logout</source>
+        <translation>Confirm Logout</translation>
+    </message>
+    <message id="delete_account_confirm_message">
+        <source>This action cannot be undone. Are you sure you want to delete your account?</source>
+        <translation>This action cannot be undone. Are you sure you want to delete your account?</translation>
+    </message>
+    <message id="delete_account_confirm_title">
+        <source>Confirm Account Deletion</source>
+        <translation>Confirm Account Deletion</translation>
+    </message>
+    <message id="delete_account_reauth_message">
+        <source>You must re-authenticate before deleting your account for security reasons.</source>
+        <translation>You must re-authenticate before deleting your account for security reasons.</translation>
+    </message>
+    <message id="delete_account_reauth_title">
+        <source>Re-authentication Required</source>
+        <translation>Re-authentication Required</translation>
+    </message>
     <message id="draw_declined">
         <source>Your opponent declined the draw</source>
         <translation>Your opponent declined the draw</translation>
+    </message>
+    <message id="error_network_offline_mode">
+        <source>Offline Mode</source>
+        <translation>Offline Mode</translation>
+    </message>
+    <message id="error_network_reload_app">
+        <source>Reload App</source>
+        <translation>Reload App</translation>
+    </message>
+    <message id="error_network_reload_message">
+        <source>Cannot connect to server. Would you like to reload or continue in offline mode?</source>
+        <translation>Cannot connect to server. Would you like to reload or continue in offline mode?</translation>
+    </message>
+    <message id="error_network_title">
+        <source>Connection Error</source>
+        <translation>Connection Error</translation>
     </message>
     <message id="failure_auth">
         <source>Authentication error</source>
@@ -798,12 +1190,76 @@
             <numerusform>%n games</numerusform>
         </translation>
     </message>
+    <message id="game_over_analyze">
+        <source>Analyze</source>
+        <translation>Analyze</translation>
+    </message>
+    <message id="game_over_back_to_home">
+        <source>Back to Home</source>
+        <translation>Back to Home</translation>
+    </message>
+    <message id="game_over_black_wins">
+        <source>Black wins!</source>
+        <translation>Black wins!</translation>
+    </message>
+    <message id="game_over_checkmate">
+        <source>Checkmate</source>
+        <translation>Checkmate</translation>
+    </message>
+    <message id="game_over_draw">
+        <source>Draw!</source>
+        <translation>Draw!</translation>
+    </message>
+    <message id="game_over_fifty_move">
+        <source>Fifty-move rule</source>
+        <translation>Fifty-move rule</translation>
+    </message>
+    <message id="game_over_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Insufficient material</translation>
+    </message>
+    <message id="game_over_play_again">
+        <source>Play Again</source>
+        <translation>Play Again</translation>
+    </message>
+    <message id="game_over_red_wins">
+        <source>Red wins!</source>
+        <translation>Red wins!</translation>
+    </message>
+    <message id="game_over_stalemate">
+        <source>Stalemate</source>
+        <translation>Stalemate</translation>
+    </message>
+    <message id="game_over_threefold">
+        <source>Threefold repetition</source>
+        <translation>Threefold repetition</translation>
+    </message>
+    <message id="game_over_title">
+        <source>Game Over</source>
+        <translation>Game Over</translation>
+    </message>
+    <message id="game_over_white_wins">
+        <source>White wins!</source>
+        <translation>White wins!</translation>
+    </message>
     <message id="history_total_games" numerus="yes">
         <source>Total %n game(s)</source>
         <translation>
             <numerusform>Total %n game</numerusform>
             <numerusform>Total %n games</numerusform>
         </translation>
+    </message>
+    <message id="home_create_board">
+        <source>Back to Studio</source>
+        <translation>Back to Studio</translation>
+    </message>
+    <message id="invalid_token_message">
+        <source>Your authentication token is invalid. Please log in again.</source>
+        <translation>Your authentication token is invalid. Please log in again.</translation>
+    </message>
+    <message id="invalid_token_title">
+        <source>Invalid Token</source>
+        <translation>Invalid Token</translation>
     </message>
     <message id="leaderboard_0_hours">
         <source>0 hours</source>
@@ -907,6 +1363,10 @@
         <source>Add</source>
         <translation>Add</translation>
     </message>
+    <message id="library_add_2">
+        <source>＋  Add</source>
+        <translation>＋  Add</translation>
+    </message>
     <message id="library_add_first_game">
         <source>Add the first game</source>
         <translation>Add the first game</translation>
@@ -967,6 +1427,10 @@
         <source>Could not rename the game: </source>
         <translation>Could not rename the game: </translation>
     </message>
+    <message id="library_cover_color">
+        <source>Cover color</source>
+        <translation>Cover color</translation>
+    </message>
     <message id="library_create_blank_game_record_own">
         <source>Create a blank game to record your own moves and analyze them.</source>
         <translation>Create a blank game to record your own moves and analyze them.</translation>
@@ -978,6 +1442,14 @@
     <message id="library_create_new_record">
         <source>Create New Record</source>
         <translation>Create New Record</translation>
+    </message>
+    <message id="library_create_new_record_2">
+        <source>Create New Record</source>
+        <translation>Create New Record</translation>
+    </message>
+    <message id="library_create_new_record_3">
+        <source>＋  Create New Record</source>
+        <translation>＋  Create New Record</translation>
     </message>
     <message id="library_create_now">
         <source>Create now</source>
@@ -1003,6 +1475,10 @@
         <source>Delete record</source>
         <translation>Delete record</translation>
     </message>
+    <message id="library_description_optional">
+        <source>Description (optional)</source>
+        <translation>Description (optional)</translation>
+    </message>
     <message id="library_do_not_have_any_records">
         <source>You do not have any records yet</source>
         <translation>You do not have any records yet</translation>
@@ -1017,6 +1493,10 @@ Create a new record to get started!</translation>
         <source>Edit name &amp; cover</source>
         <translation>Edit name &amp; cover</translation>
     </message>
+    <message id="library_edit_record">
+        <source>Edit Record</source>
+        <translation>Edit Record</translation>
+    </message>
     <message id="library_endgame_books">
         <source>Endgame Books</source>
         <translation>Endgame Books</translation>
@@ -1024,6 +1504,10 @@ Create a new record to get started!</translation>
     <message id="library_error_loading_game">
         <source>Error loading the game: </source>
         <translation>Error loading the game: </translation>
+    </message>
+    <message id="library_example_same_direction_cannon_opening">
+        <source>Example: Same-direction cannon opening</source>
+        <translation>Example: Same-direction cannon opening</translation>
     </message>
     <message id="library_failed_load_data">
         <source>Failed to load data</source>
@@ -1143,6 +1627,10 @@ Create a new record to get started!</translation>
         <source>No results for</source>
         <translation>No results for</translation>
     </message>
+    <message id="library_notes_about_collection">
+        <source>Notes about this collection...</source>
+        <translation>Notes about this collection...</translation>
+    </message>
     <message id="library_opening_books">
         <source>Opening Books</source>
         <translation>Opening Books</translation>
@@ -1209,6 +1697,10 @@ Create a new record to get started!</translation>
             <numerusform>%n game</numerusform>
             <numerusform>%n games</numerusform>
         </translation>
+    </message>
+    <message id="library_record_name">
+        <source>Record name</source>
+        <translation>Record name</translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1374,6 +1866,14 @@ Create a new record to get started!</translation>
         <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
         <translation>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</translation>
     </message>
+    <message id="local_leave_message">
+        <source>The game in progress will not be kept.</source>
+        <translation>The game in progress will not be kept.</translation>
+    </message>
+    <message id="local_leave_title">
+        <source>Leave the game?</source>
+        <translation>Leave the game?</translation>
+    </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
         <translation>Accurate board recognition from images or camera</translation>
@@ -1460,6 +1960,10 @@ Positions</translation>
         <source>Your earlier lines for this position are back</source>
         <translation>Your earlier lines for this position are back</translation>
     </message>
+    <message id="local_play_engine">
+        <source>Engine</source>
+        <translation>Engine</translation>
+    </message>
     <message id="local_play_enter_branch_name">
         <source>Enter branch name...</source>
         <translation>Enter branch name...</translation>
@@ -1479,6 +1983,10 @@ Positions</translation>
     <message id="local_play_fen_copied_clipboard">
         <source>FEN copied to clipboard</source>
         <translation>FEN copied to clipboard</translation>
+    </message>
+    <message id="local_play_find_new_opponent">
+        <source>Find new opponent</source>
+        <translation>Find new opponent</translation>
     </message>
     <message id="local_play_full_screen">
         <source>Full screen</source>
@@ -1640,6 +2148,10 @@ Positions</translation>
         <source>SELECT GAME TYPE</source>
         <translation>SELECT GAME TYPE</translation>
     </message>
+    <message id="local_play_send_rematch_request">
+        <source>Send rematch request</source>
+        <translation>Send rematch request</translation>
+    </message>
     <message id="local_play_setup">
         <source>SETUP</source>
         <translation>SETUP</translation>
@@ -1748,6 +2260,14 @@ Positions</translation>
         <source>Win to unlock new opponents</source>
         <translation>Win to unlock new opponents</translation>
     </message>
+    <message id="logout_guest_warning_message">
+        <source>Logging out a guest will erase local data and you won&apos;t be able to sign back in.</source>
+        <translation>Logging out a guest will erase local data and you won&apos;t be able to sign back in.</translation>
+    </message>
+    <message id="logout_guest_warning_title">
+        <source>Logout Guest</source>
+        <translation>Logout Guest</translation>
+    </message>
     <message id="member_count" numerus="yes">
         <source>%n member(s)</source>
         <translation>
@@ -1767,9 +2287,17 @@ Positions</translation>
         <source>2 minutes</source>
         <translation>2 minutes</translation>
     </message>
+    <message id="online_50_move_rule">
+        <source>50-move rule</source>
+        <translation>50-move rule</translation>
+    </message>
     <message id="online_abandoned">
         <source>Abandoned</source>
         <translation>Abandoned</translation>
+    </message>
+    <message id="online_abandonment">
+        <source>Abandonment</source>
+        <translation>Abandonment</translation>
     </message>
     <message id="online_back_lobby">
         <source>Back to Lobby</source>
@@ -1794,6 +2322,14 @@ Positions</translation>
     <message id="online_checkmate">
         <source>Checkmate</source>
         <translation>Checkmate</translation>
+    </message>
+    <message id="online_confirm_resign_content">
+        <source>Are you sure you want to resign?</source>
+        <translation>Are you sure you want to resign?</translation>
+    </message>
+    <message id="online_confirm_resign_title">
+        <source>Confirm Resign</source>
+        <translation>Confirm Resign</translation>
     </message>
     <message id="online_connecting">
         <source>Connecting...</source>
@@ -1831,9 +2367,17 @@ Positions</translation>
         <source>Disconnected</source>
         <translation>Disconnected</translation>
     </message>
+    <message id="online_disconnection">
+        <source>Disconnection</source>
+        <translation>Disconnection</translation>
+    </message>
     <message id="online_draw">
         <source>Draw!</source>
         <translation>Draw!</translation>
+    </message>
+    <message id="online_draw_agreed">
+        <source>Draw agreed</source>
+        <translation>Draw agreed</translation>
     </message>
     <message id="online_emotes_phrases">
         <source>Emotes &amp; Phrases</source>
@@ -1850,6 +2394,10 @@ Positions</translation>
     <message id="online_finding_match">
         <source>Finding a match...</source>
         <translation>Finding a match...</translation>
+    </message>
+    <message id="online_game_ended_because_server_restarted">
+        <source>The game ended because the server restarted.</source>
+        <translation>The game ended because the server restarted.</translation>
     </message>
     <message id="online_game_has_ended">
         <source>The game has ended</source>
@@ -1870,13 +2418,33 @@ Positions</translation>
             <numerusform>%n games in play</numerusform>
         </translation>
     </message>
+    <message id="online_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Insufficient material</translation>
+    </message>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>
         <translation>It ended a moment ago and its players have left the room.</translation>
     </message>
+    <message id="online_leave_content">
+        <source>Leaving now will count as a loss. Are you sure?</source>
+        <translation>Leaving now will count as a loss. Are you sure?</translation>
+    </message>
+    <message id="online_leave_title">
+        <source>Leave Match</source>
+        <translation>Leave Match</translation>
+    </message>
     <message id="online_lost_connection_server">
         <source>Lost connection to the server</source>
         <translation>Lost connection to the server</translation>
+    </message>
+    <message id="online_match_about_start">
+        <source>Match about to start!</source>
+        <translation>Match about to start!</translation>
+    </message>
+    <message id="online_minute">
+        <source>minute</source>
+        <translation>minute</translation>
     </message>
     <message id="online_move_failed">
         <source>Move failed: </source>
@@ -1922,13 +2490,33 @@ Positions</translation>
         <source>Please check your network connection and try again.</source>
         <translation>Please check your network connection and try again.</translation>
     </message>
+    <message id="online_reconnect_error">
+        <source>Reconnect error: </source>
+        <translation>Reconnect error: </translation>
+    </message>
+    <message id="online_reconnecting">
+        <source>Reconnecting...</source>
+        <translation>Reconnecting...</translation>
+    </message>
     <message id="online_resign">
         <source>Resign</source>
         <translation>Resign</translation>
     </message>
+    <message id="online_resignation">
+        <source>Resignation</source>
+        <translation>Resignation</translation>
+    </message>
+    <message id="online_second">
+        <source>second</source>
+        <translation>second</translation>
+    </message>
     <message id="online_server_restarted_game_cannot_continue">
         <source>The server restarted and the game cannot continue. Please start a new game.</source>
         <translation>The server restarted and the game cannot continue. Please start a new game.</translation>
+    </message>
+    <message id="online_server_took_too_long_answer">
+        <source>The server took too long to answer; the game may have ended.</source>
+        <translation>The server took too long to answer; the game may have ended.</translation>
     </message>
     <message id="online_stalemate">
         <source>Stalemate</source>
@@ -1970,6 +2558,10 @@ Positions</translation>
         <source>won</source>
         <translation>won</translation>
     </message>
+    <message id="online_you">
+        <source>You</source>
+        <translation>You</translation>
+    </message>
     <message id="placeholder_back">
         <source>Back</source>
         <translation>Back</translation>
@@ -2006,6 +2598,22 @@ Positions</translation>
         <source>Player not found</source>
         <translation>Player not found</translation>
     </message>
+    <message id="popup_error">
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message id="popup_notice">
+        <source>Notice</source>
+        <translation>Notice</translation>
+    </message>
+    <message id="popup_success">
+        <source>Success</source>
+        <translation>Success</translation>
+    </message>
+    <message id="popup_warning">
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
     <message id="presence_offline">
         <source>Offline</source>
         <translation>Offline</translation>
@@ -2013,6 +2621,34 @@ Positions</translation>
     <message id="presence_online">
         <source>Online</source>
         <translation>Online</translation>
+    </message>
+    <message id="reset_confirm_message">
+        <source>Are you sure you want to reset the current game? All progress will be lost.</source>
+        <translation>Are you sure you want to reset the current game? All progress will be lost.</translation>
+    </message>
+    <message id="reset_confirm_title">
+        <source>Reset game</source>
+        <translation>Reset game</translation>
+    </message>
+    <message id="reset_confirm_yes">
+        <source>Yes, Reset</source>
+        <translation>Yes, Reset</translation>
+    </message>
+    <message id="room_leave_confirm_message">
+        <source>Are you sure you want to leave the room?</source>
+        <translation>Are you sure you want to leave the room?</translation>
+    </message>
+    <message id="room_leave_confirm_title">
+        <source>Leave Room</source>
+        <translation>Leave Room</translation>
+    </message>
+    <message id="room_leave_warning_message">
+        <source>You will be forfeited if you leave the room, do you want to continue leaving?</source>
+        <translation>You will be forfeited if you leave the room, do you want to continue leaving?</translation>
+    </message>
+    <message id="room_leave_warning_title">
+        <source>Leave Room Warning</source>
+        <translation>Leave Room Warning</translation>
     </message>
     <message id="secure_storage_unavailable">
         <source>Staying signed in is unavailable: no system key store.</source>
@@ -2031,8 +2667,8 @@ Positions</translation>
         <translation>Restoring the connection (attempt %1/%2)...</translation>
     </message>
     <message id="session_expired_message">
-        <source>Your session has expired. Please sign in again.</source>
-        <translation>Your session has expired. Please sign in again.</translation>
+        <source>Your login session has expired. Please log in again to continue using the app.</source>
+        <translation>Your login session has expired. Please log in again to continue using the app.</translation>
     </message>
     <message id="session_expired_title">
         <source>Session Expired</source>
@@ -2090,9 +2726,33 @@ Positions</translation>
         <source>Settings</source>
         <translation>Settings</translation>
     </message>
+    <message id="shared_action_cannot_undone">
+        <source>This action cannot be undone.</source>
+        <translation>This action cannot be undone.</translation>
+    </message>
+    <message id="shared_analyze_all_moves">
+        <source>Analyze all moves</source>
+        <translation>Analyze all moves</translation>
+    </message>
+    <message id="shared_analyze_best_move">
+        <source>Analyze best move</source>
+        <translation>Analyze best move</translation>
+    </message>
+    <message id="shared_analyze_best_moves">
+        <source>Analyze %1 best moves</source>
+        <translation>Analyze %1 best moves</translation>
+    </message>
+    <message id="shared_are_sure_want_delete_branch">
+        <source>Are you sure you want to delete branch &quot;</source>
+        <translation>Are you sure you want to delete branch &quot;</translation>
+    </message>
     <message id="shared_choose_image">
         <source>Choose an image</source>
         <translation>Choose an image</translation>
+    </message>
+    <message id="shared_delete_branch">
+        <source>Delete branch</source>
+        <translation>Delete branch</translation>
     </message>
     <message id="shared_file_name">
         <source>File name:</source>
@@ -2122,6 +2782,18 @@ Positions</translation>
         <source>Look in:</source>
         <translation>Look in:</translation>
     </message>
+    <message id="shared_match">
+        <source>Match</source>
+        <translation>Match</translation>
+    </message>
+    <message id="shared_move_history">
+        <source>Move History</source>
+        <translation>Move History</translation>
+    </message>
+    <message id="shared_no_moves_yet">
+        <source>No moves yet</source>
+        <translation>No moves yet</translation>
+    </message>
     <message id="shared_open">
         <source>Open</source>
         <translation>Open</translation>
@@ -2129,6 +2801,10 @@ Positions</translation>
     <message id="shared_records_card_subtitle">
         <source>Create your own chess collection</source>
         <translation>Create your own chess collection</translation>
+    </message>
+    <message id="shared_select_variation_branch">
+        <source>Select variation branch</source>
+        <translation>Select variation branch</translation>
     </message>
     <message id="shared_tap_finish">
         <source>Tap to finish</source>
@@ -2142,9 +2818,69 @@ Positions</translation>
         <source>View variations</source>
         <translation>View variations</translation>
     </message>
+    <message id="shell_are_enjoying_pelvaro">
+        <source>Are you enjoying Pelvaro?</source>
+        <translation>Are you enjoying Pelvaro?</translation>
+    </message>
+    <message id="shell_each_review_leave_move_that">
+        <source>Each review you leave is a move that helps us perfect the chess hall.</source>
+        <translation>Each review you leave is a move that helps us perfect the chess hall.</translation>
+    </message>
+    <message id="shell_feedback_precious_motivation_us_keep">
+        <source>Your feedback is precious motivation for us to keep improving Pelvaro.</source>
+        <translation>Your feedback is precious motivation for us to keep improving Pelvaro.</translation>
+    </message>
+    <message id="shell_later">
+        <source>Later</source>
+        <translation>Later</translation>
+    </message>
+    <message id="shell_not_quite_satisfied">
+        <source>Not quite satisfied</source>
+        <translation>Not quite satisfied</translation>
+    </message>
+    <message id="shell_rate_experience">
+        <source>Rate your experience</source>
+        <translation>Rate your experience</translation>
+    </message>
+    <message id="shell_review_google_play">
+        <source>Review on Google Play</source>
+        <translation>Review on Google Play</translation>
+    </message>
+    <message id="shell_send_feedback">
+        <source>Send feedback</source>
+        <translation>Send feedback</translation>
+    </message>
+    <message id="shell_share_thoughts">
+        <source>Share your thoughts...</source>
+        <translation>Share your thoughts...</translation>
+    </message>
     <message id="shell_stars_rating_recorded">
         <source>stars — rating recorded</source>
         <translation>stars — rating recorded</translation>
+    </message>
+    <message id="shell_stay_with_app">
+        <source>♟ Stay with the app</source>
+        <translation>♟ Stay with the app</translation>
+    </message>
+    <message id="shell_submit">
+        <source>Submit</source>
+        <translation>Submit</translation>
+    </message>
+    <message id="shell_suggest_pelvaro">
+        <source>Suggest to Pelvaro</source>
+        <translation>Suggest to Pelvaro</translation>
+    </message>
+    <message id="shell_thank">
+        <source>Thank you!</source>
+        <translation>Thank you!</translation>
+    </message>
+    <message id="shell_thanks_rating">
+        <source>Thanks for your rating!</source>
+        <translation>Thanks for your rating!</translation>
+    </message>
+    <message id="shell_what_can_we_improve_give">
+        <source>What can we improve to give you a better experience?</source>
+        <translation>What can we improve to give you a better experience?</translation>
     </message>
     <message id="side_black">
         <source>Black</source>
@@ -2965,6 +3701,10 @@ Positions</translation>
         <source>You</source>
         <translation>You</translation>
     </message>
+    <message id="telemetry_account">
+        <source>Account</source>
+        <translation>Account</translation>
+    </message>
     <message id="telemetry_bug_send_failed">
         <source>Could not send the bug report. Please try again.</source>
         <translation>Could not send the bug report. Please try again.</translation>
@@ -2985,6 +3725,10 @@ Positions</translation>
         <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
         <translation>Thanks for reporting the bug! We will look into it as soon as possible.</translation>
     </message>
+    <message id="telemetry_bug_title">
+        <source>Bug Title *</source>
+        <translation>Bug Title *</translation>
+    </message>
     <message id="telemetry_bug_too_slow">
         <source>The connection is too slow. Please try again.</source>
         <translation>The connection is too slow. Please try again.</translation>
@@ -2993,9 +3737,53 @@ Positions</translation>
         <source>Unknown error: </source>
         <translation>Unknown error: </translation>
     </message>
+    <message id="telemetry_category">
+        <source>Category *</source>
+        <translation>Category *</translation>
+    </message>
+    <message id="telemetry_connect_with_us_through_official">
+        <source>Connect with us through official channels for fastest support:</source>
+        <translation>Connect with us through official channels for fastest support:</translation>
+    </message>
+    <message id="telemetry_contact">
+        <source>Contact</source>
+        <translation>Contact</translation>
+    </message>
+    <message id="telemetry_detailed_description">
+        <source>Detailed Description *</source>
+        <translation>Detailed Description *</translation>
+    </message>
+    <message id="telemetry_detailed_description_bug">
+        <source>Detailed description of the bug...</source>
+        <translation>Detailed description of the bug...</translation>
+    </message>
+    <message id="telemetry_enter_brief_title">
+        <source>Enter a brief title...</source>
+        <translation>Enter a brief title...</translation>
+    </message>
+    <message id="telemetry_gameplay_error">
+        <source>Gameplay Error</source>
+        <translation>Gameplay Error</translation>
+    </message>
+    <message id="telemetry_images_max_3">
+        <source>Images (Max 3)</source>
+        <translation>Images (Max 3)</translation>
+    </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>
         <translation>Maximum 3 images</translation>
+    </message>
+    <message id="telemetry_network_connection">
+        <source>Network Connection</source>
+        <translation>Network Connection</translation>
+    </message>
+    <message id="telemetry_other">
+        <source>Other</source>
+        <translation>Other</translation>
+    </message>
+    <message id="telemetry_performance">
+        <source>Performance</source>
+        <translation>Performance</translation>
     </message>
     <message id="telemetry_please_describe_bug_details">
         <source>Please describe the bug details</source>
@@ -3004,6 +3792,26 @@ Positions</translation>
     <message id="telemetry_please_enter_bug_title">
         <source>Please enter bug title</source>
         <translation>Please enter bug title</translation>
+    </message>
+    <message id="telemetry_report_bug">
+        <source>Report Bug</source>
+        <translation>Report Bug</translation>
+    </message>
+    <message id="telemetry_support_email">
+        <source>Support Email</source>
+        <translation>Support Email</translation>
+    </message>
+    <message id="telemetry_support_feedback">
+        <source>Support &amp; Feedback</source>
+        <translation>Support &amp; Feedback</translation>
+    </message>
+    <message id="telemetry_user_interface_ui">
+        <source>User Interface (UI)</source>
+        <translation>User Interface (UI)</translation>
+    </message>
+    <message id="telemetry_were_always_listening">
+        <source>We&apos;re always listening</source>
+        <translation>We&apos;re always listening</translation>
     </message>
     <message id="time_mode_1">
         <source>Bullet</source>

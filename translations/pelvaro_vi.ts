@@ -3,6 +3,10 @@
 <TS version="2.1" language="vi_VN" sourcelanguage="en_GB">
 <context>
     <name></name>
+    <message id="account_account_has_been_disabled">
+        <source>This account has been disabled</source>
+        <translation>Tài khoản đã bị vô hiệu hóa</translation>
+    </message>
     <message id="account_adjust_avatar">
         <source>Adjust Avatar</source>
         <translation>Chỉnh ảnh đại diện</translation>
@@ -15,13 +19,141 @@
         <source>Choose Avatar</source>
         <translation>Chọn ảnh đại diện</translation>
     </message>
+    <message id="account_confirm_new_password">
+        <source>Confirm new password</source>
+        <translation>Xác nhận mật khẩu mới</translation>
+    </message>
     <message id="account_could_not_take_photo">
         <source>Could not take the photo</source>
         <translation>Không chụp được ảnh</translation>
     </message>
+    <message id="account_country">
+        <source>Country</source>
+        <translation>Quốc gia</translation>
+    </message>
+    <message id="account_create_account">
+        <source>Create Account</source>
+        <translation>Tạo tài khoản</translation>
+    </message>
+    <message id="account_deleting_account_not_supported_version">
+        <source>Deleting an account is not supported in this version yet</source>
+        <translation>Xóa tài khoản chưa được hỗ trợ trong phiên bản này</translation>
+    </message>
+    <message id="account_dont_have_account">
+        <source>Don&apos;t have an account? </source>
+        <translation>Bạn chưa có tài khoản? </translation>
+    </message>
+    <message id="account_email_already_use">
+        <source>This email is already in use</source>
+        <translation>Email đã được sử dụng</translation>
+    </message>
+    <message id="account_enter_6_digit_code">
+        <source>Enter a 6-digit code</source>
+        <translation>Nhập đúng 6 chữ số</translation>
+    </message>
+    <message id="account_enter_code_new_password">
+        <source>Enter the code and your new password</source>
+        <translation>Nhập mã xác nhận và mật khẩu mới</translation>
+    </message>
+    <message id="account_enter_email_receive_verification_code">
+        <source>Enter your email to receive a verification code</source>
+        <translation>Nhập email để nhận mã xác nhận</translation>
+    </message>
+    <message id="account_enter_registered_email_receive_6">
+        <source>Enter your registered email to receive a 6-digit code. The code is valid for 10 minutes.</source>
+        <translation>Nhập email đăng ký để nhận mã xác nhận 6 số. Mã có hiệu lực trong 10 phút.</translation>
+    </message>
+    <message id="account_error_loading_countries">
+        <source>Error loading countries: </source>
+        <translation>Lỗi khi tải danh sách quốc gia: </translation>
+    </message>
+    <message id="account_error_occurred_please_try_again">
+        <source>An error occurred. Please try again.</source>
+        <translation>Có lỗi xảy ra. Vui lòng thử lại.</translation>
+    </message>
+    <message id="account_forgot_password">
+        <source>Forgot Password</source>
+        <translation>Quên mật khẩu</translation>
+    </message>
+    <message id="account_forgot_password_2">
+        <source>Forgot Password?</source>
+        <translation>Quên mật khẩu?</translation>
+    </message>
     <message id="account_guest_login_error">
         <source>Guest login error: </source>
         <translation>Lỗi guest login: </translation>
+    </message>
+    <message id="account_incorrect_email_or_password">
+        <source>Incorrect email or password</source>
+        <translation>Email hoặc mật khẩu không đúng</translation>
+    </message>
+    <message id="account_invalid_email">
+        <source>Invalid email</source>
+        <translation>Email không hợp lệ</translation>
+    </message>
+    <message id="account_invalid_or_expired_verification_code">
+        <source>Invalid or expired verification code.</source>
+        <translation>Mã xác nhận không đúng hoặc đã hết hạn.</translation>
+    </message>
+    <message id="account_join_begin_journey_as_pelvaro">
+        <source>Join and begin your journey
+as a Pelvaro player!</source>
+        <translation>Tham gia và bắt đầu hành trình
+trở thành ostravel của bạn!</translation>
+    </message>
+    <message id="account_login">
+        <source>Login</source>
+        <translation>Đăng nhập</translation>
+    </message>
+    <message id="account_min_6_characters">
+        <source>Min 6 characters</source>
+        <translation>Tối thiểu 6 ký tự</translation>
+    </message>
+    <message id="account_new_password">
+        <source>New password</source>
+        <translation>Mật khẩu mới</translation>
+    </message>
+    <message id="account_new_password_has_been_set">
+        <source>Your new password has been set. Please log in with your new password.</source>
+        <translation>Mật khẩu mới của bạn đã được cập nhật. Hãy đăng nhập bằng mật khẩu mới.</translation>
+    </message>
+    <message id="account_no_cached_profile_found">
+        <source>No cached profile found</source>
+        <translation>Không tìm thấy profile trong cache</translation>
+    </message>
+    <message id="account_no_countries_found">
+        <source>No countries found</source>
+        <translation>Không tìm thấy quốc gia nào</translation>
+    </message>
+    <message id="account_no_game_server_configured">
+        <source>No game server is configured.</source>
+        <translation>Chưa cấu hình máy chủ trò chơi.</translation>
+    </message>
+    <message id="account_no_profile_found_update">
+        <source>No profile found to update</source>
+        <translation>Không tìm thấy profile để cập nhật</translation>
+    </message>
+    <message id="account_no_server_notice">
+        <source>No game server is configured, so signing in and online play are not available; playing as a guest stays on this computer. Write the server&apos;s address as %1 in the %2 section of the file below, then start the app again:
+%3</source>
+        <translation>Chưa cấu hình máy chủ trò chơi nên chưa thể đăng nhập hay chơi trực tuyến; chơi với tư cách khách chỉ chơi trên máy này. Hãy ghi địa chỉ máy chủ vào khóa %1 trong mục %2 của tệp dưới đây rồi mở lại ứng dụng:
+%3</translation>
+    </message>
+    <message id="account_or_continue_with">
+        <source>Or continue with</source>
+        <translation>Hoặc tiếp tục với</translation>
+    </message>
+    <message id="account_password_must_at_least_6">
+        <source>Password must be at least 6 characters.</source>
+        <translation>Mật khẩu phải có ít nhất 6 ký tự.</translation>
+    </message>
+    <message id="account_password_reset_successfully">
+        <source>Password reset successfully!</source>
+        <translation>Đặt lại mật khẩu thành công!</translation>
+    </message>
+    <message id="account_password_reset_successfully_2">
+        <source>Password reset successfully</source>
+        <translation>Đặt lại mật khẩu thành công</translation>
     </message>
     <message id="account_photo_could_not_read">
         <source>The photo could not be read</source>
@@ -31,6 +163,26 @@
         <source>The picture could not be captured</source>
         <translation>Không lấy được ảnh đã cắt</translation>
     </message>
+    <message id="account_play_as_guest">
+        <source>Play as Guest</source>
+        <translation>Chơi với tư cách Khách</translation>
+    </message>
+    <message id="account_play_as_guest_2">
+        <source>Play as Guest</source>
+        <translation>Chơi với tư cách khách</translation>
+    </message>
+    <message id="account_please_enter_email">
+        <source>Please enter your email</source>
+        <translation>Vui lòng điền email</translation>
+    </message>
+    <message id="account_please_fill_field">
+        <source>Please fill in this field</source>
+        <translation>Vui lòng điền thông tin</translation>
+    </message>
+    <message id="account_please_select_country">
+        <source>Please select a country</source>
+        <translation>Vui lòng chọn quốc gia</translation>
+    </message>
     <message id="account_profile_update_failed">
         <source>Profile update failed</source>
         <translation>Cập nhật hồ sơ thất bại</translation>
@@ -39,13 +191,57 @@
         <source>Profile update timed out. Please try again.</source>
         <translation>Cập nhật hồ sơ quá thời gian. Vui lòng thử lại.</translation>
     </message>
+    <message id="account_register">
+        <source>Register</source>
+        <translation>Đăng ký</translation>
+    </message>
+    <message id="account_register_now">
+        <source>Register Now</source>
+        <translation>Đăng ký ngay</translation>
+    </message>
+    <message id="account_resend_code">
+        <source>Resend code</source>
+        <translation>Gửi lại mã</translation>
+    </message>
+    <message id="account_reset_password">
+        <source>Reset Password</source>
+        <translation>Đặt lại mật khẩu</translation>
+    </message>
+    <message id="account_search_countries">
+        <source>Search countries…</source>
+        <translation>Tìm kiếm quốc gia…</translation>
+    </message>
+    <message id="account_select_country">
+        <source>Select country</source>
+        <translation>Chọn quốc gia</translation>
+    </message>
     <message id="account_select_from_gallery">
         <source>Select from gallery</source>
         <translation>Chọn từ thư viện</translation>
     </message>
+    <message id="account_send_code">
+        <source>Send Code</source>
+        <translation>Gửi mã xác nhận</translation>
+    </message>
+    <message id="account_sign">
+        <source>Sign In</source>
+        <translation>Đăng nhập</translation>
+    </message>
+    <message id="account_start_playing">
+        <source>Start Playing</source>
+        <translation>Bắt đầu chơi</translation>
+    </message>
+    <message id="account_start_playing_immediately_without_registration">
+        <source>Start playing immediately without registration!</source>
+        <translation>Vào chơi ngay không cần đăng ký!</translation>
+    </message>
     <message id="account_take_photo">
         <source>Take a photo</source>
         <translation>Chụp ảnh</translation>
+    </message>
+    <message id="account_unexpected_error">
+        <source>Unexpected error: </source>
+        <translation>Lỗi không xác định: </translation>
     </message>
     <message id="account_updating_profile">
         <source>Updating profile...</source>
@@ -58,6 +254,14 @@
     <message id="account_use">
         <source>Use this</source>
         <translation>Dùng ảnh này</translation>
+    </message>
+    <message id="account_verification_code_6_digits">
+        <source>Verification code (6 digits)</source>
+        <translation>Mã xác nhận (6 số)</translation>
+    </message>
+    <message id="account_verification_code_sent_to">
+        <source>A verification code was sent to %1. Check your inbox (including Spam).</source>
+        <translation>Mã xác nhận đã được gửi đến %1. Kiểm tra hộp thư (kể cả Spam).</translation>
     </message>
     <message id="account_zoom">
         <source>Zoom in</source>
@@ -291,13 +495,29 @@
         <source>Affirm Your Brand</source>
         <translation>Khẳng định thương hiệu</translation>
     </message>
+    <message id="app_awesome_keep_following_arrows_or">
+        <source>Awesome! Keep following the arrows or create your own moves!</source>
+        <translation>Tuyệt vời! Cứ tiếp tục làm theo mũi tên hoặc tự sáng tạo nước đi riêng nhé!</translation>
+    </message>
     <message id="app_beginner">
         <source>Beginner</source>
         <translation>Nhập môn</translation>
     </message>
+    <message id="app_board_pieces">
+        <source>Board &amp; Pieces</source>
+        <translation>Bàn cờ &amp; quân cờ</translation>
+    </message>
     <message id="app_brand_welcome">
         <source>Welcome to %1! Change your display name and avatar to make a unique impression on your opponents.</source>
         <translation>Chào mừng bạn đến với %1! Hãy đổi tên hiển thị và ảnh đại diện để tạo ấn tượng riêng với đối thủ nhé.</translation>
+    </message>
+    <message id="app_can_also_play_offline_xiangqi">
+        <source>You can also play offline Xiangqi and hidden pieces with friends right on this device</source>
+        <translation>Bạn cũng có thể chơi offline cờ tướng, cờ úp với bạn bè ngay trên máy</translation>
+    </message>
+    <message id="app_can_also_swipe_drag_drop">
+        <source>You can also swipe (drag and drop) the piece to your desired position for your next move!</source>
+        <translation>Bạn cũng có thể vuốt (kéo thả) quân cờ đến vị trí mong muốn để đi bước tiếp theo nha!</translation>
     </message>
     <message id="app_cannot_reach_server_online_features">
         <source>Cannot reach the server. Online features are unavailable while the app tries again…</source>
@@ -327,6 +547,10 @@
         <source>Could not change the password: </source>
         <translation>Đổi mật khẩu thất bại: </translation>
     </message>
+    <message id="app_could_not_load_history">
+        <source>Could not load history</source>
+        <translation>Không thể tải lịch sử</translation>
+    </message>
     <message id="app_could_not_update_country">
         <source>Could not update the country: </source>
         <translation>Lỗi cập nhật quốc gia: </translation>
@@ -342,6 +566,10 @@
     <message id="app_country_updated">
         <source>Country updated!</source>
         <translation>Cập nhật quốc gia thành công!</translation>
+    </message>
+    <message id="app_delete_account">
+        <source>Delete Account</source>
+        <translation>Xóa tài khoản</translation>
     </message>
     <message id="app_detailed_analysis">
         <source>Detailed Analysis</source>
@@ -359,9 +587,17 @@
         <source>Don&apos;t show again</source>
         <translation>Không hiển thị lại lần sau</translation>
     </message>
+    <message id="app_draw">
+        <source>DRAW</source>
+        <translation>HÒA</translation>
+    </message>
     <message id="app_error_occurred">
         <source>An error occurred: </source>
         <translation>Đã xảy ra lỗi: </translation>
+    </message>
+    <message id="app_excellent_now_know_how_board">
+        <source>Excellent, now you know how the board works. Let&apos;s explore the app and experience the best of Xiangqi!</source>
+        <translation>Tuyệt lắm, giờ đây bạn đã hiểu cách bàn cờ hoạt động, giờ cùng tôi khám phá ứng dụng và trải nghiệm thứ cờ tướng tuyệt nhất nhé!</translation>
     </message>
     <message id="app_failed_delete_account">
         <source>Failed to delete account: </source>
@@ -387,13 +623,37 @@
         <source>This feature is under maintenance, please try again later.</source>
         <translation>Tính năng đang bảo trì, bạn thử lại sau nhé.</translation>
     </message>
+    <message id="app_finally_arena_compete_with_global">
+        <source>Finally, the arena for you to compete with global chess players</source>
+        <translation>Cuối cùng là đấu trường để bạn tranh tài với các kỳ sĩ toàn cầu</translation>
+    </message>
     <message id="app_game">
         <source>Game </source>
         <translation>Ván cờ </translation>
     </message>
+    <message id="app_game_history">
+        <source>Game History</source>
+        <translation>Lịch sử ván đấu</translation>
+    </message>
+    <message id="app_go_first_tap_piece_start">
+        <source>You go first, tap on a piece to start 👆</source>
+        <translation>Bạn đi trước nhé, hãy chạm vào quân cờ để bắt đầu 👆</translation>
+    </message>
+    <message id="app_great_now_its_my_turn">
+        <source>Great! Now it&apos;s my turn!</source>
+        <translation>Tốt lắm! Bây giờ đến lượt mình!</translation>
+    </message>
     <message id="app_hall_fame">
         <source>Hall of Fame.</source>
         <translation>Vinh danh các bậc kỳ tài.</translation>
+    </message>
+    <message id="app_here_can_practice_or_compete">
+        <source>Here, you can practice or compete with AI from easy to extremely hard levels</source>
+        <translation>Tại đây, bạn có thể tập luyện hoặc thi đấu với máy tính các cấp độ từ dễ đến trình độ cực kì khó</translation>
+    </message>
+    <message id="app_hi_im_ninavel_companion_conquer">
+        <source>Hi, I&apos;m Ninavel - your companion to conquer the chess arenas in Pelvaro!</source>
+        <translation>Chào bạn, mình là Ninavel - người sẽ đồng hành cùng bạn chinh phục các kỳ đài tại Ostravel!</translation>
     </message>
     <message id="app_id_copied">
         <source>ID Copied</source>
@@ -403,9 +663,17 @@
         <source>Learn and library — coming soon</source>
         <translation>Học cờ và thư viện — sắp có</translation>
     </message>
+    <message id="app_lets_play_very_first_game">
+        <source>Let&apos;s play your very first game together!</source>
+        <translation>Nào, cùng mình chơi ván cờ đầu tiên nhé!</translation>
+    </message>
     <message id="app_logout_failed">
         <source>Logout failed: </source>
         <translation>Đăng xuất thất bại: </translation>
+    </message>
+    <message id="app_loss">
+        <source>LOSS</source>
+        <translation>THUA</translation>
     </message>
     <message id="app_must_re_authenticate_before_deleting">
         <source>You must re-authenticate before deleting your account for security reasons.</source>
@@ -426,6 +694,18 @@
     <message id="app_next_it_history_tab_lets">
         <source>Next to it, the History tab lets you replay every game you played and find your mistakes.</source>
         <translation>Bên cạnh đó là Tab Lịch sử, giúp xem lại mọi ván đã chơi và phân tích tìm ra sai lầm.</translation>
+    </message>
+    <message id="app_no_history_data_available">
+        <source>No history data available</source>
+        <translation>Chưa có dữ liệu lịch sử</translation>
+    </message>
+    <message id="app_off">
+        <source>Off</source>
+        <translation>Tắt</translation>
+    </message>
+    <message id="app_on">
+        <source>On</source>
+        <translation>Bật</translation>
     </message>
     <message id="app_overview_tab_sums_up_rank">
         <source>The Overview tab sums up your rank and your win rate at a glance.</source>
@@ -463,6 +743,10 @@
         <source>Practice with AI.</source>
         <translation>Rèn luyện kỹ năng cùng AI mạnh mẽ.</translation>
     </message>
+    <message id="app_privacy_policy">
+        <source>Privacy Policy</source>
+        <translation>Chính sách bảo mật</translation>
+    </message>
     <message id="app_profile_coming_soon">
         <source>Your profile — coming soon</source>
         <translation>Hồ sơ của bạn — sắp có</translation>
@@ -483,9 +767,25 @@
         <source>Swipe up to see every metric of your form and the quality of your moves!</source>
         <translation>Hãy vuốt lên để xem chi tiết từng chỉ số phân tích về phong độ và chất lượng nước đi của bạn nhé!</translation>
     </message>
+    <message id="app_quick_settings">
+        <source>Quick Settings</source>
+        <translation>Cài đặt nhanh</translation>
+    </message>
+    <message id="app_report_issue_or_contact_us">
+        <source>Report an issue or contact us</source>
+        <translation>Báo lỗi hoặc liên hệ với chúng tôi</translation>
+    </message>
     <message id="app_required">
         <source>Required</source>
         <translation>Bắt buộc</translation>
+    </message>
+    <message id="app_rules_guide">
+        <source>Rules &amp; Guide</source>
+        <translation>Luật chơi &amp; Hướng dẫn</translation>
+    </message>
+    <message id="app_save_personal_game_records">
+        <source>Save to Personal Game Records</source>
+        <translation>Lưu vào kỳ phổ</translation>
     </message>
     <message id="app_server_under_maintenance_online_features">
         <source>The server is under maintenance. Online features are unavailable for now.</source>
@@ -559,9 +859,37 @@
         <source>Solve chess puzzles.</source>
         <translation>Giải các thế cờ hóc búa.</translation>
     </message>
+    <message id="app_sound">
+        <source>Sound</source>
+        <translation>Âm thanh</translation>
+    </message>
+    <message id="app_tap_board_where_want_move">
+        <source>Tap on the board where you want to move the piece 👆</source>
+        <translation>Hãy chạm vào vị trí trên bàn cờ mà bạn muốn di chuyển quân đến 👆</translation>
+    </message>
+    <message id="app_tens_thousands_tricky_chess_puzzles">
+        <source>and tens of thousands of tricky chess puzzles are waiting for you to explore here</source>
+        <translation>và hàng chục ngàn thế cờ hiểm hóc đang chờ bạn khám phá ở đây</translation>
+    </message>
     <message id="app_thinking">
         <source>Thinking...</source>
         <translation>Đang suy nghĩ...</translation>
+    </message>
+    <message id="app_toggle_light_dark">
+        <source>Toggle light/dark</source>
+        <translation>Đổi sáng/tối</translation>
+    </message>
+    <message id="app_track_ranking_climb_top_with">
+        <source>Track your ranking and climb to the top with players all over the country and the world</source>
+        <translation>Theo dõi thứ hạng của mình, cùng leo top với khắp các kỳ thủ trên cả nước và thế giới</translation>
+    </message>
+    <message id="app_track_results_quick_analysis">
+        <source>Track results and quick analysis</source>
+        <translation>Theo dõi kết quả và phân tích nhanh</translation>
+    </message>
+    <message id="app_unknown_time">
+        <source>Unknown time</source>
+        <translation>Thời gian không xác định</translation>
     </message>
     <message id="app_updating">
         <source>Updating...</source>
@@ -574,6 +902,14 @@
     <message id="app_upgrading_account">
         <source>Upgrading account...</source>
         <translation>Đang nâng cấp tài khoản...</translation>
+    </message>
+    <message id="app_version">
+        <source>Version</source>
+        <translation>Phiên bản</translation>
+    </message>
+    <message id="app_win">
+        <source>WIN</source>
+        <translation>THẮNG</translation>
     </message>
     <message id="common_apply">
         <source>Apply</source>
@@ -631,9 +967,17 @@
         <source>History</source>
         <translation>Lịch sử</translation>
     </message>
+    <message id="common_leave">
+        <source>Leave</source>
+        <translation>Rời đi</translation>
+    </message>
     <message id="common_loss">
         <source>Loss</source>
         <translation>Thua</translation>
+    </message>
+    <message id="common_main_branch">
+        <source>Main branch</source>
+        <translation>Nhánh chính</translation>
     </message>
     <message id="common_minutes">
         <source> minutes</source>
@@ -703,6 +1047,10 @@
         <source>Start Now</source>
         <translation>Bắt đầu ngay</translation>
     </message>
+    <message id="common_stay">
+        <source>Stay</source>
+        <translation>Ở lại</translation>
+    </message>
     <message id="common_submit_report">
         <source>Submit Report</source>
         <translation>Gửi báo cáo</translation>
@@ -723,6 +1071,10 @@
         <source>Upload timed out. Please try again.</source>
         <translation>Quá thời gian tải lên. Vui lòng thử lại.</translation>
     </message>
+    <message id="common_variation">
+        <source>Variation </source>
+        <translation>Biến thể </translation>
+    </message>
     <message id="common_warning">
         <source>Warning</source>
         <translation>Cảnh báo</translation>
@@ -739,9 +1091,49 @@
         <source>Yes</source>
         <translation>Đồng ý</translation>
     </message>
+    <message id="confirm_logout_message">
+        <source>Are you sure you want to logout?</source>
+        <translation>Bạn có chắc chắn muốn đăng xuất không?</translation>
+    </message>
+    <message id="confirm_logout_title">
+        <source>Confirm Logout</source>
+        <translation>Xác nhận đăng xuất</translation>
+    </message>
+    <message id="delete_account_confirm_message">
+        <source>This action cannot be undone. Are you sure you want to delete your account?</source>
+        <translation>Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?</translation>
+    </message>
+    <message id="delete_account_confirm_title">
+        <source>Confirm Account Deletion</source>
+        <translation>Xác nhận xóa tài khoản</translation>
+    </message>
+    <message id="delete_account_reauth_message">
+        <source>You must re-authenticate before deleting your account for security reasons.</source>
+        <translation>Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật.</translation>
+    </message>
+    <message id="delete_account_reauth_title">
+        <source>Re-authentication Required</source>
+        <translation>Yêu cầu đăng nhập lại</translation>
+    </message>
     <message id="draw_declined">
         <source>Your opponent declined the draw</source>
         <translation>Đối thủ đã từ chối hòa</translation>
+    </message>
+    <message id="error_network_offline_mode">
+        <source>Offline Mode</source>
+        <translation>Chế độ ngoại tuyến</translation>
+    </message>
+    <message id="error_network_reload_app">
+        <source>Reload App</source>
+        <translation>Tải lại ứng dụng</translation>
+    </message>
+    <message id="error_network_reload_message">
+        <source>Cannot connect to server. Would you like to reload or continue in offline mode?</source>
+        <translation>Không thể kết nối đến máy chủ. Bạn muốn tải lại hay tiếp tục ở chế độ ngoại tuyến?</translation>
+    </message>
+    <message id="error_network_title">
+        <source>Connection Error</source>
+        <translation>Lỗi kết nối</translation>
     </message>
     <message id="failure_auth">
         <source>Authentication error</source>
@@ -797,11 +1189,75 @@
             <numerusform>%n ván</numerusform>
         </translation>
     </message>
+    <message id="game_over_analyze">
+        <source>Analyze</source>
+        <translation>Phân tích</translation>
+    </message>
+    <message id="game_over_back_to_home">
+        <source>Back to Home</source>
+        <translation>Về trang chủ</translation>
+    </message>
+    <message id="game_over_black_wins">
+        <source>Black wins!</source>
+        <translation>Đen thắng!</translation>
+    </message>
+    <message id="game_over_checkmate">
+        <source>Checkmate</source>
+        <translation>Chiếu hết</translation>
+    </message>
+    <message id="game_over_draw">
+        <source>Draw!</source>
+        <translation>Hòa!</translation>
+    </message>
+    <message id="game_over_fifty_move">
+        <source>Fifty-move rule</source>
+        <translation>Luật 50 nước</translation>
+    </message>
+    <message id="game_over_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Không đủ quân cờ</translation>
+    </message>
+    <message id="game_over_play_again">
+        <source>Play Again</source>
+        <translation>Chơi lại</translation>
+    </message>
+    <message id="game_over_red_wins">
+        <source>Red wins!</source>
+        <translation>Đỏ thắng!</translation>
+    </message>
+    <message id="game_over_stalemate">
+        <source>Stalemate</source>
+        <translation>Hết nước đi</translation>
+    </message>
+    <message id="game_over_threefold">
+        <source>Threefold repetition</source>
+        <translation>Lặp lại 3 lần</translation>
+    </message>
+    <message id="game_over_title">
+        <source>Game Over</source>
+        <translation>Kết thúc ván cờ</translation>
+    </message>
+    <message id="game_over_white_wins">
+        <source>White wins!</source>
+        <translation>Trắng thắng!</translation>
+    </message>
     <message id="history_total_games" numerus="yes">
         <source>Total %n game(s)</source>
         <translation>
             <numerusform>Tổng %n ván</numerusform>
         </translation>
+    </message>
+    <message id="home_create_board">
+        <source>Back to Studio</source>
+        <translation>Về Studio</translation>
+    </message>
+    <message id="invalid_token_message">
+        <source>Your authentication token is invalid. Please log in again.</source>
+        <translation>Token xác thực của bạn không hợp lệ. Vui lòng đăng nhập lại.</translation>
+    </message>
+    <message id="invalid_token_title">
+        <source>Invalid Token</source>
+        <translation>Token không hợp lệ</translation>
     </message>
     <message id="leaderboard_0_hours">
         <source>0 hours</source>
@@ -905,6 +1361,10 @@
         <source>Add</source>
         <translation>Thêm</translation>
     </message>
+    <message id="library_add_2">
+        <source>＋  Add</source>
+        <translation>＋  Thêm</translation>
+    </message>
     <message id="library_add_first_game">
         <source>Add the first game</source>
         <translation>Thêm ván cờ đầu tiên</translation>
@@ -965,6 +1425,10 @@
         <source>Could not rename the game: </source>
         <translation>Không thể đổi tên ván cờ: </translation>
     </message>
+    <message id="library_cover_color">
+        <source>Cover color</source>
+        <translation>Màu sắc bìa</translation>
+    </message>
     <message id="library_create_blank_game_record_own">
         <source>Create a blank game to record your own moves and analyze them.</source>
         <translation>Tạo một ván cờ trống để tự ghi lại nước đi và phân tích.</translation>
@@ -976,6 +1440,14 @@
     <message id="library_create_new_record">
         <source>Create New Record</source>
         <translation>Tạo kỳ phổ mới</translation>
+    </message>
+    <message id="library_create_new_record_2">
+        <source>Create New Record</source>
+        <translation>Tạo Kỳ Phổ Mới</translation>
+    </message>
+    <message id="library_create_new_record_3">
+        <source>＋  Create New Record</source>
+        <translation>＋  Tạo kỳ phổ mới</translation>
     </message>
     <message id="library_create_now">
         <source>Create now</source>
@@ -1001,6 +1473,10 @@
         <source>Delete record</source>
         <translation>Xóa kỳ phổ</translation>
     </message>
+    <message id="library_description_optional">
+        <source>Description (optional)</source>
+        <translation>Mô tả (tùy chọn)</translation>
+    </message>
     <message id="library_do_not_have_any_records">
         <source>You do not have any records yet</source>
         <translation>Bạn chưa có kỳ phổ nào</translation>
@@ -1015,6 +1491,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Edit name &amp; cover</source>
         <translation>Sửa tên &amp; nền bìa</translation>
     </message>
+    <message id="library_edit_record">
+        <source>Edit Record</source>
+        <translation>Sửa Kỳ Phổ</translation>
+    </message>
     <message id="library_endgame_books">
         <source>Endgame Books</source>
         <translation>Sách tàn cuộc</translation>
@@ -1022,6 +1502,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_error_loading_game">
         <source>Error loading the game: </source>
         <translation>Lỗi khi tải ván đấu: </translation>
+    </message>
+    <message id="library_example_same_direction_cannon_opening">
+        <source>Example: Same-direction cannon opening</source>
+        <translation>Ví dụ: Khai cuộc thuận pháo</translation>
     </message>
     <message id="library_failed_load_data">
         <source>Failed to load data</source>
@@ -1139,6 +1623,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>No results for</source>
         <translation>Không tìm thấy kết quả cho</translation>
     </message>
+    <message id="library_notes_about_collection">
+        <source>Notes about this collection...</source>
+        <translation>Ghi chú về bộ sưu tập này...</translation>
+    </message>
     <message id="library_opening_books">
         <source>Opening Books</source>
         <translation>Sách khai cuộc</translation>
@@ -1204,6 +1692,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <translation>
             <numerusform>%n ván cờ</numerusform>
         </translation>
+    </message>
+    <message id="library_record_name">
+        <source>Record name</source>
+        <translation>Tên kỳ phổ</translation>
     </message>
     <message id="library_rename_game">
         <source>Rename game</source>
@@ -1369,6 +1861,14 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>You&apos;ve deviated from the solution. It&apos;s your turn to continue!</source>
         <translation>Bạn đã ra khỏi lời giải. Đến lượt bạn đi tiếp!</translation>
     </message>
+    <message id="local_leave_message">
+        <source>The game in progress will not be kept.</source>
+        <translation>Ván đấu đang diễn ra sẽ không được giữ lại.</translation>
+    </message>
+    <message id="local_leave_title">
+        <source>Leave the game?</source>
+        <translation>Rời ván đấu?</translation>
+    </message>
     <message id="local_play_accurate_board_recognition_from_images">
         <source>Accurate board recognition from images or camera</source>
         <translation>Khả năng nhận diện bàn cờ từ hình ảnh hoặc camera chính xác</translation>
@@ -1455,6 +1955,10 @@ Thế Cờ</translation>
         <source>Your earlier lines for this position are back</source>
         <translation>Đã mở lại các nhánh phân tích trước của thế cờ này</translation>
     </message>
+    <message id="local_play_engine">
+        <source>Engine</source>
+        <translation>Máy</translation>
+    </message>
     <message id="local_play_enter_branch_name">
         <source>Enter branch name...</source>
         <translation>Nhập tên nhánh...</translation>
@@ -1474,6 +1978,10 @@ Thế Cờ</translation>
     <message id="local_play_fen_copied_clipboard">
         <source>FEN copied to clipboard</source>
         <translation>Đã sao chép FEN vào khay nhớ tạm</translation>
+    </message>
+    <message id="local_play_find_new_opponent">
+        <source>Find new opponent</source>
+        <translation>Tìm đối thủ khác</translation>
     </message>
     <message id="local_play_full_screen">
         <source>Full screen</source>
@@ -1635,6 +2143,10 @@ Thế Cờ</translation>
         <source>SELECT GAME TYPE</source>
         <translation>Chọn loại hình ván đấu</translation>
     </message>
+    <message id="local_play_send_rematch_request">
+        <source>Send rematch request</source>
+        <translation>Gửi lời mời chơi ván mới</translation>
+    </message>
     <message id="local_play_setup">
         <source>SETUP</source>
         <translation>THIẾT LẬP</translation>
@@ -1743,6 +2255,14 @@ Thế Cờ</translation>
         <source>Win to unlock new opponents</source>
         <translation>Thắng để mở khóa đối thủ mới</translation>
     </message>
+    <message id="logout_guest_warning_message">
+        <source>Logging out a guest will erase local data and you won&apos;t be able to sign back in.</source>
+        <translation>Đăng xuất tài khoản khách sẽ xoá dữ liệu cục bộ và bạn sẽ không thể đăng nhập lại.</translation>
+    </message>
+    <message id="logout_guest_warning_title">
+        <source>Logout Guest</source>
+        <translation>Đăng xuất tài khoản Khách</translation>
+    </message>
     <message id="member_count" numerus="yes">
         <source>%n member(s)</source>
         <translation>
@@ -1761,8 +2281,16 @@ Thế Cờ</translation>
         <source>2 minutes</source>
         <translation>2 phút</translation>
     </message>
+    <message id="online_50_move_rule">
+        <source>50-move rule</source>
+        <translation>Luật 50 nước</translation>
+    </message>
     <message id="online_abandoned">
         <source>Abandoned</source>
+        <translation>Bỏ cuộc</translation>
+    </message>
+    <message id="online_abandonment">
+        <source>Abandonment</source>
         <translation>Bỏ cuộc</translation>
     </message>
     <message id="online_back_lobby">
@@ -1788,6 +2316,14 @@ Thế Cờ</translation>
     <message id="online_checkmate">
         <source>Checkmate</source>
         <translation>Chiếu hết</translation>
+    </message>
+    <message id="online_confirm_resign_content">
+        <source>Are you sure you want to resign?</source>
+        <translation>Bạn có chắc chắn muốn đầu hàng?</translation>
+    </message>
+    <message id="online_confirm_resign_title">
+        <source>Confirm Resign</source>
+        <translation>Xác nhận đầu hàng</translation>
     </message>
     <message id="online_connecting">
         <source>Connecting...</source>
@@ -1825,9 +2361,17 @@ Thế Cờ</translation>
         <source>Disconnected</source>
         <translation>Mất kết nối</translation>
     </message>
+    <message id="online_disconnection">
+        <source>Disconnection</source>
+        <translation>Mất kết nối</translation>
+    </message>
     <message id="online_draw">
         <source>Draw!</source>
         <translation>Hòa!</translation>
+    </message>
+    <message id="online_draw_agreed">
+        <source>Draw agreed</source>
+        <translation>Hòa thỏa thuận</translation>
     </message>
     <message id="online_emotes_phrases">
         <source>Emotes &amp; Phrases</source>
@@ -1844,6 +2388,10 @@ Thế Cờ</translation>
     <message id="online_finding_match">
         <source>Finding a match...</source>
         <translation>Đang tìm trận...</translation>
+    </message>
+    <message id="online_game_ended_because_server_restarted">
+        <source>The game ended because the server restarted.</source>
+        <translation>Ván đấu đã kết thúc do server khởi động lại.</translation>
     </message>
     <message id="online_game_has_ended">
         <source>The game has ended</source>
@@ -1863,13 +2411,33 @@ Thế Cờ</translation>
             <numerusform>%n ván đang chơi</numerusform>
         </translation>
     </message>
+    <message id="online_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Không đủ quân</translation>
+    </message>
     <message id="online_it_ended_moment_ago_its">
         <source>It ended a moment ago and its players have left the room.</source>
         <translation>Ván này vừa kết thúc và người chơi đã rời phòng.</translation>
     </message>
+    <message id="online_leave_content">
+        <source>Leaving now will count as a loss. Are you sure?</source>
+        <translation>Rời đi ngay lúc này sẽ được tính là thua. Bạn có chắc?</translation>
+    </message>
+    <message id="online_leave_title">
+        <source>Leave Match</source>
+        <translation>Rời trận đấu</translation>
+    </message>
     <message id="online_lost_connection_server">
         <source>Lost connection to the server</source>
         <translation>Mất kết nối server</translation>
+    </message>
+    <message id="online_match_about_start">
+        <source>Match about to start!</source>
+        <translation>Trận đấu sắp bắt đầu!</translation>
+    </message>
+    <message id="online_minute">
+        <source>minute</source>
+        <translation>phút</translation>
     </message>
     <message id="online_move_failed">
         <source>Move failed: </source>
@@ -1915,13 +2483,33 @@ Thế Cờ</translation>
         <source>Please check your network connection and try again.</source>
         <translation>Vui lòng kiểm tra kết nối mạng và thử lại.</translation>
     </message>
+    <message id="online_reconnect_error">
+        <source>Reconnect error: </source>
+        <translation>Lỗi kết nối lại: </translation>
+    </message>
+    <message id="online_reconnecting">
+        <source>Reconnecting...</source>
+        <translation>Đang kết nối lại...</translation>
+    </message>
     <message id="online_resign">
         <source>Resign</source>
         <translation>Đầu hàng</translation>
     </message>
+    <message id="online_resignation">
+        <source>Resignation</source>
+        <translation>Đầu hàng</translation>
+    </message>
+    <message id="online_second">
+        <source>second</source>
+        <translation>giây</translation>
+    </message>
     <message id="online_server_restarted_game_cannot_continue">
         <source>The server restarted and the game cannot continue. Please start a new game.</source>
         <translation>Server đã khởi động lại và ván đấu không thể tiếp tục. Vui lòng bắt đầu ván mới.</translation>
+    </message>
+    <message id="online_server_took_too_long_answer">
+        <source>The server took too long to answer; the game may have ended.</source>
+        <translation>Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc.</translation>
     </message>
     <message id="online_stalemate">
         <source>Stalemate</source>
@@ -1963,6 +2551,10 @@ Thế Cờ</translation>
         <source>won</source>
         <translation>thắng</translation>
     </message>
+    <message id="online_you">
+        <source>You</source>
+        <translation>Bạn</translation>
+    </message>
     <message id="placeholder_back">
         <source>Back</source>
         <translation>Quay lại</translation>
@@ -1999,6 +2591,22 @@ Thế Cờ</translation>
         <source>Player not found</source>
         <translation>Không tìm thấy người chơi</translation>
     </message>
+    <message id="popup_error">
+        <source>Error</source>
+        <translation>Lỗi</translation>
+    </message>
+    <message id="popup_notice">
+        <source>Notice</source>
+        <translation>Thông báo</translation>
+    </message>
+    <message id="popup_success">
+        <source>Success</source>
+        <translation>Thành công</translation>
+    </message>
+    <message id="popup_warning">
+        <source>Warning</source>
+        <translation>Cảnh báo</translation>
+    </message>
     <message id="presence_offline">
         <source>Offline</source>
         <translation>Ngoại tuyến</translation>
@@ -2006,6 +2614,34 @@ Thế Cờ</translation>
     <message id="presence_online">
         <source>Online</source>
         <translation>Trực tuyến</translation>
+    </message>
+    <message id="reset_confirm_message">
+        <source>Are you sure you want to reset the current game? All progress will be lost.</source>
+        <translation>Bạn có chắc chắn muốn khởi động lại ván cờ hiện tại? Tất cả tiến trình sẽ bị mất.</translation>
+    </message>
+    <message id="reset_confirm_title">
+        <source>Reset game</source>
+        <translation>Khởi động lại ván cờ</translation>
+    </message>
+    <message id="reset_confirm_yes">
+        <source>Yes, Reset</source>
+        <translation>Có, khởi động lại</translation>
+    </message>
+    <message id="room_leave_confirm_message">
+        <source>Are you sure you want to leave the room?</source>
+        <translation>Bạn có chắc chắn muốn rời phòng?</translation>
+    </message>
+    <message id="room_leave_confirm_title">
+        <source>Leave Room</source>
+        <translation>Rời phòng</translation>
+    </message>
+    <message id="room_leave_warning_message">
+        <source>You will be forfeited if you leave the room, do you want to continue leaving?</source>
+        <translation>Bạn sẽ bị xử thua nếu rời phòng, có tiếp tục rời phòng không?</translation>
+    </message>
+    <message id="room_leave_warning_title">
+        <source>Leave Room Warning</source>
+        <translation>Cảnh báo rời phòng</translation>
     </message>
     <message id="secure_storage_unavailable">
         <source>Staying signed in is unavailable: no system key store.</source>
@@ -2024,8 +2660,8 @@ Thế Cờ</translation>
         <translation>Đang khôi phục kết nối (Lần %1/%2)...</translation>
     </message>
     <message id="session_expired_message">
-        <source>Your session has expired. Please sign in again.</source>
-        <translation>Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại.</translation>
+        <source>Your login session has expired. Please log in again to continue using the app.</source>
+        <translation>Phiên đăng nhập của bạn đã hết hạn. Vui lòng đăng nhập lại để tiếp tục sử dụng ứng dụng.</translation>
     </message>
     <message id="session_expired_title">
         <source>Session Expired</source>
@@ -2083,9 +2719,33 @@ Thế Cờ</translation>
         <source>Settings</source>
         <translation>Cài đặt</translation>
     </message>
+    <message id="shared_action_cannot_undone">
+        <source>This action cannot be undone.</source>
+        <translation>Hành động này không thể hoàn tác.</translation>
+    </message>
+    <message id="shared_analyze_all_moves">
+        <source>Analyze all moves</source>
+        <translation>Phân tích tất cả nước đi</translation>
+    </message>
+    <message id="shared_analyze_best_move">
+        <source>Analyze best move</source>
+        <translation>Phân tích nước đi tốt nhất</translation>
+    </message>
+    <message id="shared_analyze_best_moves">
+        <source>Analyze %1 best moves</source>
+        <translation>Phân tích %1 nước đi tốt nhất</translation>
+    </message>
+    <message id="shared_are_sure_want_delete_branch">
+        <source>Are you sure you want to delete branch &quot;</source>
+        <translation>Bạn có chắc chắn muốn xóa nhánh &quot;</translation>
+    </message>
     <message id="shared_choose_image">
         <source>Choose an image</source>
         <translation>Chọn ảnh</translation>
+    </message>
+    <message id="shared_delete_branch">
+        <source>Delete branch</source>
+        <translation>Xóa nhánh</translation>
     </message>
     <message id="shared_file_name">
         <source>File name:</source>
@@ -2115,6 +2775,18 @@ Thế Cờ</translation>
         <source>Look in:</source>
         <translation>Tìm trong:</translation>
     </message>
+    <message id="shared_match">
+        <source>Match</source>
+        <translation>Ván đấu</translation>
+    </message>
+    <message id="shared_move_history">
+        <source>Move History</source>
+        <translation>Lịch sử nước đi</translation>
+    </message>
+    <message id="shared_no_moves_yet">
+        <source>No moves yet</source>
+        <translation>Chưa có nước đi nào</translation>
+    </message>
     <message id="shared_open">
         <source>Open</source>
         <translation>Mở</translation>
@@ -2122,6 +2794,10 @@ Thế Cờ</translation>
     <message id="shared_records_card_subtitle">
         <source>Create your own chess collection</source>
         <translation>Tự tạo bộ sưu tập cờ của riêng bạn</translation>
+    </message>
+    <message id="shared_select_variation_branch">
+        <source>Select variation branch</source>
+        <translation>Chọn nhánh biến thể</translation>
     </message>
     <message id="shared_tap_finish">
         <source>Tap to finish</source>
@@ -2135,9 +2811,69 @@ Thế Cờ</translation>
         <source>View variations</source>
         <translation>Xem biến thể</translation>
     </message>
+    <message id="shell_are_enjoying_pelvaro">
+        <source>Are you enjoying Pelvaro?</source>
+        <translation>Bạn có hài lòng với Ostravel?</translation>
+    </message>
+    <message id="shell_each_review_leave_move_that">
+        <source>Each review you leave is a move that helps us perfect the chess hall.</source>
+        <translation>Mỗi đánh giá của bạn là một nước đi giúp chúng tôi hoàn thiện kỳ đài tốt hơn.</translation>
+    </message>
+    <message id="shell_feedback_precious_motivation_us_keep">
+        <source>Your feedback is precious motivation for us to keep improving Pelvaro.</source>
+        <translation>Phản hồi của bạn là nguồn động lực quý giá để chúng tôi không ngừng cải thiện Ostravel.</translation>
+    </message>
+    <message id="shell_later">
+        <source>Later</source>
+        <translation>Để sau</translation>
+    </message>
+    <message id="shell_not_quite_satisfied">
+        <source>Not quite satisfied</source>
+        <translation>Chưa hài lòng lắm</translation>
+    </message>
+    <message id="shell_rate_experience">
+        <source>Rate your experience</source>
+        <translation>Đánh giá trải nghiệm của bạn</translation>
+    </message>
+    <message id="shell_review_google_play">
+        <source>Review on Google Play</source>
+        <translation>Đánh giá trên Google Play</translation>
+    </message>
+    <message id="shell_send_feedback">
+        <source>Send feedback</source>
+        <translation>Gửi góp ý</translation>
+    </message>
+    <message id="shell_share_thoughts">
+        <source>Share your thoughts...</source>
+        <translation>Chia sẻ cảm nhận của bạn...</translation>
+    </message>
     <message id="shell_stars_rating_recorded">
         <source>stars — rating recorded</source>
         <translation>sao — đánh giá đã được ghi nhận</translation>
+    </message>
+    <message id="shell_stay_with_app">
+        <source>♟ Stay with the app</source>
+        <translation>♟ Đồng hành cùng app</translation>
+    </message>
+    <message id="shell_submit">
+        <source>Submit</source>
+        <translation>Gửi</translation>
+    </message>
+    <message id="shell_suggest_pelvaro">
+        <source>Suggest to Pelvaro</source>
+        <translation>Góp ý cho Ostravel</translation>
+    </message>
+    <message id="shell_thank">
+        <source>Thank you!</source>
+        <translation>Cảm ơn bạn!</translation>
+    </message>
+    <message id="shell_thanks_rating">
+        <source>Thanks for your rating!</source>
+        <translation>Cảm ơn bạn đã đánh giá!</translation>
+    </message>
+    <message id="shell_what_can_we_improve_give">
+        <source>What can we improve to give you a better experience?</source>
+        <translation>Chúng tôi có thể cải thiện điều gì để bạn có trải nghiệm tốt hơn?</translation>
     </message>
     <message id="side_black">
         <source>Black</source>
@@ -2957,6 +3693,10 @@ Thế Cờ</translation>
         <source>You</source>
         <translation>Chính bạn</translation>
     </message>
+    <message id="telemetry_account">
+        <source>Account</source>
+        <translation>Tài khoản</translation>
+    </message>
     <message id="telemetry_bug_send_failed">
         <source>Could not send the bug report. Please try again.</source>
         <translation>Không thể gửi báo lỗi. Vui lòng thử lại.</translation>
@@ -2977,6 +3717,10 @@ Thế Cờ</translation>
         <source>Thanks for reporting the bug! We will look into it as soon as possible.</source>
         <translation>Cảm ơn bạn đã báo lỗi! Chúng tôi sẽ xem xét và xử lý sớm nhất có thể.</translation>
     </message>
+    <message id="telemetry_bug_title">
+        <source>Bug Title *</source>
+        <translation>Tiêu đề lỗi *</translation>
+    </message>
     <message id="telemetry_bug_too_slow">
         <source>The connection is too slow. Please try again.</source>
         <translation>Kết nối quá chậm. Vui lòng thử lại.</translation>
@@ -2985,9 +3729,53 @@ Thế Cờ</translation>
         <source>Unknown error: </source>
         <translation>Lỗi không xác định: </translation>
     </message>
+    <message id="telemetry_category">
+        <source>Category *</source>
+        <translation>Phân loại lỗi *</translation>
+    </message>
+    <message id="telemetry_connect_with_us_through_official">
+        <source>Connect with us through official channels for fastest support:</source>
+        <translation>Kết nối với chúng tôi qua các kênh chính thức để được hỗ trợ nhanh nhất:</translation>
+    </message>
+    <message id="telemetry_contact">
+        <source>Contact</source>
+        <translation>Liên hệ</translation>
+    </message>
+    <message id="telemetry_detailed_description">
+        <source>Detailed Description *</source>
+        <translation>Mô tả chi tiết *</translation>
+    </message>
+    <message id="telemetry_detailed_description_bug">
+        <source>Detailed description of the bug...</source>
+        <translation>Mô tả chi tiết lỗi...</translation>
+    </message>
+    <message id="telemetry_enter_brief_title">
+        <source>Enter a brief title...</source>
+        <translation>Nhập tiêu đề ngắn gọn...</translation>
+    </message>
+    <message id="telemetry_gameplay_error">
+        <source>Gameplay Error</source>
+        <translation>Lỗi chơi game</translation>
+    </message>
+    <message id="telemetry_images_max_3">
+        <source>Images (Max 3)</source>
+        <translation>Hình ảnh (Tối đa 3)</translation>
+    </message>
     <message id="telemetry_maximum_3_images">
         <source>Maximum 3 images</source>
         <translation>Tối đa 3 ảnh</translation>
+    </message>
+    <message id="telemetry_network_connection">
+        <source>Network Connection</source>
+        <translation>Kết nối mạng</translation>
+    </message>
+    <message id="telemetry_other">
+        <source>Other</source>
+        <translation>Khác</translation>
+    </message>
+    <message id="telemetry_performance">
+        <source>Performance</source>
+        <translation>Hiệu năng</translation>
     </message>
     <message id="telemetry_please_describe_bug_details">
         <source>Please describe the bug details</source>
@@ -2996,6 +3784,26 @@ Thế Cờ</translation>
     <message id="telemetry_please_enter_bug_title">
         <source>Please enter bug title</source>
         <translation>Vui lòng nhập tiêu đề lỗi</translation>
+    </message>
+    <message id="telemetry_report_bug">
+        <source>Report Bug</source>
+        <translation>Báo lỗi</translation>
+    </message>
+    <message id="telemetry_support_email">
+        <source>Support Email</source>
+        <translation>Email Hỗ Trợ</translation>
+    </message>
+    <message id="telemetry_support_feedback">
+        <source>Support &amp; Feedback</source>
+        <translation>Hỗ trợ &amp; Góp ý</translation>
+    </message>
+    <message id="telemetry_user_interface_ui">
+        <source>User Interface (UI)</source>
+        <translation>Giao diện (UI)</translation>
+    </message>
+    <message id="telemetry_were_always_listening">
+        <source>We&apos;re always listening</source>
+        <translation>Chúng tôi luôn lắng nghe bạn</translation>
     </message>
     <message id="time_mode_1">
         <source>Bullet</source>

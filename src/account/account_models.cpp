@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/json_reader.h"
 #include "core/structured_logger.h"
+#include "core/text_translator.h"
 #include "shell/route_table.h"
 
 #include <limits>
@@ -252,14 +253,13 @@ QString errorText(const std::exception_ptr& error) {
 namespace {
 
 QString authErrorWords(const QString& text, bool programFault, bool vi) {
-    const auto pick = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
-    if (programFault) return pick("Lỗi không xác định: ", "Unexpected error: ") + text;
+    if (programFault) return translatedText(/*% "Unexpected error: " */ QT_TRID_NOOP("account_unexpected_error"), vi) + text;
     if (text.contains(QLatin1String("401")) || text.contains(QLatin1String("INVALID_CREDENTIALS")))
-        return pick("Email hoặc mật khẩu không đúng", "Incorrect email or password");
+        return translatedText(/*% "Incorrect email or password" */ QT_TRID_NOOP("account_incorrect_email_or_password"), vi);
     if (text.contains(QLatin1String("409")) || text.contains(QLatin1String("EMAIL_ALREADY_EXISTS")))
-        return pick("Email đã được sử dụng", "This email is already in use");
+        return translatedText(/*% "This email is already in use" */ QT_TRID_NOOP("account_email_already_use"), vi);
     if (text.contains(QLatin1String("403")) || text.contains(QLatin1String("ACCOUNT_DISABLED")))
-        return pick("Tài khoản đã bị vô hiệu hóa", "This account has been disabled");
+        return translatedText(/*% "This account has been disabled" */ QT_TRID_NOOP("account_account_has_been_disabled"), vi);
     return text;
 }
 

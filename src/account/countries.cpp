@@ -7,6 +7,7 @@
 #include "core/localization.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
+#include "core/text_translator.h"
 #include "core/theme_controller.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
@@ -427,11 +428,11 @@ void CountryPicker::restyle() {
 }
 
 QString CountryPicker::title() const {
-    return vi_ ? QStringLiteral("Quốc Gia / Khu Vực") : QStringLiteral("Country / Area");
+    return translatedText(/*% "Country / Area" */ QT_TRID_NOOP("app_settings_country_area"), vi_);
 }
 
 void CountryPicker::retranslate() {
-    search_->setPlaceholderText(vi_ ? QStringLiteral("Tìm kiếm quốc gia…") : QStringLiteral("Search countries…"));
+    search_->setPlaceholderText(translatedText(/*% "Search countries…" */ QT_TRID_NOOP("account_search_countries"), vi_));
     const SheetLook look = sheetLook(dark_);
     const QColor mark = dark_ ? withOpacity(look.ink, 0.55) : look.mutedInk;
     const QString markCss = QStringLiteral("rgba(%1,%2,%3,%4)").arg(mark.red()).arg(mark.green()).arg(mark.blue()).arg(mark.alphaF());
@@ -439,7 +440,7 @@ void CountryPicker::retranslate() {
     const QString layout = QStringLiteral("<div style='font-family:\"Material Icons\"; font-size:44px; color:%3'>%1</div>"
                                           "<div style='font-size:15px; color:%4'>%2</div>");
     empty_->setText(layout.arg(kitIconGlyph(0xe8b6),
-                             vi_ ? QStringLiteral("Không tìm thấy quốc gia nào") : QStringLiteral("No countries found"),
+                             translatedText(/*% "No countries found" */ QT_TRID_NOOP("account_no_countries_found"), vi_),
                              markCss, look.ink.name()));
     setCountries(container_.read(countriesProvider));
     emit retranslated();
@@ -448,7 +449,7 @@ void CountryPicker::retranslate() {
 void CountryPicker::setCountries(const AsyncValue<QList<Country>>& value) {
     const bool vi = vi_;
     if (value.isLoading()) {
-        status_->setText(vi ? QStringLiteral("Đang tải…") : QStringLiteral("Loading…"));
+        status_->setText(translatedText(/*% "Loading…" */ QT_TRID_NOOP("library_loading"), vi));
         status_->show();
         list_->hide();
         empty_->hide();
@@ -456,8 +457,7 @@ void CountryPicker::setCountries(const AsyncValue<QList<Country>>& value) {
     }
     if (value.hasError()) {
         status_->setText(QStringLiteral("⚠ ") +
-                         (vi ? QStringLiteral("Lỗi khi tải danh sách quốc gia: ")
-                             : QStringLiteral("Error loading countries: ")) +
+                         (translatedText(/*% "Error loading countries: " */ QT_TRID_NOOP("account_error_loading_countries"), vi)) +
                          value.error());
         status_->show();
         list_->hide();

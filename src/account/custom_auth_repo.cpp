@@ -6,6 +6,7 @@
 #include "core/json_reader.h"
 #include "core/log_masking.h"
 #include "core/structured_logger.h"
+#include "core/text_translator.h"
 #include "services/app_config_service.h"
 #include "services/auth_token_store.h"
 #include "services/network_providers.h"
@@ -382,7 +383,7 @@ void CustomAuthRepo::updateProfile(const std::optional<QString>& displayName, co
     if (!stored) {
         log(event, QStringLiteral("Profile update failed"), Json{{"error", "no stored profile"}});
         done(Result<UserSession>::err(Failure::worded(FailureKind::Auth, [](bool vi) {
-            return vi ? QStringLiteral("Không tìm thấy profile để cập nhật") : QStringLiteral("No profile found to update");
+            return translatedText(/*% "No profile found to update" */ QT_TRID_NOOP("account_no_profile_found_update"), vi);
         })));
         return;
     }
@@ -447,7 +448,7 @@ void CustomAuthRepo::syncProfile(Done<UserSession> done) {
     }
     if (!stored) {
         done(Result<UserSession>::err(Failure::worded(FailureKind::Server, [](bool vi) {
-            return vi ? QStringLiteral("Không tìm thấy profile trong cache") : QStringLiteral("No cached profile found");
+            return translatedText(/*% "No cached profile found" */ QT_TRID_NOOP("account_no_cached_profile_found"), vi);
         })));
         return;
     }
@@ -456,8 +457,7 @@ void CustomAuthRepo::syncProfile(Done<UserSession> done) {
 
 void CustomAuthRepo::deleteAccount(Done<Unit> done) {
     done(Result<Unit>::err(Failure::worded(FailureKind::Auth, [](bool vi) {
-        return vi ? QStringLiteral("Xóa tài khoản chưa được hỗ trợ trong phiên bản này")
-                  : QStringLiteral("Deleting an account is not supported in this version yet");
+        return translatedText(/*% "Deleting an account is not supported in this version yet" */ QT_TRID_NOOP("account_deleting_account_not_supported_version"), vi);
     })));
 }
 

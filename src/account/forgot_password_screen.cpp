@@ -2,6 +2,7 @@
 
 #include "account/custom_auth_repo.h"
 #include "core/app_colors.h"
+#include "core/text_translator.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 
@@ -38,10 +39,10 @@ void styleInfoBox(QLabel* box, const AppColors& colors) {
 QString resetFailureMessage(const QString& text, bool vi) {
     if (text.contains(QLatin1String("INVALID_OTP")) || text.contains(QStringLiteral("không đúng")) ||
         text.contains(QStringLiteral("hết hạn")))
-        return wordIn(vi, "Mã xác nhận không đúng hoặc đã hết hạn.", "Invalid or expired verification code.");
+        return translatedText(/*% "Invalid or expired verification code." */ QT_TRID_NOOP("account_invalid_or_expired_verification_code"), vi);
     if (text.contains(QLatin1String("WEAK_PASSWORD")) || text.contains(QStringLiteral("ký tự")))
-        return wordIn(vi, "Mật khẩu phải có ít nhất 6 ký tự.", "Password must be at least 6 characters.");
-    return wordIn(vi, "Có lỗi xảy ra. Vui lòng thử lại.", "An error occurred. Please try again.");
+        return translatedText(/*% "Password must be at least 6 characters." */ QT_TRID_NOOP("account_password_must_at_least_6"), vi);
+    return translatedText(/*% "An error occurred. Please try again." */ QT_TRID_NOOP("account_error_occurred_please_try_again"), vi);
 }
 
 ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget* parent)
@@ -136,19 +137,17 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container, QWidget
 void ForgotPasswordScreen::retranslate() {
     const bool vi = vietnamese();
     const AppColors colors = AppColors::of(this);
-    setHeaderTitle(wordIn(vi, "Quên mật khẩu", "Forgot Password"));
-    codeInfo_->setText(wordIn(vi, "Nhập email đăng ký để nhận mã xác nhận 6 số. Mã có hiệu lực trong 10 phút.",
-                         "Enter your registered email to receive a 6-digit code. The code is valid for 10 minutes."));
-    send_->setText(wordIn(vi, "Gửi mã xác nhận", "Send Code"));
-    code_->setLabel(wordIn(vi, "Mã xác nhận (6 số)", "Verification code (6 digits)"));
-    newPassword_->setLabel(wordIn(vi, "Mật khẩu mới", "New password"));
-    confirm_->setLabel(wordIn(vi, "Xác nhận mật khẩu mới", "Confirm new password"));
-    reset_->setText(wordIn(vi, "Đặt lại mật khẩu", "Reset Password"));
-    resend_->setText(wordIn(vi, "Gửi lại mã", "Resend code"));
-    doneTitle_->setText(wordIn(vi, "Đặt lại mật khẩu thành công!", "Password reset successfully!"));
-    doneText_->setText(wordIn(vi, "Mật khẩu mới của bạn đã được cập nhật. Hãy đăng nhập bằng mật khẩu mới.",
-                         "Your new password has been set. Please log in with your new password."));
-    close_->setText(wordIn(vi, "Đóng", "Close"));
+    setHeaderTitle(translatedText(/*% "Forgot Password" */ QT_TRID_NOOP("account_forgot_password"), vi));
+    codeInfo_->setText(translatedText(/*% "Enter your registered email to receive a 6-digit code. The code is valid for 10 minutes." */ QT_TRID_NOOP("account_enter_registered_email_receive_6"), vi));
+    send_->setText(translatedText(/*% "Send Code" */ QT_TRID_NOOP("account_send_code"), vi));
+    code_->setLabel(translatedText(/*% "Verification code (6 digits)" */ QT_TRID_NOOP("account_verification_code_6_digits"), vi));
+    newPassword_->setLabel(translatedText(/*% "New password" */ QT_TRID_NOOP("account_new_password"), vi));
+    confirm_->setLabel(translatedText(/*% "Confirm new password" */ QT_TRID_NOOP("account_confirm_new_password"), vi));
+    reset_->setText(translatedText(/*% "Reset Password" */ QT_TRID_NOOP("account_reset_password"), vi));
+    resend_->setText(translatedText(/*% "Resend code" */ QT_TRID_NOOP("account_resend_code"), vi));
+    doneTitle_->setText(translatedText(/*% "Password reset successfully!" */ QT_TRID_NOOP("account_password_reset_successfully"), vi));
+    doneText_->setText(translatedText(/*% "Your new password has been set. Please log in with your new password." */ QT_TRID_NOOP("account_new_password_has_been_set"), vi));
+    close_->setText(translatedText(/*% "Close" */ QT_TRID_NOOP("common_close"), vi));
     for (QLabel* box : {codeInfo_, sentInfo_}) styleInfoBox(box, colors);
     setInk(resend_, ThemeToken::signInLink);
     setSurface(resend_, {ThemeToken::signInLink, ThemeToken::signInLink, std::nullopt, 0, 0, 0});
@@ -164,16 +163,14 @@ void ForgotPasswordScreen::retranslate() {
 
 void ForgotPasswordScreen::showStepTexts() {
     const bool vi = vietnamese();
-    const QString subtitles[3] = {wordIn(vi, "Nhập email để nhận mã xác nhận", "Enter your email to receive a verification code"),
-                                  wordIn(vi, "Nhập mã xác nhận và mật khẩu mới", "Enter the code and your new password"),
-                                  wordIn(vi, "Đặt lại mật khẩu thành công", "Password reset successfully")};
+    const QString subtitles[3] = {translatedText(/*% "Enter your email to receive a verification code" */ QT_TRID_NOOP("account_enter_email_receive_verification_code"), vi),
+                                  translatedText(/*% "Enter the code and your new password" */ QT_TRID_NOOP("account_enter_code_new_password"), vi),
+                                  translatedText(/*% "Password reset successfully" */ QT_TRID_NOOP("account_password_reset_successfully_2"), vi)};
     subtitle_->setText(subtitles[step_]);
     if (step_ == 1) {
         const QString masked = maskEmailAddress(email_->text());
-        sentInfo_->setText(vi ? QStringLiteral("Mã xác nhận đã được gửi đến ") + masked +
-                                    QStringLiteral(". Kiểm tra hộp thư (kể cả Spam).")
-                              : QStringLiteral("A verification code was sent to ") + masked +
-                                    QStringLiteral(". Check your inbox (including Spam)."));
+        //% "A verification code was sent to %1. Check your inbox (including Spam)."
+        sentInfo_->setText(translatedText(QT_TRID_NOOP("account_verification_code_sent_to"), vi).arg(masked));
     }
 }
 
@@ -195,21 +192,21 @@ void ForgotPasswordScreen::setLoading(bool loading) {
 bool ForgotPasswordScreen::validateEmail() {
     const QString email = email_->text().trimmed();
     if (email.isEmpty())
-        email_->setError(wordIn(vietnamese(), "Bắt buộc", "Required"));
+        email_->setError(translatedText(/*% "Required" */ QT_TRID_NOOP("app_required"), vietnamese()));
     else if (!isValidRecoveryEmail(email))
-        email_->setError(wordIn(vietnamese(), "Email không hợp lệ", "Invalid email"));
+        email_->setError(translatedText(/*% "Invalid email" */ QT_TRID_NOOP("account_invalid_email"), vietnamese()));
     else
         email_->setError({});
     return email_->error().isEmpty();
 }
 
 bool ForgotPasswordScreen::validateReset() {
-    code_->setError(code_->text().trimmed().size() != 6 ? wordIn(vietnamese(), "Nhập đúng 6 chữ số", "Enter a 6-digit code") : QString());
+    code_->setError(code_->text().trimmed().size() != 6 ? translatedText(/*% "Enter a 6-digit code" */ QT_TRID_NOOP("account_enter_6_digit_code"), vietnamese()) : QString());
     const QString password = newPassword_->text();
-    newPassword_->setError(password.isEmpty()      ? wordIn(vietnamese(), "Bắt buộc", "Required")
-                           : password.size() < 6 ? wordIn(vietnamese(), "Tối thiểu 6 ký tự", "Min 6 characters")
+    newPassword_->setError(password.isEmpty()      ? translatedText(/*% "Required" */ QT_TRID_NOOP("app_required"), vietnamese())
+                           : password.size() < 6 ? translatedText(/*% "Min 6 characters" */ QT_TRID_NOOP("account_min_6_characters"), vietnamese())
                                                    : QString());
-    confirm_->setError(confirm_->text() != password ? wordIn(vietnamese(), "Mật khẩu không khớp", "Passwords do not match") : QString());
+    confirm_->setError(confirm_->text() != password ? translatedText(/*% "Passwords do not match" */ QT_TRID_NOOP("app_passwords_do_not_match"), vietnamese()) : QString());
     return code_->error().isEmpty() && newPassword_->error().isEmpty() && confirm_->error().isEmpty();
 }
 
@@ -224,7 +221,7 @@ void ForgotPasswordScreen::sendCode() {
             self->setStep(1);
         else
             showErrorSnack(self->container_,
-                           wordIn(self->vietnamese(), "Có lỗi xảy ra. Vui lòng thử lại.", "An error occurred. Please try again."));
+                           translatedText(/*% "An error occurred. Please try again." */ QT_TRID_NOOP("account_error_occurred_please_try_again"), self->vietnamese()));
         self->setLoading(false);
     });
 }

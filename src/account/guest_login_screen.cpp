@@ -5,6 +5,7 @@
 #include "account/user_storage.h"
 #include "core/log_fields.h"
 #include "core/structured_logger.h"
+#include "core/text_translator.h"
 #include "services/server_state.h"
 
 #include <nlohmann/json.hpp>
@@ -68,12 +69,11 @@ GuestLoginScreen::GuestLoginScreen(ProviderContainer& container, QWidget* parent
 
 void GuestLoginScreen::retranslate() {
     const bool vi = vietnamese();
-    setHeaderTitle(vi ? QStringLiteral("Chơi với tư cách Khách") : QStringLiteral("Play as Guest"));
-    subtitle()->setText(vi ? QStringLiteral("Vào chơi ngay không cần đăng ký!")
-                           : QStringLiteral("Start playing immediately without registration!"));
-    name_->setLabel(vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"));
-    country_->setPlaceholder(vi ? QStringLiteral("Quốc gia") : QStringLiteral("Country"));
-    submit_->setText(vi ? QStringLiteral("Bắt đầu chơi") : QStringLiteral("Start Playing"));
+    setHeaderTitle(translatedText(/*% "Play as Guest" */ QT_TRID_NOOP("account_play_as_guest"), vi));
+    subtitle()->setText(translatedText(/*% "Start playing immediately without registration!" */ QT_TRID_NOOP("account_start_playing_immediately_without_registration"), vi));
+    name_->setLabel(translatedText(/*% "Display Name" */ QT_TRID_NOOP("app_settings_display_name"), vi));
+    country_->setPlaceholder(translatedText(/*% "Country" */ QT_TRID_NOOP("account_country"), vi));
+    submit_->setText(translatedText(/*% "Start Playing" */ QT_TRID_NOOP("account_start_playing"), vi));
     if (error_) errorBox_->setMessage(error_(vi));
 }
 
@@ -112,7 +112,7 @@ void GuestLoginScreen::setLoading(bool loading) {
 void GuestLoginScreen::submit() {
     if (isLoading_) return;
     if (!country_->country()) {
-        showError([](bool vi) { return vi ? QStringLiteral("Bắt buộc") : QStringLiteral("Required"); });
+        showError([](bool vi) { return translatedText(/*% "Required" */ QT_TRID_NOOP("app_required"), vi); });
         return;
     }
     traceId_ = QStringLiteral("trace_") + QString::number(QDateTime::currentMSecsSinceEpoch());

@@ -10,6 +10,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/localization.h"
+#include "core/text_translator.h"
 #include "services/network_providers.h"
 #include "shared/widgets/fade_cover.h"
 #include "shared/widgets/ornate_decorations.h"
@@ -95,14 +96,8 @@ protected:
 QString noServerText(bool vi, const QString& file) {
     const QString key = QString::fromLatin1(DeploymentSettings::kServerKey);
     const QString section = QStringLiteral("[%1]").arg(QLatin1String(DeploymentSettings::kServerSection));
-    return vi ? QStringLiteral("Chưa cấu hình máy chủ trò chơi nên chưa thể đăng nhập hay chơi trực tuyến; "
-                               "chơi với tư cách khách chỉ chơi trên máy này. Hãy ghi địa chỉ máy chủ vào khóa %1 "
-                               "trong mục %2 của tệp dưới đây rồi mở lại ứng dụng:\n%3")
-                    .arg(key, section, file)
-              : QStringLiteral("No game server is configured, so signing in and online play are not available; "
-                               "playing as a guest stays on this computer. Write the server's address as %1 in "
-                               "the %2 section of the file below, then start the app again:\n%3")
-                    .arg(key, section, file);
+    //% "No game server is configured, so signing in and online play are not available; playing as a guest stays on this computer. Write the server's address as %1 in the %2 section of the file below, then start the app again:\n%3"
+    return translatedText(QT_TRID_NOOP("account_no_server_notice"), vi).arg(key, section, file);
 }
 
 QWidget* fixedGap(QWidget* parent) {
@@ -330,14 +325,14 @@ void LoginScreen::buildLanguageChip() {
 void LoginScreen::retranslate() {
     const bool vi = isVietnamese_;
     chipText_->setText(vi ? QStringLiteral("VI") : QStringLiteral("EN"));
-    title_->setText(wordIn(vi, "Đăng nhập", "Sign In"));
-    password_->setLabel(wordIn(vi, "Mật khẩu", "Password"));
-    forgot_->setText(wordIn(vi, "Quên mật khẩu?", "Forgot Password?"));
-    login_->setText(wordIn(vi, "Đăng nhập", "Login"));
-    divider_->setText(wordIn(vi, "Hoặc tiếp tục với", "Or continue with"));
-    prompt_->setText(wordIn(vi, "Bạn chưa có tài khoản? ", "Don't have an account? "));
-    register_->setText(wordIn(vi, "Đăng ký ngay", "Register Now"));
-    guest_->setText(wordIn(vi, "Chơi với tư cách khách", "Play as Guest"));
+    title_->setText(translatedText(/*% "Sign In" */ QT_TRID_NOOP("account_sign"), vi));
+    password_->setLabel(translatedText(/*% "Password" */ QT_TRID_NOOP("app_password"), vi));
+    forgot_->setText(translatedText(/*% "Forgot Password?" */ QT_TRID_NOOP("account_forgot_password_2"), vi));
+    login_->setText(translatedText(/*% "Login" */ QT_TRID_NOOP("account_login"), vi));
+    divider_->setText(translatedText(/*% "Or continue with" */ QT_TRID_NOOP("account_or_continue_with"), vi));
+    prompt_->setText(translatedText(/*% "Don't have an account? " */ QT_TRID_NOOP("account_dont_have_account"), vi));
+    register_->setText(translatedText(/*% "Register Now" */ QT_TRID_NOOP("account_register_now"), vi));
+    guest_->setText(translatedText(/*% "Play as Guest" */ QT_TRID_NOOP("account_play_as_guest_2"), vi));
     if (serverNotice_) serverNotice_->setMessage(noServerText(vi, settingsFile_));
     if (noticeKey_) {
         const QString key = *noticeKey_;
@@ -358,14 +353,14 @@ void LoginScreen::toggleLanguage() {
 
 bool LoginScreen::validate() {
     const bool vi = isVietnamese_;
-    const QString empty = wordIn(vi, "Vui lòng điền thông tin", "Please fill in this field");
+    const QString empty = translatedText(/*% "Please fill in this field" */ QT_TRID_NOOP("account_please_fill_field"), vi);
     bool ok = true;
     const QString email = email_->text();
     if (email.isEmpty()) {
         email_->setError(empty);
         ok = false;
     } else if (!isValidSignInEmail(email)) {
-        email_->setError(wordIn(vi, "Email không hợp lệ", "Invalid email"));
+        email_->setError(translatedText(/*% "Invalid email" */ QT_TRID_NOOP("account_invalid_email"), vi));
         ok = false;
     } else {
         email_->setError({});
@@ -390,7 +385,7 @@ void LoginScreen::submit() {
     if (isLoading_) return;
     if (!validate()) return;
     if (serverNotice_) {
-        setError(wordIn(isVietnamese_, "Chưa cấu hình máy chủ trò chơi.", "No game server is configured."));
+        setError(translatedText(/*% "No game server is configured." */ QT_TRID_NOOP("account_no_game_server_configured"), isVietnamese_));
         return;
     }
     isLoading_ = true;

@@ -2,6 +2,7 @@
 
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
+#include "core/text_translator.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -37,13 +38,12 @@ RegisterScreen::RegisterScreen(ProviderContainer& container, QWidget* parent)
 
 void RegisterScreen::retranslate() {
     const bool vi = vietnamese();
-    setHeaderTitle(vi ? QStringLiteral("Tạo tài khoản") : QStringLiteral("Create Account"));
-    subtitle()->setText(vi ? QStringLiteral("Tham gia và bắt đầu hành trình\ntrở thành ostravel của bạn!")
-                           : QStringLiteral("Join and begin your journey\nas a Pelvaro player!"));
-    name_->setLabel(vi ? QStringLiteral("Tên hiển thị") : QStringLiteral("Display Name"));
-    password_->setLabel(vi ? QStringLiteral("Mật khẩu") : QStringLiteral("Password"));
-    country_->setPlaceholder(vi ? QStringLiteral("Chọn quốc gia") : QStringLiteral("Select country"));
-    submit_->setText(vi ? QStringLiteral("Đăng ký") : QStringLiteral("Register"));
+    setHeaderTitle(translatedText(/*% "Create Account" */ QT_TRID_NOOP("account_create_account"), vi));
+    subtitle()->setText(translatedText(/*% "Join and begin your journey\nas a Pelvaro player!" */ QT_TRID_NOOP("account_join_begin_journey_as_pelvaro"), vi));
+    name_->setLabel(translatedText(/*% "Display Name" */ QT_TRID_NOOP("app_settings_display_name"), vi));
+    password_->setLabel(translatedText(/*% "Password" */ QT_TRID_NOOP("app_password"), vi));
+    country_->setPlaceholder(translatedText(/*% "Select country" */ QT_TRID_NOOP("account_select_country"), vi));
+    submit_->setText(translatedText(/*% "Register" */ QT_TRID_NOOP("account_register"), vi));
     if (!name_->error().isEmpty() || !email_->error().isEmpty() || !password_->error().isEmpty()) validate();
 }
 
@@ -71,7 +71,7 @@ void RegisterScreen::setCountry(const SimpleCountry& country) { country_->setCou
 
 bool RegisterScreen::validate() {
     const bool vi = vietnamese();
-    const QString empty = vi ? QStringLiteral("Vui lòng điền thông tin") : QStringLiteral("Please fill in this field");
+    const QString empty = translatedText(/*% "Please fill in this field" */ QT_TRID_NOOP("account_please_fill_field"), vi);
     bool ok = true;
     auto check = [&ok](AuthField* field, const QString& message) {
         field->setError(message);
@@ -79,8 +79,8 @@ bool RegisterScreen::validate() {
     };
     check(name_, name_->text().trimmed().isEmpty() ? empty : QString());
     const QString email = email_->text();
-    check(email_, email.isEmpty()                 ? (vi ? QStringLiteral("Vui lòng điền email") : QStringLiteral("Please enter your email"))
-                  : !isValidSignInEmail(email) ? (vi ? QStringLiteral("Email không hợp lệ") : QStringLiteral("Invalid email"))
+    check(email_, email.isEmpty()                 ? (translatedText(/*% "Please enter your email" */ QT_TRID_NOOP("account_please_enter_email"), vi))
+                  : !isValidSignInEmail(email) ? (translatedText(/*% "Invalid email" */ QT_TRID_NOOP("account_invalid_email"), vi))
                                                   : QString());
     check(password_, password_->text().trimmed().isEmpty() ? empty : QString());
     return ok;
@@ -96,8 +96,7 @@ void RegisterScreen::submit() {
     if (isLoading_) return;
     if (!validate()) return;
     if (!country_->country()) {
-        showErrorSnack(container_, vietnamese() ? QStringLiteral("Vui lòng chọn quốc gia")
-                                                                : QStringLiteral("Please select a country"));
+        showErrorSnack(container_, translatedText(/*% "Please select a country" */ QT_TRID_NOOP("account_please_select_country"), vietnamese()));
         return;
     }
     setLoading(true);

@@ -97,8 +97,6 @@ QString maskEmailAddress(const QString& email) {
     return local.left(local.size() > 2 ? 2 : 1) + QStringLiteral("***@") + parts[1];
 }
 
-QString wordIn(bool vietnamese, const char* vi, const char* en) { return QString::fromUtf8(vietnamese ? vi : en); }
-
 QString withoutFirstException(const QString& text) {
     QString out = text;
     const qsizetype at = out.indexOf(QLatin1String("Exception: "));

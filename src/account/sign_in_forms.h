@@ -36,9 +36,6 @@ QString maskEmailAddress(const QString& email);
 // The text without its first "Exception: ".
 QString withoutFirstException(const QString& text);
 
-// A screen's own text in the chosen language.
-QString wordIn(bool vietnamese, const char* vi, const char* en);
-
 // Whether the text table in force in the container is the Vietnamese one.
 bool speaksVietnamese(ProviderContainer& container);
 

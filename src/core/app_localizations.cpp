@@ -68,7 +68,7 @@ const char* const kIds[] = {
     // A session the server no longer accepts and a new sign-in could not renew
     //% "Session Expired"
     QT_TRID_NOOP("session_expired_title"),
-    //% "Your session has expired. Please sign in again."
+    //% "Your login session has expired. Please log in again to continue using the app."
     QT_TRID_NOOP("session_expired_message"),
     // Secure storage
     //% "Staying signed in is unavailable: no system key store."

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "core/theme_tokens.h"
 #include "online/game_buttons.h"
 #include "online/game_view_support.h"
@@ -153,16 +154,16 @@ GameOutcome gameOutcome(const QString& resultText, const std::optional<QString>&
 
 QString terminationReasonText(TerminationReason reason, bool vi) {
     switch (reason) {
-    case TerminationReason::checkmate: return vi ? "Chiếu hết" : "Checkmate";
-    case TerminationReason::stalemate: return vi ? "Hết nước đi" : "Stalemate";
-    case TerminationReason::timeOut: return vi ? "Hết thời gian" : "Time out";
-    case TerminationReason::resignation: return vi ? "Đầu hàng" : "Resignation";
-    case TerminationReason::drawAgreed: return vi ? "Hòa thỏa thuận" : "Draw agreed";
-    case TerminationReason::insufficientMaterial: return vi ? "Không đủ quân" : "Insufficient material";
-    case TerminationReason::fiftyMoveRule: return vi ? "Luật 50 nước" : "50-move rule";
-    case TerminationReason::threeFoldRepetition: return vi ? "Lặp lại 3 lần" : "Threefold repetition";
-    case TerminationReason::disconnection: return vi ? "Mất kết nối" : "Disconnection";
-    case TerminationReason::abandonment: return vi ? "Bỏ cuộc" : "Abandonment";
+    case TerminationReason::checkmate: return translatedText(/*% "Checkmate" */ QT_TRID_NOOP("game_over_checkmate"), vi);
+    case TerminationReason::stalemate: return translatedText(/*% "Stalemate" */ QT_TRID_NOOP("game_over_stalemate"), vi);
+    case TerminationReason::timeOut: return translatedText(/*% "Time out" */ QT_TRID_NOOP("online_time_out"), vi);
+    case TerminationReason::resignation: return translatedText(/*% "Resignation" */ QT_TRID_NOOP("online_resignation"), vi);
+    case TerminationReason::drawAgreed: return translatedText(/*% "Draw agreed" */ QT_TRID_NOOP("online_draw_agreed"), vi);
+    case TerminationReason::insufficientMaterial: return translatedText(/*% "Insufficient material" */ QT_TRID_NOOP("online_insufficient_material"), vi);
+    case TerminationReason::fiftyMoveRule: return translatedText(/*% "50-move rule" */ QT_TRID_NOOP("online_50_move_rule"), vi);
+    case TerminationReason::threeFoldRepetition: return translatedText(/*% "Threefold repetition" */ QT_TRID_NOOP("game_over_threefold"), vi);
+    case TerminationReason::disconnection: return translatedText(/*% "Disconnection" */ QT_TRID_NOOP("online_disconnection"), vi);
+    case TerminationReason::abandonment: return translatedText(/*% "Abandonment" */ QT_TRID_NOOP("online_abandonment"), vi);
     }
     return {};
 }
@@ -170,9 +171,9 @@ QString terminationReasonText(TerminationReason reason, bool vi) {
 QString resultBannerText(const RoomGameResult& result, const std::optional<QString>& myColor, bool vi) {
     QString outcome;
     switch (gameOutcome(result.result, myColor)) {
-    case GameOutcome::draw: outcome = vi ? "Hòa" : "Draw"; break;
-    case GameOutcome::win: outcome = vi ? "Thắng" : "Win"; break;
-    case GameOutcome::loss: outcome = vi ? "Thua" : "Loss"; break;
+    case GameOutcome::draw: outcome = translatedText(/*% "Draw" */ QT_TRID_NOOP("common_draw"), vi); break;
+    case GameOutcome::win: outcome = translatedText(/*% "Win" */ QT_TRID_NOOP("common_win"), vi); break;
+    case GameOutcome::loss: outcome = translatedText(/*% "Loss" */ QT_TRID_NOOP("common_loss"), vi); break;
     }
     return outcome + QStringLiteral(" - ") + terminationReasonText(result.reason, vi);
 }

@@ -2,6 +2,7 @@
 
 #include "core/loading_tips.h"
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "core/theme_tokens.h"
 #include "shared/widgets/widget_support.h"
 #include "core/app_colors.h"
@@ -25,16 +26,16 @@ namespace pelvaro {
 using namespace gameview;
 
 QString searchSummaryText(const RoomConfig& config, bool vi) {
-    const QString game = config.gameType == GameVariant::xiangqi ? (vi ? "Cờ tướng" : "Xiangqi")
+    const QString game = config.gameType == GameVariant::xiangqi ? (translatedText(/*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"), vi))
                                                                  : hiddenVariantName(vi);
     const qint64 minutes = config.baseTimeMs / 60000;
     const qint64 seconds = config.bonusTimeMs / 1000;
     return QStringLiteral("%1 • %2 %3 + %4 %5")
         .arg(game)
         .arg(minutes)
-        .arg(vi ? "phút" : "minute")
+        .arg(translatedText(/*% "minute" */ QT_TRID_NOOP("online_minute"), vi))
         .arg(seconds)
-        .arg(vi ? "giây" : "second");
+        .arg(translatedText(/*% "second" */ QT_TRID_NOOP("online_second"), vi));
 }
 
 QString searchElapsedText(int elapsedSeconds) {

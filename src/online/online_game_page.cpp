@@ -6,6 +6,7 @@
 #include "core/app_colors.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
+#include "core/text_translator.h"
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
 #include "online/chat_bubbles.h"
@@ -853,7 +854,7 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
             OnlinePhaseLayer::Look look;
             look.veil = 0.87;
             look.ring = true;
-            look.title = vi ? QStringLiteral("Trận đấu sắp bắt đầu!") : QStringLiteral("Match about to start!");
+            look.title = translatedText(/*% "Match about to start!" */ QT_TRID_NOOP("online_match_about_start"), vi);
             if (s.opponent) look.accentLine = QStringLiteral("vs ") + s.opponent->username;
             // The theme's primary; the card deepens it where its parchment needs it.
             look.accentColor = colors.colorScheme().primary;

@@ -5,6 +5,7 @@
 #include "core/app_localizations.h"
 #include "core/json_reader.h"
 #include "core/structured_logger.h"
+#include "core/text_translator.h"
 #include "online/online_clock.h"
 #include "online/spectator/spectator_game_state.h"
 #include "online/v2_controller.h"
@@ -122,8 +123,8 @@ GameResultSummary buildResultSummary(const OnlineGameState& s, bool breakdownTim
     GameResultSummary sum;
     const QString own = s.myColor.value_or(QStringLiteral("w"));
     const QString other = own == QLatin1String("w") ? QStringLiteral("b") : QStringLiteral("w");
-    sum.myName = s.me ? s.me->username : (vi ? QStringLiteral("Bạn") : QStringLiteral("You"));
-    sum.opponentName = s.opponent ? s.opponent->username : (vi ? QStringLiteral("Đối thủ") : QStringLiteral("Opponent"));
+    sum.myName = s.me ? s.me->username : (translatedText(/*% "You" */ QT_TRID_NOOP("online_you"), vi));
+    sum.opponentName = s.opponent ? s.opponent->username : (translatedText(/*% "Opponent" */ QT_TRID_NOOP("social_opponent"), vi));
     if (s.me) {
         sum.myElo = s.me->elo;
         sum.myAvatarUrl = s.me->avatar;

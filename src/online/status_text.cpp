@@ -1,6 +1,7 @@
 #include "online/status_text.h"
 
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 
 #include <QHash>
 
@@ -20,18 +21,15 @@ QString StatusText::text() const {
 QString StatusText::text(bool vi) const {
     switch (kind_) {
     case Kind::plain: return detail_;
-    case Kind::reconnecting: return vi ? QStringLiteral("Đang kết nối lại...") : QStringLiteral("Reconnecting...");
+    case Kind::reconnecting: return translatedText(/*% "Reconnecting..." */ QT_TRID_NOOP("online_reconnecting"), vi);
     case Kind::resumeTimeout:
-        return vi ? QStringLiteral("Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc.")
-                  : QStringLiteral("The server took too long to answer; the game may have ended.");
+        return translatedText(/*% "The server took too long to answer; the game may have ended." */ QT_TRID_NOOP("online_server_took_too_long_answer"), vi);
     case Kind::roomNotFound:
-        return vi ? QStringLiteral("Ván đấu đã kết thúc do server khởi động lại.")
-                  : QStringLiteral("The game ended because the server restarted.");
+        return translatedText(/*% "The game ended because the server restarted." */ QT_TRID_NOOP("online_game_ended_because_server_restarted"), vi);
     case Kind::socketDown:
-        return vi ? QStringLiteral("Server chưa thể kết nối (WebSocket rớt mạng) - xin vui lòng thử lại sau.")
-                  : QStringLiteral("Cannot reach the server (WebSocket connection lost) - please try again later.");
+        return translatedText(/*% "Cannot reach the server (WebSocket connection lost) - please try again later." */ QT_TRID_NOOP("online_cannot_reach_server_websocket_connection"), vi);
     case Kind::reconnectFailed:
-        return (vi ? QStringLiteral("Lỗi kết nối lại: ") : QStringLiteral("Reconnect error: ")) + detail_;
+        return (translatedText(/*% "Reconnect error: " */ QT_TRID_NOOP("online_reconnect_error"), vi)) + detail_;
     }
     return detail_;
 }

@@ -19,20 +19,20 @@ void keepTranslated(QObject* owner, std::function<void()> apply) {
         if (c) c->listen(appLocalizationsProvider, owner, [apply](const AppLocalizations* const&) { apply(); });
 }
 
-void keepText(QLabel* label, const QString& vietnamese, const QString& english) {
-    keepTranslated(label, [label, vietnamese, english] { label->setText(pickText(vietnamese, english)); });
+void keepText(QLabel* label, const char* id) {
+    keepTranslated(label, [label, id] { label->setText(qtTrId(id)); });
 }
 
-void keepText(QAbstractButton* button, const QString& vietnamese, const QString& english) {
-    keepTranslated(button, [button, vietnamese, english] { button->setText(pickText(vietnamese, english)); });
+void keepText(QAbstractButton* button, const char* id) {
+    keepTranslated(button, [button, id] { button->setText(qtTrId(id)); });
 }
 
-void keepPlaceholder(QPlainTextEdit* edit, const QString& vietnamese, const QString& english) {
-    keepTranslated(edit, [edit, vietnamese, english] { edit->setPlaceholderText(pickText(vietnamese, english)); });
+void keepPlaceholder(QPlainTextEdit* edit, const char* id) {
+    keepTranslated(edit, [edit, id] { edit->setPlaceholderText(qtTrId(id)); });
 }
 
-void keepPlaceholder(QLineEdit* edit, const QString& vietnamese, const QString& english) {
-    keepTranslated(edit, [edit, vietnamese, english] { edit->setPlaceholderText(pickText(vietnamese, english)); });
+void keepPlaceholder(QLineEdit* edit, const char* id) {
+    keepTranslated(edit, [edit, id] { edit->setPlaceholderText(qtTrId(id)); });
 }
 
 }  // namespace pelvaro

@@ -16,20 +16,21 @@ class QLineEdit;
 namespace pelvaro {
 
 // Runs `apply` now and after every change of the text table in force, while
-// `owner` lives. Listens where pickText reads (the default scope) and, when
+// `owner` lives. Listens where the text table is read (the default scope) and, when
 // that is another container, where `owner` belongs too.
 void keepTranslated(QObject* owner, std::function<void()> apply);
 
-// The widget's text (a placeholder for the edits) as pickText(vi, en), kept so.
-void keepText(QLabel* label, const QString& vietnamese, const QString& english);
-void keepText(QAbstractButton* button, const QString& vietnamese, const QString& english);
-void keepPlaceholder(QPlainTextEdit* edit, const QString& vietnamese, const QString& english);
-void keepPlaceholder(QLineEdit* edit, const QString& vietnamese, const QString& english);
+// The widget's text (a placeholder for the edits) as qtTrId(id), kept so. `id`
+// outlives the widget: a QT_TRID_NOOP("…") with its //% source text.
+void keepText(QLabel* label, const char* id);
+void keepText(QAbstractButton* button, const char* id);
+void keepPlaceholder(QPlainTextEdit* edit, const char* id);
+void keepPlaceholder(QLineEdit* edit, const char* id);
 
 // keepText on a widget being built, handing it on.
 template <class W>
-W* keptText(W* widget, const QString& vietnamese, const QString& english) {
-    keepText(widget, vietnamese, english);
+W* keptText(W* widget, const char* id) {
+    keepText(widget, id);
     return widget;
 }
 

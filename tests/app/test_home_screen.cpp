@@ -8,6 +8,7 @@
 #include "account/current_user.h"
 #include "account/profile_requests.h"
 #include "account/user_storage.h"
+#include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"
@@ -169,9 +170,9 @@ private slots:
         QVERIFY(grid->card("puzzle")->enabledCard());
     }
 
-    // While the server is down Home says why above the page, in the active
-    // language and both themes, without covering the page, and not once the
-    // server is back.
+    // While the server is down Home says why, in the active language and both
+    // themes, covering none of the page's controls and moving nothing when it
+    // comes or goes, and not once the server is back.
     void homeSaysWhyWhileTheServerIsDown_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("dark");
@@ -194,7 +195,14 @@ private slots:
         w.c->read(themeControllerProvider)->setBrightness(dark ? Brightness::dark : Brightness::light);
         w.c->set(serverReachableProvider, reachable);
         HomeMainTab tab(*w.c, w.router, {});
-        for (const QSize size : {QSize(900, 1600), QSize(1600, 900)}) {
+        const auto page = [&tab] {
+            return QList<QRect>{tab.topBar()->geometry(), tab.grid()->geometry(), tab.playPanel()->geometry()};
+        };
+        const auto inTab = [&tab](QWidget* child) {
+            return QRect(child->mapTo(&tab, QPoint(0, 0)), child->size());
+        };
+        for (const QSize size : {QSize(900, 1600), QSize(1600, 900), QSize(1280, 720)}) {
+            w.c->set(serverLiveProvider, false);
             tab.resize(size);
             tab.show();
             QCoreApplication::processEvents();
@@ -202,13 +210,20 @@ private slots:
             QWidget* banner = tab.serverBanner();
             QVERIFY(banner->isVisible());
             QVERIFY(banner->height() > 0);
-            // Above the page, within the window.
-            QVERIFY(banner->geometry().bottom() < tab.topBar()->geometry().top());
-            QVERIFY(tab.rect().contains(banner->geometry()));
+            const QRect at = banner->geometry();
+            QVERIFY(tab.rect().contains(at));
+            QList<QWidget*> controls{tab.grid(), tab.playPanel()};
+            for (auto* b : tab.topBar()->findChildren<HomeIconButton*>()) controls << b;
+            for (auto* a : tab.topBar()->findChildren<PlayerAvatar*>()) controls << a;
+            for (QWidget* c : controls)
+                QVERIFY2(!at.intersects(inTab(c)), qPrintable(QString("%1 at %2x%3").arg(c->metaObject()->className())
+                                                                   .arg(size.width()).arg(size.height())));
+            const QList<QRect> withBanner = page();
+            w.c->set(serverLiveProvider, true);
+            QCOMPARE(tab.serverBannerText(), QString());
+            QVERIFY(!tab.serverBanner()->isVisible());
+            QCOMPARE(page(), withBanner);
         }
-        w.c->set(serverLiveProvider, true);
-        QCOMPARE(tab.serverBannerText(), QString());
-        QVERIFY(!tab.serverBanner()->isVisible());
     }
 
     void offlinePlayFollowsTheStoredGameTab_data() {
@@ -492,10 +507,11 @@ private slots:
     }
 
     void screenshots() {
+        for (const bool live : {true, false})
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             for (const QString language : {"vi", "en"}) {
                 for (const bool dark : {false, true}) {
-                    HomeWorld w;
+                    HomeWorld w(live);
                     w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
                     w.c->set(screenScaleProvider, ScreenScale::forWindow(size));
                     ThemeController& theme = *w.c->read(themeControllerProvider);
@@ -519,7 +535,7 @@ private slots:
                     }
                     QVERIFY(tab->sideBySide() ? tab->topBar()->width() > 900 : tab->topBar()->width() <= 860);
                     const QImage image = w.router->navigator()->grab().toImage();
-                    const QString name = QString("home_%1_%2x%3_%4.png")
+                    const QString name = QString(live ? "home_%1_%2x%3_%4.png" : "home_server_down_%1_%2x%3_%4.png")
                                              .arg(language)
                                              .arg(size.width())
                                              .arg(size.height())

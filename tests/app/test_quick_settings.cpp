@@ -269,6 +269,13 @@ private slots:
         LanguagePickerDialog* picker = nullptr;
         QTRY_VERIFY(picker = w.window->findChild<LanguagePickerDialog*>());
         QCOMPARE(picker->selected(), QString("en"));  // following the system: the language it speaks
+        // The card holds its title and rows with even margins, the title as tall as its line.
+        auto* heading = picker->findChild<QLabel*>();
+        const QRect lastRow = picker->findChild<QRadioButton*>("languageVietnamese")->geometry();
+        QVERIFY2(qAbs(heading->y() - (picker->height() - 1 - lastRow.bottom())) <= 2,
+                 qPrintable(QString("title at %1, last row ends %2 above the bottom")
+                                .arg(heading->y()).arg(picker->height() - 1 - lastRow.bottom())));
+        QVERIFY(heading->height() <= heading->sizeHint().height() + 2);
         QPointer<LanguagePickerDialog> alive(picker);
         picker->findChild<QRadioButton*>("languageVietnamese")->click();
         QTRY_VERIFY(!alive);

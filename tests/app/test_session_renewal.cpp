@@ -166,8 +166,8 @@ private slots:
         QTest::addColumn<bool>("email");
         QTest::addColumn<QString>("message");
         QTest::newRow("guest vi") << "vi" << false
-                                  << QString::fromUtf8("Phiên đăng nhập đã hết hạn, vui lòng đăng nhập lại.");
-        QTest::newRow("email en") << "en" << true << "Your session has expired. Please sign in again.";
+                                  << QString::fromUtf8("Phiên đăng nhập của bạn đã hết hạn. Vui lòng đăng nhập lại để tiếp tục sử dụng ứng dụng.");
+        QTest::newRow("email en") << "en" << true << "Your login session has expired. Please log in again to continue using the app.";
     }
     void aRefusedSecondSignInEndsOnTheLoginPage() {
         QFETCH(QString, locale);

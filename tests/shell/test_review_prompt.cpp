@@ -249,6 +249,24 @@ private slots:
         QVERIFY(suggestion.submitted());
     }
 
+    // Texts set once by id follow a language switch made while the dialog is open.
+    void textsFollowLanguageSwitch() {
+        World w;
+        ReviewSurveyDialog survey(&w.window);
+        ReviewSuggestionDialog suggestion(&w.window);
+        auto* later = survey.findChild<QPushButton*>("surveyLater");
+        auto* send = suggestion.findChild<QPushButton*>("suggestionSend");
+        QCOMPARE(later->text(), QString("Để sau"));
+        QCOMPARE(send->text(), QString("Gửi góp ý"));
+        QCOMPARE(suggestion.editor()->placeholderText(), QString("Chia sẻ cảm nhận của bạn..."));
+        w.c.set(appLocalizationsProvider, &AppLocalizations::english());
+        QCOMPARE(later->text(), QString("Later"));
+        QCOMPARE(send->text(), QString("Send feedback"));
+        QCOMPARE(suggestion.editor()->placeholderText(), QString("Share your thoughts..."));
+        w.c.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        QCOMPARE(later->text(), QString("Để sau"));
+    }
+
     void screenshots() {
         if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         const AppVisualStyle styles[] = {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal};

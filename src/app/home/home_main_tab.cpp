@@ -822,9 +822,38 @@ void HomeMainTab::updateServerBanner() {
     relayout();
 }
 
-int HomeMainTab::bannerSpace() const {
-    if (!serverBanner_ || serverBanner_->isHidden()) return 0;
-    return serverBanner_->height() + qRound(sh(10));
+void HomeMainTab::placeBanner() {
+    if (!serverBanner_ || serverBanner_->isHidden()) return;
+    const QRect bar = topBar_->geometry();
+    const auto heightFor = [this](int w) {
+        return serverBanner_->layout()->hasHeightForWidth() ? serverBanner_->layout()->totalHeightForWidth(w)
+                                                            : serverBanner_->sizeHint().height();
+    };
+    // Above the page where the column leaves room for it, as wide as the page.
+    const int top = qRound(sh(14)), gap = qRound(sh(10));
+    int h = heightFor(bar.width());
+    if (bar.top() - gap - top >= h) {
+        serverBanner_->setGeometry(bar.left(), bar.top() - gap - h, bar.width(), h);
+    } else {
+        // Else in the top bar's lower band: right of the avatar, below the buttons, ending where they end.
+        // The bar's rows are placed now, not on the next pass of the event loop.
+        const std::function<void(QWidget*)> settle = [&settle](QWidget* w) {
+            if (QLayout* l = w->layout()) l->activate();
+            for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) settle(child);
+        };
+        settle(topBar_);
+        const auto inTab = [this](const QWidget* child) { return QRect(child->mapTo(this, QPoint(0, 0)), child->size()); };
+        const QRect card = inTab(topBar_->userCard()), buttons = inTab(topBar_->friendsButton())
+                                                                    .united(inTab(topBar_->settingsButton()));
+        const QMargins m = serverBanner_->layout()->contentsMargins();
+        const int oneLine = m.left() + bannerIcon_->sizeHint().width() + serverBanner_->layout()->spacing() +
+                            bannerText_->fontMetrics().horizontalAdvance(bannerText_->text()) + 2 + m.right();
+        const int w = qMin(oneLine, buttons.right() - card.left());
+        h = heightFor(w);
+        // Just below the buttons, clear of the frame's corner ornaments.
+        serverBanner_->setGeometry(buttons.right() - w + 1, buttons.bottom() + gap, w, h);
+    }
+    serverBanner_->raise();
 }
 
 qreal homeNavBarHeight() { return qMin<qreal>(sr(224), 112); }
@@ -839,7 +868,7 @@ QRect HomeMainTab::contentRect() const {
     // One column as wide as a tall window's height lets it be, two side by side in a wide one.
     const qreal outer = qMin<qreal>(width(), sideBySide() ? 1240 : qBound<qreal>(520, height() * 0.55, 860));
     const qreal left = (width() - outer) / 2 + sr(24);
-    const qreal top = sh(18) + bannerSpace();
+    const qreal top = sh(18);
     const qreal bottom = homeNavBarHeight() + sh(16) + sh(14);
     return QRectF(left, top, outer - 2 * sr(24), qMax<qreal>(0, height() - top - bottom)).toRect();
 }
@@ -855,15 +884,11 @@ void HomeMainTab::resizeEvent(QResizeEvent* event) {
 }
 
 void HomeMainTab::relayout() {
-    if (serverBanner_ && !serverBanner_->isHidden()) {
-        // Above the page's column, as wide as it, as high as its text needs.
-        const qreal outer = qMin<qreal>(width(), sideBySide() ? 1240 : qBound<qreal>(520, height() * 0.55, 860));
-        const int w = qRound(outer - 2 * sr(24));
-        const int h = serverBanner_->layout()->hasHeightForWidth() ? serverBanner_->layout()->totalHeightForWidth(w)
-                                                                  : serverBanner_->sizeHint().height();
-        serverBanner_->setGeometry(qRound((width() - outer) / 2 + sr(24)), qRound(sh(14)), w, h);
+    if (sideBySide()) {
+        relayoutSideBySide();
+        placeBanner();
+        return;
     }
-    if (sideBySide()) return relayoutSideBySide();
     const QRect content = contentRect();
     const qreal u = content.width() / 1032.0;
     qreal barH = 400 * u, panelH = 400 * u;
@@ -897,6 +922,7 @@ void HomeMainTab::relayout() {
     grid_->setGeometry(qRound(content.center().x() - gridW / 2), qRound(y), qRound(gridW), qRound(gridH));
     y += gridH + gap;
     panel_->setGeometry(content.left(), qRound(y), content.width(), qRound(panelH));
+    placeBanner();
 }
 
 void HomeMainTab::relayoutSideBySide() {

@@ -263,7 +263,8 @@ private:
     void relayout();
     void relayoutSideBySide();
     void updateServerBanner();
-    int bannerSpace() const;
+    // The server banner over the laid-out page, which it never moves.
+    void placeBanner();
 
     ProviderContainer& container_;
     HomeTopBar* topBar_ = nullptr;

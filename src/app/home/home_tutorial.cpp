@@ -1,6 +1,7 @@
 #include "app/home/home_tutorial.h"
 
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "shell/shell_state.h"
 
 namespace pelvaro {
@@ -9,21 +10,15 @@ HomeTutorial::HomeTutorial(ProviderContainer& container, QWidget* shell)
     : QObject(shell), container_(container), shell_(shell) {}
 
 QList<HomeTutorialStep> HomeTutorial::steps(bool vi) {
-    auto t = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
     return {
         {HomeTutorialTarget::ai,
-         t("Tại đây, bạn có thể tập luyện hoặc thi đấu với máy tính các cấp độ từ dễ đến trình độ cực kì khó",
-           "Here, you can practice or compete with AI from easy to extremely hard levels")},
-        {HomeTutorialTarget::puzzle, t("và hàng chục ngàn thế cờ hiểm hóc đang chờ bạn khám phá ở đây",
-                                       "and tens of thousands of tricky chess puzzles are waiting for you to explore here")},
+         translatedText(/*% "Here, you can practice or compete with AI from easy to extremely hard levels" */ QT_TRID_NOOP("app_here_can_practice_or_compete"), vi)},
+        {HomeTutorialTarget::puzzle, translatedText(/*% "and tens of thousands of tricky chess puzzles are waiting for you to explore here" */ QT_TRID_NOOP("app_tens_thousands_tricky_chess_puzzles"), vi)},
         {HomeTutorialTarget::offline,
-         t("Bạn cũng có thể chơi offline cờ tướng, cờ úp với bạn bè ngay trên máy",
-           "You can also play offline Xiangqi and hidden pieces with friends right on this device")},
+         translatedText(/*% "You can also play offline Xiangqi and hidden pieces with friends right on this device" */ QT_TRID_NOOP("app_can_also_play_offline_xiangqi"), vi)},
         {HomeTutorialTarget::leaderboard,
-         t("Theo dõi thứ hạng của mình, cùng leo top với khắp các kỳ thủ trên cả nước và thế giới",
-           "Track your ranking and climb to the top with players all over the country and the world")},
-        {HomeTutorialTarget::arena, t("Cuối cùng là đấu trường để bạn tranh tài với các kỳ sĩ toàn cầu",
-                                      "Finally, the arena for you to compete with global chess players")},
+         translatedText(/*% "Track your ranking and climb to the top with players all over the country and the world" */ QT_TRID_NOOP("app_track_ranking_climb_top_with"), vi)},
+        {HomeTutorialTarget::arena, translatedText(/*% "Finally, the arena for you to compete with global chess players" */ QT_TRID_NOOP("app_finally_arena_compete_with_global"), vi)},
     };
 }
 

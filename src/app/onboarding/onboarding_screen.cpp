@@ -4,6 +4,7 @@
 #include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
+#include "core/text_translator.h"
 #include "shell/keep_translated.h"
 #include "shared/widgets/companion_chat_bubble.h"
 #include "shell/router.h"
@@ -238,30 +239,22 @@ protected:
 }  // namespace
 
 QString onboardingText(const OnboardingState& state, bool vi) {
-    auto t = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
     switch (state.phase) {
     case OnboardingPhase::greeting:
-        return t("Chào bạn, mình là Ninavel - người sẽ đồng hành cùng bạn chinh phục các kỳ đài tại Ostravel!",
-                 "Hi, I'm Ninavel - your companion to conquer the chess arenas in Pelvaro!");
+        return translatedText(/*% "Hi, I'm Ninavel - your companion to conquer the chess arenas in Pelvaro!" */ QT_TRID_NOOP("app_hi_im_ninavel_companion_conquer"), vi);
     case OnboardingPhase::reward:
-        return t("Nào, cùng mình chơi ván cờ đầu tiên nhé!", "Let's play your very first game together!");
+        return translatedText(/*% "Let's play your very first game together!" */ QT_TRID_NOOP("app_lets_play_very_first_game"), vi);
     case OnboardingPhase::gameplay:
         if (state.step == 0)
             return state.selectedSquare
-                       ? t("Hãy chạm vào vị trí trên bàn cờ mà bạn muốn di chuyển quân đến 👆",
-                           "Tap on the board where you want to move the piece 👆")
-                       : t("Bạn đi trước nhé, hãy chạm vào quân cờ để bắt đầu 👆", "You go first, tap on a piece to start 👆");
-        if (state.step == 1) return t("Tốt lắm! Bây giờ đến lượt mình!", "Great! Now it's my turn!");
+                       ? translatedText(/*% "Tap on the board where you want to move the piece 👆" */ QT_TRID_NOOP("app_tap_board_where_want_move"), vi)
+                       : translatedText(/*% "You go first, tap on a piece to start 👆" */ QT_TRID_NOOP("app_go_first_tap_piece_start"), vi);
+        if (state.step == 1) return translatedText(/*% "Great! Now it's my turn!" */ QT_TRID_NOOP("app_great_now_its_my_turn"), vi);
         if (state.step == 2)
-            return t("Bạn cũng có thể vuốt (kéo thả) quân cờ đến vị trí mong muốn để đi bước tiếp theo nha!",
-                     "You can also swipe (drag and drop) the piece to your desired position for your next move!");
-        return t("Tuyệt vời! Cứ tiếp tục làm theo mũi tên hoặc tự sáng tạo nước đi riêng nhé!",
-                 "Awesome! Keep following the arrows or create your own moves!");
+            return translatedText(/*% "You can also swipe (drag and drop) the piece to your desired position for your next move!" */ QT_TRID_NOOP("app_can_also_swipe_drag_drop"), vi);
+        return translatedText(/*% "Awesome! Keep following the arrows or create your own moves!" */ QT_TRID_NOOP("app_awesome_keep_following_arrows_or"), vi);
     case OnboardingPhase::celebration:
-        return t("Tuyệt lắm, giờ đây bạn đã hiểu cách bàn cờ hoạt động, giờ cùng tôi khám phá ứng dụng và trải nghiệm "
-                 "thứ cờ tướng tuyệt nhất nhé!",
-                 "Excellent, now you know how the board works. Let's explore the app and experience the best of "
-                 "Xiangqi!");
+        return translatedText(/*% "Excellent, now you know how the board works. Let's explore the app and experience the best of Xiangqi!" */ QT_TRID_NOOP("app_excellent_now_know_how_board"), vi);
     }
     return {};
 }

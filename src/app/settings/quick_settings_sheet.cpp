@@ -5,6 +5,7 @@
 #include "board/board_style_settings.h"
 #include "board/piece_sets.h"
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "shell/keep_translated.h"
 #include "core/localization.h"
 #include "core/scaling.h"
@@ -193,7 +194,7 @@ int quickSettingsSheetMaxWidth(int windowWidth) { return qMin(int(0.9 * windowWi
 QString quickSettingsVersionLine(const QString& version, bool vietnamese) {
     if (version.isEmpty()) return {};
     const qsizetype plus = version.indexOf(QLatin1Char('+'));
-    return (vietnamese ? QStringLiteral("Phiên bản") : QStringLiteral("Version")) + QStringLiteral(": ") +
+    return (translatedText(/*% "Version" */ QT_TRID_NOOP("app_version"), vietnamese)) + QStringLiteral(": ") +
            (plus < 0 ? version : version.left(plus));
 }
 
@@ -427,8 +428,7 @@ QString QuickSettingsSheet::languageName() const {
 void QuickSettingsSheet::rebuild() {
     const SheetPalette pal = paletteFor(container_.read(visualStyleProvider), darkTheme(container_));
     const bool vi = AppLocalizations::current() && AppLocalizations::current()->isVietnamese();
-    const auto text = [vi](const char* v, const char* e) { return QString::fromUtf8(vi ? v : e); };
-    title_->setText(text("Cài đặt nhanh", "Quick Settings"));
+    title_->setText(/*% "Quick Settings" */ qtTrId("app_quick_settings"));
     if (container_.read(visualStyleProvider) == AppVisualStyle::royal) {
         auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(title_->graphicsEffect());
         if (!shadow) {
@@ -444,33 +444,33 @@ void QuickSettingsSheet::rebuild() {
     for (SheetEntry* e : std::as_const(entries_)) e->setColors(pal.icon, pal.title, pal.subtitle);
 
     if (auto* back = entries_.value("backToHome")) {
-        back->setTexts(text("Về trang chủ", "Back to Home"), {});
+        back->setTexts(/*% "Back to Home" */ qtTrId("game_over_back_to_home"), {});
         back->setColors(styled(kAppVisualStyle, ThemeToken::gold), palette().color(QPalette::WindowText), pal.subtitle);
     }
-    entries_.value("language")->setTexts(text("Ngôn ngữ", "Language"), languageName());
+    entries_.value("language")->setTexts(/*% "Language" */ qtTrId("settings_language"), languageName());
     const ThemeMode mode = container_.read(themeModeProvider)->mode();
-    entries_.value("theme")->setTexts(text("Giao diện", "Theme"), mode == ThemeMode::light  ? text("Sáng", "Light")
-                                                                  : mode == ThemeMode::dark ? text("Tối", "Dark")
-                                                                                            : text("Theo hệ thống", "System"));
+    entries_.value("theme")->setTexts(/*% "Theme" */ qtTrId("settings_theme"), mode == ThemeMode::light  ? /*% "Light" */ qtTrId("settings_theme_light")
+                                                                  : mode == ThemeMode::dark ? /*% "Dark" */ qtTrId("settings_theme_dark")
+                                                                                            : /*% "System" */ qtTrId("settings_language_system"));
     const bool soundOn = container_.read(soundEnabledProvider);
     entries_.value("sound")->setIcon(soundOn ? 0xE050 : 0xE04F);
-    entries_.value("sound")->setTexts(text("Âm thanh", "Sound"), soundOn ? text("Bật", "On") : text("Tắt", "Off"));
+    entries_.value("sound")->setTexts(/*% "Sound" */ qtTrId("app_sound"), soundOn ? /*% "On" */ qtTrId("app_on") : /*% "Off" */ qtTrId("app_off"));
     const BoardStyleSettings style = container_.read(boardStyleSettingsProvider)->state();
     const QString lang = vi ? QStringLiteral("vi") : QStringLiteral("en");
     entries_.value("boardAndPieces")
-        ->setTexts(text("Bàn cờ & quân cờ", "Board & Pieces"), XiangqiBoardSkinV3::byId(style.boardSkinId).displayName(lang) +
+        ->setTexts(/*% "Board & Pieces" */ qtTrId("app_board_pieces"), XiangqiBoardSkinV3::byId(style.boardSkinId).displayName(lang) +
                                                              QStringLiteral(" / ") +
                                                              XiangqiPieceSetV3::byId(style.pieceSetId).displayName(lang));
-    entries_.value("support")->setTexts(text("Hỗ trợ & Góp ý", "Support & Feedback"),
-                                       text("Báo lỗi hoặc liên hệ với chúng tôi", "Report an issue or contact us"));
-    entries_.value("privacy")->setTexts(text("Chính sách bảo mật", "Privacy Policy"), {});
-    entries_.value("rules")->setTexts(text("Luật chơi & Hướng dẫn", "Rules & Guide"), {});
+    entries_.value("support")->setTexts(/*% "Support & Feedback" */ qtTrId("telemetry_support_feedback"),
+                                       /*% "Report an issue or contact us" */ qtTrId("app_report_issue_or_contact_us"));
+    entries_.value("privacy")->setTexts(/*% "Privacy Policy" */ qtTrId("app_privacy_policy"), {});
+    entries_.value("rules")->setTexts(/*% "Rules & Guide" */ qtTrId("app_rules_guide"), {});
     // The dark theme's deep red is a fill colour; as ink on the dark wood it is lifted until it reads.
     const QColor red = darkTheme(container_) ? legibleOn(destructiveRed(container_), styled(AppVisualStyle::royal, ThemeToken::styleSurface), 4.5)
                                              : destructiveRed(container_);
-    entries_.value("deleteAccount")->setTexts(text("Xóa tài khoản", "Delete Account"), {});
+    entries_.value("deleteAccount")->setTexts(/*% "Delete Account" */ qtTrId("app_delete_account"), {});
     entries_.value("deleteAccount")->setColors(alpha(red, 0.8), red, red);
-    entries_.value("logout")->setTexts(text("Đăng xuất", "Logout"), {});
+    entries_.value("logout")->setTexts(/*% "Logout" */ qtTrId("app_settings_logout"), {});
 
     const AsyncValue<PackageInfo> info = container_.read(appVersionProvider);
     const PackageInfo* package = info.valueOrNull();
@@ -676,6 +676,12 @@ LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget
     vietnamese_->setChecked(current == QLatin1String("vi"));
     connect(english_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("en")); });
     connect(vietnamese_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("vi")); });
+}
+
+QSize LanguagePickerDialog::sizeHint() const {
+    // As tall as its title and rows: a fixed height gave the title the spare, far below the card's edge.
+    const QSize content = layout()->sizeHint();
+    return QSize(qMax(420, content.width()), content.height());
 }
 
 QString LanguagePickerDialog::selected() const {

@@ -132,7 +132,7 @@ public:
     void choose(const QString& code);
     // #343C44 in the dark theme, #EBEEF0 in the light.
     QColor fill() const;
-    QSize sizeHint() const override { return QSize(420, 220); }
+    QSize sizeHint() const override;
 
 signals:
     void chosen(const QString& code);

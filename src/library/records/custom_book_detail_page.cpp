@@ -33,7 +33,7 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     auto* icon = new QLabel(kitIconGlyph(0xe865), cover_);
     icon->setFont(kitIconFont(40));
     icon->setStyleSheet(QStringLiteral("color:rgba(245,230,200,200);background:transparent;"));
-    auto* heading = keptText(new QLabel(cover_), QStringLiteral("Kỳ phổ cá nhân"), QStringLiteral("Personal Game Records"));
+    auto* heading = keptText(new QLabel(cover_), /*% "Personal Game Records" */ QT_TRID_NOOP("library_personal_game_records"));
     heading->setFont(kitTextFont(18, QFont::Bold));
     setInk(heading, ThemeToken::onScheme);
     heading->setWordWrap(true);
@@ -65,7 +65,7 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
         if (value >= scroll_->verticalScrollBar()->maximum() - 4) entries_->loadMore();
     });
     auto* add = wideButton(QString(), this, QStringLiteral("addGame"));
-    keepText(add, QStringLiteral("＋  Thêm"), QStringLiteral("＋  Add"));
+    keepText(add, /*% "＋  Add" */ QT_TRID_NOOP("library_add_2"));
     connect(add, &QPushButton::clicked, this, [this] { openAddSheet(); });
     outer->addWidget(add, 0, Qt::AlignHCenter);
     outer->addSpacing(14);

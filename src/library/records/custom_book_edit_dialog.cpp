@@ -21,29 +21,29 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     col->setContentsMargins(24, 22, 24, 20);
     col->setSpacing(8);
     auto* title = new QLabel(this);
-    if (book_) keepText(title, QStringLiteral("Sửa Kỳ Phổ"), QStringLiteral("Edit Record"));
-    else keepText(title, QStringLiteral("Tạo Kỳ Phổ Mới"), QStringLiteral("Create New Record"));
+    if (book_) keepText(title, /*% "Edit Record" */ QT_TRID_NOOP("library_edit_record"));
+    else keepText(title, /*% "Create New Record" */ QT_TRID_NOOP("library_create_new_record_2"));
     title->setObjectName(QStringLiteral("dialogTitle"));
     col->addWidget(title);
     QList<QLabel*> labels;
-    auto label = [this, col, &labels](const QString& vi, const QString& en) {
+    auto label = [this, col, &labels](const char* id) {
         auto* l = new QLabel(this);
-        keepText(l, vi, en);
+        keepText(l, id);
         labels << l;
         col->addWidget(l);
     };
-    label(QStringLiteral("Tên kỳ phổ"), QStringLiteral("Record name"));
+    label(/*% "Record name" */ QT_TRID_NOOP("library_record_name"));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("recordName"));
-    keepPlaceholder(name_, QStringLiteral("Ví dụ: Khai cuộc thuận pháo"), QStringLiteral("Example: Same-direction cannon opening"));
+    keepPlaceholder(name_, /*% "Example: Same-direction cannon opening" */ QT_TRID_NOOP("library_example_same_direction_cannon_opening"));
     col->addWidget(name_);
-    label(QStringLiteral("Mô tả (tùy chọn)"), QStringLiteral("Description (optional)"));
+    label(/*% "Description (optional)" */ QT_TRID_NOOP("library_description_optional"));
     description_ = new QPlainTextEdit(this);
     description_->setObjectName(QStringLiteral("recordDescription"));
-    keepPlaceholder(description_, QStringLiteral("Ghi chú về bộ sưu tập này..."), QStringLiteral("Notes about this collection..."));
+    keepPlaceholder(description_, /*% "Notes about this collection..." */ QT_TRID_NOOP("library_notes_about_collection"));
     description_->setFixedHeight(QFontMetrics(description_->font()).lineSpacing() * 3 + 24);
     col->addWidget(description_);
-    label(QStringLiteral("Màu sắc bìa"), QStringLiteral("Cover color"));
+    label(/*% "Cover color" */ QT_TRID_NOOP("library_cover_color"));
     auto* swatchRow = new QHBoxLayout;
     swatchRow->setSpacing(10);
     for (const QString& color : palette()) {
@@ -59,7 +59,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     col->addLayout(swatchRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    cancel_ = keptText(new QPushButton(this), QStringLiteral("Hủy"), QStringLiteral("Cancel"));
+    cancel_ = keptText(new QPushButton(this), /*% "Cancel" */ QT_TRID_NOOP("common_cancel"));
     cancel_->setObjectName(QStringLiteral("dialogCancel"));
     cancel_->setFlat(true);
     save_ = new QPushButton(this);

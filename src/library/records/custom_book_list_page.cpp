@@ -22,7 +22,7 @@ CustomBookListPage::CustomBookListPage(ProviderContainer& container, QWidget* pa
     body_->setContentsMargins(16, 8, 16, 8);
     outer->addLayout(body_, 1);
     auto* create = wideButton(QString(), this, QStringLiteral("createRecord"));
-    keepText(create, QStringLiteral("＋  Tạo kỳ phổ mới"), QStringLiteral("＋  Create New Record"));
+    keepText(create, /*% "＋  Create New Record" */ QT_TRID_NOOP("library_create_new_record_3"));
     connect(create, &QPushButton::clicked, this, [this] { CustomBookEditDialog::open(container_, this, std::nullopt); });
     outer->addWidget(create, 0, Qt::AlignHCenter);
     outer->addSpacing(16);

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "local_play/local_look.h"
 #include "local_play/offline/dialog_future.h"
 #include "local_play/offline/local_dialog_style.h"
@@ -40,11 +41,11 @@ QIcon glyphIcon(uint codePoint, const QColor& color, int size) {
 
 QString gameOverWinnerText(GameResult winner, bool vietnamese) {
     switch (winner) {
-    case GameResult::whiteWins: return vietnamese ? QStringLiteral("Trắng thắng!") : QStringLiteral("White wins!");
-    case GameResult::blackWins: return vietnamese ? QStringLiteral("Đen thắng!") : QStringLiteral("Black wins!");
+    case GameResult::whiteWins: return translatedText(/*% "White wins!" */ QT_TRID_NOOP("game_over_white_wins"), vietnamese);
+    case GameResult::blackWins: return translatedText(/*% "Black wins!" */ QT_TRID_NOOP("game_over_black_wins"), vietnamese);
     case GameResult::draw: break;
     }
-    return vietnamese ? QStringLiteral("Hòa!") : QStringLiteral("Draw!");
+    return translatedText(/*% "Draw!" */ QT_TRID_NOOP("game_over_draw"), vietnamese);
 }
 
 QColor themedBackgroundColor(const QWidget* context) { return AppColors::of(context).background(); }
@@ -151,7 +152,7 @@ void GameOverDialog::restyle() {
 }
 
 QString GameOverDialog::headerText() const {
-    return vietnameseNow() ? QStringLiteral("Kết thúc ván cờ") : QStringLiteral("Game Over");
+    return /*% "Game Over" */ qtTrId("game_over_title");
 }
 QString GameOverDialog::winnerText() const { return gameOverWinnerText(result_.winner, vietnameseNow()); }
 QString GameOverDialog::reasonText() const { return localEndReasonText(result_.reason, vietnameseNow()); }
@@ -161,14 +162,13 @@ QPushButton* GameOverDialog::button(GameOverAction action) const {
 }
 
 void GameOverDialog::retranslate() {
-    const bool vi = vietnameseNow();
     header_->setText(headerText());
     winner_->setText(winnerText());
     reason_->setText(reasonText());
-    const QString labels[4] = {vi ? QStringLiteral("Tìm đối thủ khác") : QStringLiteral("Find new opponent"),
-                               vi ? QStringLiteral("Gửi lời mời chơi ván mới") : QStringLiteral("Send rematch request"),
-                               vi ? QStringLiteral("Phân tích") : QStringLiteral("Analyze"),
-                               vi ? QStringLiteral("Về trang chủ") : QStringLiteral("Back to Home")};
+    const QString labels[4] = {/*% "Find new opponent" */ qtTrId("local_play_find_new_opponent"),
+                               /*% "Send rematch request" */ qtTrId("local_play_send_rematch_request"),
+                               /*% "Analyze" */ qtTrId("game_over_analyze"),
+                               /*% "Back to Home" */ qtTrId("game_over_back_to_home")};
     for (int i = 0; i < 4; ++i) {
         buttons_[i]->setText(labels[i]);
     }

@@ -149,7 +149,7 @@ void EngineSidesPanel::buildRows() {
         h->setSpacing(10);
         h->addWidget(new SideMark(red, row));
         switches_[i] = new EngineSwitch(QString(), row);
-        keepText(switches_[i], QStringLiteral("Máy"), QStringLiteral("Engine"));
+        keepText(switches_[i], /*% "Engine" */ QT_TRID_NOOP("local_play_engine"));
         switches_[i]->setObjectName(red ? QStringLiteral("engineSwitchRed") : QStringLiteral("engineSwitchBlack"));
         h->addWidget(switches_[i]);
         sliders_[i] = new QSlider(Qt::Horizontal, row);

@@ -1,5 +1,6 @@
 #include "local_play/studio/studio_variations.h"
 
+#include "core/text_translator.h"
 #include "rules/board_state.h"
 #include "rules/fen_text.h"
 #include "rules/square.h"
@@ -36,7 +37,7 @@ void StudioVariations::setUp(const QString& startFen, bool vietnamese) {
     lines_.clear();
     AnalysisVariation main;
     main.id = kMainId;
-    main.name = vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
+    main.name = translatedText(/*% "Main branch" */ QT_TRID_NOOP("common_main_branch"), vietnamese);
     main.startIndex = -1;
     lines_ << main;
     currentId_ = kMainId;
@@ -121,7 +122,7 @@ StudioVariations::Recorded StudioVariations::recordMove(const QString& san, cons
         for (qint64 bumpMs = nowMs; line(id); ) id = QStringLiteral("variation_") + QString::number(++bumpMs);
         AnalysisVariation branch;
         branch.id = id;
-        branch.name = (vietnamese ? QStringLiteral("Biến thể ") : QStringLiteral("Variation ")) +
+        branch.name = (translatedText(/*% "Variation " */ QT_TRID_NOOP("common_variation"), vietnamese)) +
                       QString::number(lines_.size());
         branch.startIndex = next;
         branch.parentId = parentId;
@@ -148,9 +149,9 @@ void StudioVariations::retitle(bool vietnamese) {
     for (AnalysisVariation& v : lines_) {
         QString name = v.name;
         if (v.id == kMainId && (name == QStringLiteral("Nhánh chính") || name == QStringLiteral("Main branch")))
-            name = vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
+            name = translatedText(/*% "Main branch" */ QT_TRID_NOOP("common_main_branch"), vietnamese);
         else if (const auto m = given.match(name); m.hasMatch())
-            name = (vietnamese ? QStringLiteral("Biến thể ") : QStringLiteral("Variation ")) + m.captured(1);
+            name = (translatedText(/*% "Variation " */ QT_TRID_NOOP("common_variation"), vietnamese)) + m.captured(1);
         if (name != v.name) {
             v.name = name;
             changed = true;

@@ -1,6 +1,7 @@
 #include "shared/analysis/analysis_options_panel.h"
 
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "core/visual_style.h"
 #include "shared/move_list/move_list_controls.h"
 #include "shared/widgets/widget_support.h"
@@ -102,12 +103,13 @@ QString analysisCountLabel(double value) {
 
 QString analysisTitle(double value, bool vietnamese) {
     const int n = nearest(value);
-    if (n == 11) return vietnamese ? QStringLiteral("Phân tích tất cả nước đi") : QStringLiteral("Analyze all moves");
-    if (n == 1) return vietnamese ? QStringLiteral("Phân tích nước đi tốt nhất") : QStringLiteral("Analyze best move");
-    return vietnamese ? QStringLiteral("Phân tích %1 nước đi tốt nhất").arg(n) : QStringLiteral("Analyze %1 best moves").arg(n);
+    if (n == 11) return translatedText(/*% "Analyze all moves" */ QT_TRID_NOOP("shared_analyze_all_moves"), vietnamese);
+    if (n == 1) return translatedText(/*% "Analyze best move" */ QT_TRID_NOOP("shared_analyze_best_move"), vietnamese);
+    //% "Analyze %1 best moves"
+    return translatedText(QT_TRID_NOOP("shared_analyze_best_moves"), vietnamese).arg(n);
 }
 
-QString analysisButtonText(bool vietnamese) { return vietnamese ? QStringLiteral("Phân tích") : QStringLiteral("Analyze"); }
+QString analysisButtonText(bool vietnamese) { return translatedText(/*% "Analyze" */ QT_TRID_NOOP("game_over_analyze"), vietnamese); }
 
 int analysisSliderValue(double value) { return std::clamp(nearest(value), 1, 11); }
 

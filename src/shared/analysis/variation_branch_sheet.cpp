@@ -1,6 +1,7 @@
 #include "shared/analysis/variation_branch_sheet.h"
 
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "core/visual_style.h"
 #include "shared/move_list/move_list_controls.h"
 #include "shared/widgets/ornate_decorations.h"
@@ -118,7 +119,7 @@ public:
         message->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(text, 0.85))));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto* cancel = new QPushButton(vi ? QStringLiteral("Hủy") : QStringLiteral("Cancel"), this);
+        auto* cancel = new QPushButton(translatedText(/*% "Cancel" */ QT_TRID_NOOP("common_cancel"), vi), this);
         cancel->setObjectName(QStringLiteral("deleteBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setFlat(true);
@@ -175,31 +176,31 @@ protected:
 QString branchDisplayName(const QString& name, bool vietnamese) {
     // The names the app gives a line itself follow the language; a player's own name stays.
     if (name == QStringLiteral("Nhánh chính") || name == QLatin1String("Main branch"))
-        return vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
+        return translatedText(/*% "Main branch" */ QT_TRID_NOOP("common_main_branch"), vietnamese);
     if (name == QStringLiteral("Ván đấu") || name == QLatin1String("Match"))
-        return vietnamese ? QStringLiteral("Ván đấu") : QStringLiteral("Match");
+        return translatedText(/*% "Match" */ QT_TRID_NOOP("shared_match"), vietnamese);
     static const QRegularExpression numbered(QStringLiteral("^(?:Biến thể|Variation) (\\d+)$"));
     if (const auto m = numbered.match(name); m.hasMatch())
-        return (vietnamese ? QStringLiteral("Biến thể ") : QStringLiteral("Variation ")) + m.captured(1);
+        return (translatedText(/*% "Variation " */ QT_TRID_NOOP("common_variation"), vietnamese)) + m.captured(1);
     return name;
 }
 
 QString branchPickerLabel(const VariationMap& variations, const QString& currentId, bool vietnamese) {
     const AnalysisVariation* v = findVariation(variations, currentId);
     if (v && !v->name.isEmpty()) return branchDisplayName(v->name, vietnamese);
-    return vietnamese ? QStringLiteral("Nhánh chính") : QStringLiteral("Main branch");
+    return translatedText(/*% "Main branch" */ QT_TRID_NOOP("common_main_branch"), vietnamese);
 }
 
 QString branchSheetTitle(bool vietnamese) {
-    return vietnamese ? QStringLiteral("Chọn nhánh biến thể") : QStringLiteral("Select variation branch");
+    return translatedText(/*% "Select variation branch" */ QT_TRID_NOOP("shared_select_variation_branch"), vietnamese);
 }
 
-QString deleteBranchTitle(bool vietnamese) { return vietnamese ? QStringLiteral("Xóa nhánh") : QStringLiteral("Delete branch"); }
+QString deleteBranchTitle(bool vietnamese) { return translatedText(/*% "Delete branch" */ QT_TRID_NOOP("shared_delete_branch"), vietnamese); }
 
 QString deleteBranchMessage(const QString& name, bool vietnamese) {
-    return (vietnamese ? QStringLiteral("Bạn có chắc chắn muốn xóa nhánh \"") : QStringLiteral("Are you sure you want to delete branch \"")) +
+    return (translatedText(/*% "Are you sure you want to delete branch \"" */ QT_TRID_NOOP("shared_are_sure_want_delete_branch"), vietnamese)) +
            name + QStringLiteral("\"?\n\n") +
-           (vietnamese ? QStringLiteral("Hành động này không thể hoàn tác.") : QStringLiteral("This action cannot be undone."));
+           (translatedText(/*% "This action cannot be undone." */ QT_TRID_NOOP("shared_action_cannot_undone"), vietnamese));
 }
 
 QList<BranchSheetRow> branchSheetRows(const VariationMap& variations, const QHash<QString, bool>& expanded,

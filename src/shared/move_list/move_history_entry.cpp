@@ -1,5 +1,6 @@
 #include "shared/move_list/move_history_entry.h"
 
+#include "core/text_translator.h"
 #include "core/theme_tokens.h"
 #include "core/visual_style.h"
 
@@ -108,11 +109,11 @@ MoveListColors moveListColors(AppVisualStyle style) {
 }
 
 QString moveListEmptyText(bool vietnamese) {
-    return vietnamese ? QStringLiteral("Chưa có nước đi nào") : QStringLiteral("No moves yet");
+    return translatedText(/*% "No moves yet" */ QT_TRID_NOOP("shared_no_moves_yet"), vietnamese);
 }
 
 QString moveListTitle(bool vietnamese) {
-    return vietnamese ? QStringLiteral("Lịch sử nước đi") : QStringLiteral("Move History");
+    return translatedText(/*% "Move History" */ QT_TRID_NOOP("shared_move_history"), vietnamese);
 }
 
 QString moveCountBadgeText(int plies, bool vietnamese) {

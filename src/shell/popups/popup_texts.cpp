@@ -1,162 +1,193 @@
 #include "shell/popups/popup_texts.h"
 
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 
 #include <QHash>
-#include <QPair>
 
 namespace pelvaro {
 
 namespace {
 
-using Table = QHash<QString, QPair<QString, QString>>;  // key -> (Vietnamese, English)
+enum : unsigned { kTitle = 1, kMessage = 2, kButton = 4 };
 
+// A popup's key is its text's id; `tables` says which of the three know it.
 struct Row {
-    const char* keys;  // one or more keys, separated by "|"
-    const char* vi;
-    const char* en;
+    const char* id;
+    unsigned tables;
 };
 
-Table makeTable(std::initializer_list<Row> rows) {
-    Table table;
-    for (const Row& row : rows)
-        for (const QString& key : QString::fromUtf8(row.keys).split(QLatin1Char('|')))
-            table.insert(key, {QString::fromUtf8(row.vi), QString::fromUtf8(row.en)});
-    return table;
-}
+const Row kRows[] = {
+    //% "Notice"
+    {QT_TRID_NOOP("popup_notice"), kTitle | kMessage},
+    //% "Warning"
+    {QT_TRID_NOOP("popup_warning"), kTitle | kMessage},
+    //% "Error"
+    {QT_TRID_NOOP("popup_error"), kTitle | kMessage},
+    //% "Success"
+    {QT_TRID_NOOP("popup_success"), kTitle | kMessage},
+    //% "Game Over"
+    {QT_TRID_NOOP("game_over_title"), kTitle},
+    //% "Reset game"
+    {QT_TRID_NOOP("reset_confirm_title"), kTitle},
+    //% "Leave Room"
+    {QT_TRID_NOOP("room_leave_confirm_title"), kTitle},
+    //% "Leave Room Warning"
+    {QT_TRID_NOOP("room_leave_warning_title"), kTitle},
+    //% "Confirm Logout"
+    {QT_TRID_NOOP("confirm_logout_title"), kTitle},
+    //% "Logout Guest"
+    {QT_TRID_NOOP("logout_guest_warning_title"), kTitle},
+    //% "Session Expired"
+    {QT_TRID_NOOP("session_expired_title"), kTitle},
+    //% "Session Terminated"
+    {QT_TRID_NOOP("session_terminated_title"), kTitle},
+    //% "Account Disconnected"
+    {QT_TRID_NOOP("session_invalidated_title"), kTitle},
+    //% "Confirm Account Deletion"
+    {QT_TRID_NOOP("delete_account_confirm_title"), kTitle},
+    //% "Re-authentication Required"
+    {QT_TRID_NOOP("delete_account_reauth_title"), kTitle},
+    //% "Invalid Token"
+    {QT_TRID_NOOP("invalid_token_title"), kTitle},
+    //% "Connection Error"
+    {QT_TRID_NOOP("error_network_title"), kTitle},
+    //% "Confirm Resign"
+    {QT_TRID_NOOP("online_confirm_resign_title"), kTitle},
+    //% "Leave Match"
+    {QT_TRID_NOOP("online_leave_title"), kTitle},
+    //% "Leave the game?"
+    {QT_TRID_NOOP("local_leave_title"), kTitle},
+    //% "Cancel"
+    {QT_TRID_NOOP("common_cancel"), kTitle | kMessage | kButton},
+    //% "OK"
+    {QT_TRID_NOOP("common_ok"), kTitle | kMessage | kButton},
+    //% "Yes"
+    {QT_TRID_NOOP("common_yes"), kTitle | kMessage | kButton},
+    //% "No"
+    {QT_TRID_NOOP("common_no"), kTitle | kMessage | kButton},
+    //% "White wins!"
+    {QT_TRID_NOOP("game_over_white_wins"), kMessage},
+    //% "Black wins!"
+    {QT_TRID_NOOP("game_over_black_wins"), kMessage},
+    //% "Draw!"
+    {QT_TRID_NOOP("game_over_draw"), kMessage},
+    //% "Red wins!"
+    {QT_TRID_NOOP("game_over_red_wins"), kMessage},
+    //% "Checkmate"
+    {QT_TRID_NOOP("game_over_checkmate"), kMessage},
+    //% "Stalemate"
+    {QT_TRID_NOOP("game_over_stalemate"), kMessage},
+    //% "Threefold repetition"
+    {QT_TRID_NOOP("game_over_threefold"), kMessage},
+    //% "Fifty-move rule"
+    {QT_TRID_NOOP("game_over_fifty_move"), kMessage},
+    //% "Insufficient material"
+    {QT_TRID_NOOP("game_over_insufficient_material"), kMessage},
+    //% "Your login session has expired. Please log in again to continue using the app."
+    {QT_TRID_NOOP("session_expired_message"), kMessage},
+    //% "Your login session has been terminated. Please log in again."
+    {QT_TRID_NOOP("session_terminated_message"), kMessage},
+    //% "Your account has been logged in on another device. The current session will be closed."
+    {QT_TRID_NOOP("session_invalidated_message"), kMessage},
+    //% "Logging out a guest will erase local data and you won't be able to sign back in."
+    {QT_TRID_NOOP("logout_guest_warning_message"), kMessage},
+    //% "Are you sure you want to logout?"
+    {QT_TRID_NOOP("confirm_logout_message"), kMessage},
+    //% "This action cannot be undone. Are you sure you want to delete your account?"
+    {QT_TRID_NOOP("delete_account_confirm_message"), kMessage},
+    //% "You must re-authenticate before deleting your account for security reasons."
+    {QT_TRID_NOOP("delete_account_reauth_message"), kMessage},
+    //% "Are you sure you want to reset the current game? All progress will be lost."
+    {QT_TRID_NOOP("reset_confirm_message"), kMessage},
+    //% "Are you sure you want to leave the room?"
+    {QT_TRID_NOOP("room_leave_confirm_message"), kMessage},
+    //% "You will be forfeited if you leave the room, do you want to continue leaving?"
+    {QT_TRID_NOOP("room_leave_warning_message"), kMessage},
+    //% "Your authentication token is invalid. Please log in again."
+    {QT_TRID_NOOP("invalid_token_message"), kMessage},
+    //% "Cannot connect to server. Would you like to reload or continue in offline mode?"
+    {QT_TRID_NOOP("error_network_reload_message"), kMessage},
+    //% "Are you sure you want to resign?"
+    {QT_TRID_NOOP("online_confirm_resign_content"), kMessage},
+    //% "Leaving now will count as a loss. Are you sure?"
+    {QT_TRID_NOOP("online_leave_content"), kMessage},
+    //% "The game in progress will not be kept."
+    {QT_TRID_NOOP("local_leave_message"), kMessage},
+    //% "Close"
+    {QT_TRID_NOOP("common_close"), kButton},
+    //% "Yes, Reset"
+    {QT_TRID_NOOP("reset_confirm_yes"), kButton},
+    //% "Play Again"
+    {QT_TRID_NOOP("game_over_play_again"), kButton},
+    //% "Back to Studio"
+    {QT_TRID_NOOP("home_create_board"), kButton},
+    //% "Back to Home"
+    {QT_TRID_NOOP("game_over_back_to_home"), kButton},
+    //% "Analyze"
+    {QT_TRID_NOOP("game_over_analyze"), kButton},
+    //% "Resign"
+    {QT_TRID_NOOP("online_resign"), kButton},
+    //% "Stay"
+    {QT_TRID_NOOP("common_stay"), kButton},
+    //% "Leave"
+    {QT_TRID_NOOP("common_leave"), kButton},
+    //% "Reload App"
+    {QT_TRID_NOOP("error_network_reload_app"), kButton},
+    //% "Offline Mode"
+    {QT_TRID_NOOP("error_network_offline_mode"), kButton},
+};
 
-const Table& titles() {
-    static const Table t = makeTable({
-        {"popup_notice", "Thông báo", "Notice"},
-        {"popup_warning", "Cảnh báo", "Warning"},
-        {"popup_error", "Lỗi", "Error"},
-        {"popup_success", "Thành công", "Success"},
-        {"game_over_title", "Kết thúc ván cờ", "Game Over"},
-        {"reset_confirm_title", "Khởi động lại ván cờ", "Reset game"},
-        {"room_leave_confirm_title", "Rời phòng", "Leave Room"},
-        {"room_leave_warning_title", "Cảnh báo rời phòng", "Leave Room Warning"},
-        {"confirm_logout_title", "Xác nhận đăng xuất", "Confirm Logout"},
-        {"logout_guest_warning_title", "Đăng xuất tài khoản Khách", "Logout Guest"},
-        {"session_expired_title", "Phiên đăng nhập hết hạn", "Session Expired"},
-        {"session_terminated_title", "Phiên đăng nhập bị chấm dứt", "Session Terminated"},
-        {"session_invalidated_title", "Tài khoản mất kết nối", "Account Disconnected"},
-        {"delete_account_confirm_title", "Xác nhận xóa tài khoản", "Confirm Account Deletion"},
-        {"delete_account_reauth_title", "Yêu cầu đăng nhập lại", "Re-authentication Required"},
-        {"invalid_token_title", "Token không hợp lệ", "Invalid Token"},
-        {"error_network_title", "Lỗi kết nối", "Connection Error"},
-        {"online_confirm_resign_title", "Xác nhận đầu hàng", "Confirm Resign"},
-        {"online_leave_title", "Rời trận đấu", "Leave Match"},
-        {"local_leave_title", "Rời ván đấu?", "Leave the game?"},
-        {"common_cancel|cancel", "Hủy", "Cancel"},
-        {"common_ok|ok", "Đồng ý", "OK"},
-        {"common_yes|yes", "Đồng ý", "Yes"},
-        {"common_no|no", "Không", "No"},
-    });
+// Short keys the callers use for the common texts.
+struct Alias {
+    const char* key;
+    const char* id;
+    unsigned tables;
+};
+
+const Alias kAliases[] = {
+    {"cancel", "common_cancel", kTitle | kMessage | kButton},
+    {"ok", "common_ok", kTitle | kMessage | kButton},
+    {"yes", "common_yes", kTitle | kMessage | kButton},
+    {"no", "common_no", kTitle | kMessage | kButton},
+    {"reset_confirm_no", "common_cancel", kButton},
+};
+
+using Table = QHash<QString, Row>;  // key -> id and the tables that know it
+
+const Table& table() {
+    static const Table t = [] {
+        Table out;
+        for (const Row& row : kRows) out.insert(QString::fromLatin1(row.id), row);
+        for (const Alias& alias : kAliases) out.insert(QString::fromLatin1(alias.key), Row{alias.id, alias.tables});
+        return out;
+    }();
     return t;
 }
 
-const Table& messages() {
-    static const Table t = makeTable({
-        {"popup_notice", "Thông báo", "Notice"},
-        {"popup_warning", "Cảnh báo", "Warning"},
-        {"popup_error", "Lỗi", "Error"},
-        {"popup_success", "Thành công", "Success"},
-        {"game_over_white_wins", "Trắng thắng!", "White wins!"},
-        {"game_over_black_wins", "Đen thắng!", "Black wins!"},
-        {"game_over_draw", "Hòa!", "Draw!"},
-        {"game_over_red_wins", "Đỏ thắng!", "Red wins!"},
-        {"game_over_checkmate", "Chiếu hết", "Checkmate"},
-        {"game_over_stalemate", "Hết nước đi", "Stalemate"},
-        {"game_over_threefold", "Lặp lại 3 lần", "Threefold repetition"},
-        {"game_over_fifty_move", "Luật 50 nước", "Fifty-move rule"},
-        {"game_over_insufficient_material", "Không đủ quân cờ", "Insufficient material"},
-        {"session_expired_message",
-         "Phiên đăng nhập của bạn đã hết hạn. Vui lòng đăng nhập lại để tiếp tục sử dụng ứng dụng.",
-         "Your login session has expired. Please log in again to continue using the app."},
-        {"session_terminated_message", "Phiên đăng nhập của bạn đã bị chấm dứt. Vui lòng đăng nhập lại.",
-         "Your login session has been terminated. Please log in again."},
-        {"session_invalidated_message",
-         "Tài khoản của bạn đã được đăng nhập trên thiết bị khác. Phiên đăng nhập hiện tại sẽ bị đóng.",
-         "Your account has been logged in on another device. The current session will be closed."},
-        {"logout_guest_warning_message",
-         "Đăng xuất tài khoản khách sẽ xoá dữ liệu cục bộ và bạn sẽ không thể đăng nhập lại.",
-         "Logging out a guest will erase local data and you won't be able to sign back in."},
-        {"confirm_logout_message", "Bạn có chắc chắn muốn đăng xuất không?", "Are you sure you want to logout?"},
-        {"delete_account_confirm_message",
-         "Hành động này không thể hoàn tác. Bạn có chắc chắn muốn xóa tài khoản này không?",
-         "This action cannot be undone. Are you sure you want to delete your account?"},
-        {"delete_account_reauth_message",
-         "Bạn cần đăng nhập lại trước khi thực hiện xóa tài khoản để đảm bảo tính bảo mật.",
-         "You must re-authenticate before deleting your account for security reasons."},
-        {"reset_confirm_message",
-         "Bạn có chắc chắn muốn khởi động lại ván cờ hiện tại? Tất cả tiến trình sẽ bị mất.",
-         "Are you sure you want to reset the current game? All progress will be lost."},
-        {"room_leave_confirm_message", "Bạn có chắc chắn muốn rời phòng?", "Are you sure you want to leave the room?"},
-        {"room_leave_warning_message", "Bạn sẽ bị xử thua nếu rời phòng, có tiếp tục rời phòng không?",
-         "You will be forfeited if you leave the room, do you want to continue leaving?"},
-        {"invalid_token_message", "Token xác thực của bạn không hợp lệ. Vui lòng đăng nhập lại.",
-         "Your authentication token is invalid. Please log in again."},
-        {"error_network_reload_message",
-         "Không thể kết nối đến máy chủ. Bạn muốn tải lại hay tiếp tục ở chế độ ngoại tuyến?",
-         "Cannot connect to server. Would you like to reload or continue in offline mode?"},
-        {"online_confirm_resign_content", "Bạn có chắc chắn muốn đầu hàng?", "Are you sure you want to resign?"},
-        {"online_leave_content", "Rời đi ngay lúc này sẽ được tính là thua. Bạn có chắc?",
-         "Leaving now will count as a loss. Are you sure?"},
-        {"local_leave_message", "Ván đấu đang diễn ra sẽ không được giữ lại.",
-         "The game in progress will not be kept."},
-        {"common_cancel|cancel", "Hủy", "Cancel"},
-        {"common_ok|ok", "Đồng ý", "OK"},
-        {"common_yes|yes", "Đồng ý", "Yes"},
-        {"common_no|no", "Không", "No"},
-    });
-    return t;
-}
-
-const Table& buttons() {
-    static const Table t = makeTable({
-        {"common_ok|ok", "Đồng ý", "OK"},
-        {"common_yes|yes", "Đồng ý", "Yes"},
-        {"common_no|no", "Không", "No"},
-        {"common_close", "Đóng", "Close"},
-        {"common_cancel|cancel|reset_confirm_no", "Hủy", "Cancel"},
-        {"reset_confirm_yes", "Có, khởi động lại", "Yes, Reset"},
-        {"game_over_play_again", "Chơi lại", "Play Again"},
-        {"home_create_board", "Về Studio", "Back to Studio"},
-        {"game_over_back_to_home", "Về trang chủ", "Back to Home"},
-        {"game_over_analyze", "Phân tích", "Analyze"},
-        {"online_resign", "Đầu hàng", "Resign"},
-        {"common_stay", "Ở lại", "Stay"},
-        {"common_leave", "Rời đi", "Leave"},
-        {"error_network_reload_app", "Tải lại ứng dụng", "Reload App"},
-        {"error_network_offline_mode", "Chế độ ngoại tuyến", "Offline Mode"},
-    });
-    return t;
-}
-
-QString lookup(const Table& table, const QString& key, bool vietnamese) {
-    const auto it = table.constFind(key);
-    if (it == table.cend()) return key;
-    return vietnamese ? it->first : it->second;
+QString lookup(unsigned which, const QString& key, bool vietnamese) {
+    const auto it = table().constFind(key);
+    if (it == table().cend() || !(it->tables & which)) return key;
+    return translatedText(it->id, vietnamese);
 }
 
 bool vietnameseInForce() {
-    const AppLocalizations* table = AppLocalizations::current();
-    return table && table->isVietnamese();
+    const AppLocalizations* texts = AppLocalizations::current();
+    return texts && texts->isVietnamese();
 }
 
 }  // namespace
 
-QString popupTitleIn(const QString& key, bool vi) { return lookup(titles(), key, vi); }
-QString popupMessageIn(const QString& key, bool vi) { return lookup(messages(), key, vi); }
-QString popupButtonLabelIn(const QString& key, bool vi) { return lookup(buttons(), key, vi); }
+QString popupTitleIn(const QString& key, bool vi) { return lookup(kTitle, key, vi); }
+QString popupMessageIn(const QString& key, bool vi) { return lookup(kMessage, key, vi); }
+QString popupButtonLabelIn(const QString& key, bool vi) { return lookup(kButton, key, vi); }
 
-QStringList popupTextKeys(PopupTextTable table) {
-    switch (table) {
-    case PopupTextTable::titles: return titles().keys();
-    case PopupTextTable::messages: return messages().keys();
-    case PopupTextTable::buttonLabels: return buttons().keys();
-    }
-    return {};
+QStringList popupTextKeys(PopupTextTable which) {
+    const unsigned bit = which == PopupTextTable::titles ? kTitle : which == PopupTextTable::messages ? kMessage : kButton;
+    QStringList keys;
+    for (auto it = table().cbegin(); it != table().cend(); ++it)
+        if (it->tables & bit) keys << it.key();
+    return keys;
 }
 
 QString resolvePopupTitle(const QString& key) { return popupTitleIn(key, vietnameseInForce()); }

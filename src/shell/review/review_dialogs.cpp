@@ -113,30 +113,27 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
     header->addWidget(kingBox(44, parent));
-    QLabel* question = keptText(label(QString(), 14, true), QStringLiteral("Bạn có hài lòng với Ostravel?"),
-                                QStringLiteral("Are you enjoying Pelvaro?"));
+    QLabel* question = keptText(label(QString(), 14, true), /*% "Are you enjoying Pelvaro?" */ QT_TRID_NOOP("shell_are_enjoying_pelvaro"));
     // Room for two lines: beside the king box the row would keep the height of one.
     question->setMinimumHeight(question->fontMetrics().lineSpacing() * 2 + 4);
     header->addWidget(question, 1);
     col->addLayout(header);
-    col->addWidget(keptText(label(QString(), 11, false, true),
-                        QStringLiteral("Mỗi đánh giá của bạn là một nước đi giúp chúng tôi hoàn thiện kỳ đài tốt hơn."),
-                        QStringLiteral("Each review you leave is a move that helps us perfect the chess hall.")));
+    col->addWidget(keptText(label(QString(), 11, false, true), /*% "Each review you leave is a move that helps us perfect the chess hall." */ QT_TRID_NOOP("shell_each_review_leave_move_that")));
     const struct {
-        QString vi, en;
+        const char* text;
         const char* kind;
         QString name;
         ReviewSurveyResult result;
     } buttons[] = {
-        {QStringLiteral("♟ Đồng hành cùng app"), QStringLiteral("♟ Stay with the app"), "filled",
+        {/*% "♟ Stay with the app" */ QT_TRID_NOOP("shell_stay_with_app"), "filled",
          QStringLiteral("surveyPositive"), ReviewSurveyResult::positive},
-        {QStringLiteral("Chưa hài lòng lắm"), QStringLiteral("Not quite satisfied"), "outlined",
+        {/*% "Not quite satisfied" */ QT_TRID_NOOP("shell_not_quite_satisfied"), "outlined",
          QStringLiteral("surveyNegative"), ReviewSurveyResult::negative},
-        {QStringLiteral("Để sau"), QStringLiteral("Later"), "flat", QStringLiteral("surveyLater"),
+        {/*% "Later" */ QT_TRID_NOOP("shell_later"), "flat", QStringLiteral("surveyLater"),
          ReviewSurveyResult::deferred},
     };
     for (const auto& b : buttons) {
-        QPushButton* w = keptText(button(QString(), b.kind, b.name), b.vi, b.en);
+        QPushButton* w = keptText(button(QString(), b.kind, b.name), b.text);
         const ReviewSurveyResult result = b.result;
         connect(w, &QPushButton::clicked, this, [this, result] { emit answered(result); });
         col->addWidget(w);
@@ -150,8 +147,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 18);
     // The store's in-app review has no desktop form: the dialog is the app's own, and says whose review it is.
-    auto* badge = keptText(label(QString(), 9, true, true), QStringLiteral("Đánh giá trên Google Play"),
-                           QStringLiteral("Review on Google Play"));
+    auto* badge = keptText(label(QString(), 9, true, true), /*% "Review on Google Play" */ QT_TRID_NOOP("shell_review_google_play"));
     badge->setObjectName(QStringLiteral("ratingBadge"));
     badge->setAlignment(Qt::AlignCenter);
     outer->addWidget(badge);
@@ -167,8 +163,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     keepTranslated(name, [name] { name->setText(appTitle()); });
     name->setAlignment(Qt::AlignCenter);
     col->addWidget(name);
-    auto* sub = keptText(label(QString(), 11, false, true), QStringLiteral("Đánh giá trải nghiệm của bạn"),
-                     QStringLiteral("Rate your experience"));
+    auto* sub = keptText(label(QString(), 11, false, true), /*% "Rate your experience" */ QT_TRID_NOOP("shell_rate_experience"));
     sub->setAlignment(Qt::AlignCenter);
     col->addWidget(sub);
     auto* stars = new QHBoxLayout();
@@ -191,10 +186,8 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     stars->addStretch();
     col->addLayout(stars);
     auto* row = new QHBoxLayout();
-    QPushButton* cancel = keptText(button(QString(), "outlined", QStringLiteral("ratingCancel")), QStringLiteral("Hủy"),
-                               QStringLiteral("Cancel"));
-    submit_ = keptText(button(QString(), "filled", QStringLiteral("ratingSubmit")), QStringLiteral("Gửi"),
-                   QStringLiteral("Submit"));
+    QPushButton* cancel = keptText(button(QString(), "outlined", QStringLiteral("ratingCancel")), /*% "Cancel" */ QT_TRID_NOOP("common_cancel"));
+    submit_ = keptText(button(QString(), "filled", QStringLiteral("ratingSubmit")), /*% "Submit" */ QT_TRID_NOOP("shell_submit"));
     connect(cancel, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     connect(submit_, &QPushButton::clicked, this, &ReviewRatingDialog::submit);
     row->addWidget(cancel);
@@ -211,16 +204,14 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     check->setAlignment(Qt::AlignCenter);
     check->setStyleSheet(QStringLiteral("color: %1;").arg(css(styleAccentColor(style))));
     tcol->addWidget(check);
-    auto* title = keptText(label(QString(), 14, true), QStringLiteral("Cảm ơn bạn đã đánh giá!"),
-                       QStringLiteral("Thanks for your rating!"));
+    auto* title = keptText(label(QString(), 14, true), /*% "Thanks for your rating!" */ QT_TRID_NOOP("shell_thanks_rating"));
     title->setAlignment(Qt::AlignCenter);
     tcol->addWidget(title);
     thanksLine_ = label(QString(), 11, false, true);
     thanksLine_->setObjectName(QStringLiteral("ratingThanksLine"));
     thanksLine_->setAlignment(Qt::AlignCenter);
     tcol->addWidget(thanksLine_);
-    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("ratingClose")), QStringLiteral("Đóng"),
-                              QStringLiteral("Close"));
+    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("ratingClose")), /*% "Close" */ QT_TRID_NOOP("common_close"));
     connect(close, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     tcol->addStretch();
     tcol->addWidget(close);
@@ -265,14 +256,11 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     auto* col = new QVBoxLayout(form);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    col->addWidget(keptText(label(QString(), 14, true), QStringLiteral("Góp ý cho Ostravel"),
-                        QStringLiteral("Suggest to Pelvaro")));
-    col->addWidget(keptText(label(QString(), 11, false, true),
-                        QStringLiteral("Chúng tôi có thể cải thiện điều gì để bạn có trải nghiệm tốt hơn?"),
-                        QStringLiteral("What can we improve to give you a better experience?")));
+    col->addWidget(keptText(label(QString(), 14, true), /*% "Suggest to Pelvaro" */ QT_TRID_NOOP("shell_suggest_pelvaro")));
+    col->addWidget(keptText(label(QString(), 11, false, true), /*% "What can we improve to give you a better experience?" */ QT_TRID_NOOP("shell_what_can_we_improve_give")));
     editor_ = new QPlainTextEdit();
     editor_->setObjectName(QStringLiteral("suggestionText"));
-    keepPlaceholder(editor_, QStringLiteral("Chia sẻ cảm nhận của bạn..."), QStringLiteral("Share your thoughts..."));
+    keepPlaceholder(editor_, /*% "Share your thoughts..." */ QT_TRID_NOOP("shell_share_thoughts"));
     editor_->setFixedHeight(editor_->fontMetrics().lineSpacing() * 4 + 20);
     // The limit holds for typing and pasting alike.
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
@@ -289,10 +277,8 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     });
     col->addWidget(editor_);
     auto* row = new QHBoxLayout();
-    QPushButton* later = keptText(button(QString(), "outlined", QStringLiteral("suggestionLater")), QStringLiteral("Để sau"),
-                              QStringLiteral("Later"));
-    QPushButton* send = keptText(button(QString(), "filled", QStringLiteral("suggestionSend")), QStringLiteral("Gửi góp ý"),
-                             QStringLiteral("Send feedback"));
+    QPushButton* later = keptText(button(QString(), "outlined", QStringLiteral("suggestionLater")), /*% "Later" */ QT_TRID_NOOP("shell_later"));
+    QPushButton* send = keptText(button(QString(), "filled", QStringLiteral("suggestionSend")), /*% "Send feedback" */ QT_TRID_NOOP("shell_send_feedback"));
     connect(later, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     connect(send, &QPushButton::clicked, this, &ReviewSuggestionDialog::send);
     row->addWidget(later, 1);
@@ -305,16 +291,13 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     tcol->setContentsMargins(0, 0, 0, 0);
     tcol->setSpacing(10);
     tcol->addStretch();
-    auto* title = keptText(label(QString(), 14, true), QStringLiteral("Cảm ơn bạn!"), QStringLiteral("Thank you!"));
+    auto* title = keptText(label(QString(), 14, true), /*% "Thank you!" */ QT_TRID_NOOP("shell_thank"));
     title->setAlignment(Qt::AlignCenter);
     tcol->addWidget(title);
-    auto* body = keptText(label(QString(), 11, false, true),
-                      QStringLiteral("Phản hồi của bạn là nguồn động lực quý giá để chúng tôi không ngừng cải thiện Ostravel."),
-                      QStringLiteral("Your feedback is precious motivation for us to keep improving Pelvaro."));
+    auto* body = keptText(label(QString(), 11, false, true), /*% "Your feedback is precious motivation for us to keep improving Pelvaro." */ QT_TRID_NOOP("shell_feedback_precious_motivation_us_keep"));
     body->setAlignment(Qt::AlignCenter);
     tcol->addWidget(body);
-    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("suggestionClose")), QStringLiteral("Đóng"),
-                              QStringLiteral("Close"));
+    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("suggestionClose")), /*% "Close" */ QT_TRID_NOOP("common_close"));
     connect(close, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     tcol->addStretch();
     tcol->addWidget(close);

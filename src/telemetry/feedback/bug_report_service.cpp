@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "core/json_reader.h"
 #include "core/structured_logger.h"
+#include "core/text_translator.h"
 #include "shared/media/image_compress_helper.h"
 
 #include <QFile>
@@ -28,12 +29,12 @@ QString text(const char* id) { return qtTrId(id); }
 
 QString bugCategoryLabel(BugCategory category, bool vietnamese) {
     switch (category) {
-    case BugCategory::ui: return vietnamese ? QStringLiteral("Giao diện (UI)") : QStringLiteral("User Interface (UI)");
-    case BugCategory::gameplay: return vietnamese ? QStringLiteral("Lỗi chơi game") : QStringLiteral("Gameplay Error");
-    case BugCategory::network: return vietnamese ? QStringLiteral("Kết nối mạng") : QStringLiteral("Network Connection");
-    case BugCategory::performance: return vietnamese ? QStringLiteral("Hiệu năng") : QStringLiteral("Performance");
-    case BugCategory::account: return vietnamese ? QStringLiteral("Tài khoản") : QStringLiteral("Account");
-    case BugCategory::other: return vietnamese ? QStringLiteral("Khác") : QStringLiteral("Other");
+    case BugCategory::ui: return translatedText(/*% "User Interface (UI)" */ QT_TRID_NOOP("telemetry_user_interface_ui"), vietnamese);
+    case BugCategory::gameplay: return translatedText(/*% "Gameplay Error" */ QT_TRID_NOOP("telemetry_gameplay_error"), vietnamese);
+    case BugCategory::network: return translatedText(/*% "Network Connection" */ QT_TRID_NOOP("telemetry_network_connection"), vietnamese);
+    case BugCategory::performance: return translatedText(/*% "Performance" */ QT_TRID_NOOP("telemetry_performance"), vietnamese);
+    case BugCategory::account: return translatedText(/*% "Account" */ QT_TRID_NOOP("telemetry_account"), vietnamese);
+    case BugCategory::other: return translatedText(/*% "Other" */ QT_TRID_NOOP("telemetry_other"), vietnamese);
     }
     return {};
 }

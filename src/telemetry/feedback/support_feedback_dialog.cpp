@@ -190,9 +190,9 @@ private:
 // A whole-row button: icon disc, two lines, trailing arrow.
 class LinkRow : public QFrame {
 public:
-    // `firstVi` given: the first line is a text of the app, in the language in force.
+    // `firstId` given: the first line is a text of the app, in the language in force.
     LinkRow(const QString& icon, const QString& first, const QString& second, AppVisualStyle style,
-            std::function<void()> tap, const QString& firstVi = {})
+            std::function<void()> tap, const char* firstId = nullptr)
         : tap_(std::move(tap)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_StyledBackground, true);
@@ -213,7 +213,7 @@ public:
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         auto* a = new QLabel(first);
-        if (!firstVi.isEmpty()) keepText(a, firstVi, first);
+        if (firstId) keepText(a, firstId);
         a->setProperty("muted", true);
         auto* b = caption(second);
         b->setObjectName(QStringLiteral("linkValue"));
@@ -272,12 +272,12 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
     auto* header = new QHBoxLayout();
     auto* heads = new QVBoxLayout();
     heads->setSpacing(2);
-    auto* title = keptText(caption(QString()), QStringLiteral("Hỗ trợ & Góp ý"), QStringLiteral("Support & Feedback"));
+    auto* title = keptText(caption(QString()), /*% "Support & Feedback" */ QT_TRID_NOOP("telemetry_support_feedback"));
     QFont tf = title->font();
     tf.setPointSizeF(tf.pointSizeF() * 1.35);
     title->setFont(tf);
     heads->addWidget(title);
-    auto* sub = keptText(new QLabel, QStringLiteral("Chúng tôi luôn lắng nghe bạn"), QStringLiteral("We're always listening"));
+    auto* sub = keptText(new QLabel, /*% "We're always listening" */ QT_TRID_NOOP("telemetry_were_always_listening"));
     sub->setProperty("muted", true);
     heads->addWidget(sub);
     header->addLayout(heads, 1);
@@ -294,10 +294,10 @@ SupportFeedbackDialog::SupportFeedbackDialog(ProviderContainer& container, QWidg
 
     auto* tabRow = new QHBoxLayout();
     tabRow->setSpacing(0);
-    const std::pair<QString, QString> names[2] = {{QStringLiteral("Báo lỗi"), QStringLiteral("Report Bug")},
-                                                  {QStringLiteral("Liên hệ"), QStringLiteral("Contact")}};
+    const char* const names[2] = {/*% "Report Bug" */ QT_TRID_NOOP("telemetry_report_bug"),
+                                  /*% "Contact" */ QT_TRID_NOOP("telemetry_contact")};
     for (int i = 0; i < 2; ++i) {
-        tabs_[i] = keptText(new UnderlineTab, names[i].first, names[i].second);
+        tabs_[i] = keptText(new UnderlineTab, names[i]);
         tabs_[i]->setObjectName(i == 0 ? QStringLiteral("tabReport") : QStringLiteral("tabContact"));
         tabs_[i]->setCheckable(true);
         tabs_[i]->setCursor(Qt::PointingHandCursor);
@@ -387,7 +387,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
         const AppLocalizations* t = AppLocalizations::current();
         return !t || t->isVietnamese();
     }();
-    col->addWidget(keptText(caption(QString()), QStringLiteral("Phân loại lỗi *"), QStringLiteral("Category *")));
+    col->addWidget(keptText(caption(QString()), /*% "Category *" */ QT_TRID_NOOP("telemetry_category")));
     categoryBox_ = new QComboBox();
     categoryBox_->setObjectName(QStringLiteral("bugCategory"));
     categoryBox_->setProperty(ControlStyle::kCornerRadiusProperty, 10);
@@ -405,27 +405,27 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     });
     col->addWidget(categoryBox_);
 
-    col->addWidget(keptText(caption(QString()), QStringLiteral("Tiêu đề lỗi *"), QStringLiteral("Bug Title *")));
+    col->addWidget(keptText(caption(QString()), /*% "Bug Title *" */ QT_TRID_NOOP("telemetry_bug_title")));
     title_ = new QLineEdit();
     title_->setObjectName(QStringLiteral("bugTitle"));
-    keepPlaceholder(title_, QStringLiteral("Nhập tiêu đề ngắn gọn..."), QStringLiteral("Enter a brief title..."));
+    keepPlaceholder(title_, /*% "Enter a brief title..." */ QT_TRID_NOOP("telemetry_enter_brief_title"));
     col->addWidget(title_);
 
-    col->addWidget(keptText(caption(QString()), QStringLiteral("Mô tả chi tiết *"), QStringLiteral("Detailed Description *")));
+    col->addWidget(keptText(caption(QString()), /*% "Detailed Description *" */ QT_TRID_NOOP("telemetry_detailed_description")));
     description_ = new QPlainTextEdit();
     description_->setObjectName(QStringLiteral("bugDescription"));
-    keepPlaceholder(description_, QStringLiteral("Mô tả chi tiết lỗi..."), QStringLiteral("Detailed description of the bug..."));
+    keepPlaceholder(description_, /*% "Detailed description of the bug..." */ QT_TRID_NOOP("telemetry_detailed_description_bug"));
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 + 22);
     description_->setTabChangesFocus(true);
     col->addWidget(description_);
 
-    col->addWidget(keptText(caption(QString()), QStringLiteral("Hình ảnh (Tối đa 3)"), QStringLiteral("Images (Max 3)")));
+    col->addWidget(keptText(caption(QString()), /*% "Images (Max 3)" */ QT_TRID_NOOP("telemetry_images_max_3")));
     auto* stripHost = new QWidget();
     strip_ = new QHBoxLayout(stripHost);
     strip_->setContentsMargins(0, 0, 0, 0);
     strip_->setSpacing(10);
     col->addWidget(stripHost);
-    auto* hint = keptText(new QLabel, QStringLiteral("Tối đa 3 ảnh"), QStringLiteral("Maximum 3 images"));
+    auto* hint = keptText(new QLabel, /*% "Maximum 3 images" */ QT_TRID_NOOP("telemetry_maximum_3_images"));
     hint->setProperty("muted", true);
     QFont hf = hint->font();
     hf.setPixelSize(11);  // the smallest text the app draws
@@ -456,11 +456,11 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
 }
 
 QWidget* SupportFeedbackDialog::linkRow(const QString& name, const QString& icon, const QString& first,
-                                        const QString& second, std::function<QString()> link, const QString& firstVi) {
+                                        const QString& second, std::function<QString()> link, const char* firstId) {
     QPointer<SupportFeedbackDialog> self(this);
     auto* row = new LinkRow(icon, first, second, style_, [self, link] {
         if (self) self->openLink(link());
-    }, firstVi);
+    }, firstId);
     // The tests and the keyboard reach each row by its own name; the frame keeps its style.
     auto* holder = new QWidget();
     holder->setObjectName(name);
@@ -475,14 +475,13 @@ QWidget* SupportFeedbackDialog::buildContactTab() {
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 4, 0, 4);
     col->setSpacing(10);
-    col->addWidget(keptText(caption(QString()), QStringLiteral("Kết nối với chúng tôi qua các kênh chính thức để được hỗ trợ nhanh nhất:"),
-                                    QStringLiteral("Connect with us through official channels for fastest support:")));
+    col->addWidget(keptText(caption(QString()), /*% "Connect with us through official channels for fastest support:" */ QT_TRID_NOOP("telemetry_connect_with_us_through_official")));
     ProviderContainer* c = &container_;
     const QString mail = c->read(appConfigServiceProvider)->supportMail();
     col->addWidget(linkRow(QStringLiteral("contactSupport"), QStringLiteral("✉"), QStringLiteral("Support Email"), mail,
                            [c] { return QStringLiteral("mailto:") + c->read(appConfigServiceProvider)->supportMail(); },
-                           QStringLiteral("Email Hỗ Trợ")));
-    col->addWidget(keptText(caption(QString()), QStringLiteral("Liên hệ"), QStringLiteral("Contact")));
+                           /*% "Support Email" */ QT_TRID_NOOP("telemetry_support_email")));
+    col->addWidget(keptText(caption(QString()), /*% "Contact" */ QT_TRID_NOOP("telemetry_contact")));
     // The product's name follows the language, as the window title does.
     auto named = [](QWidget* row, const QString& before, const QString& after) {
         auto* value = row->findChild<QLabel*>(QStringLiteral("linkValue"));

@@ -72,7 +72,7 @@ private:
     QWidget* buildReportTab();
     QWidget* buildContactTab();
     QWidget* linkRow(const QString& name, const QString& icon, const QString& first, const QString& second,
-                     std::function<QString()> link, const QString& firstVi = {});
+                     std::function<QString()> link, const char* firstId = nullptr);
     void rebuildStrip();
     // The colours of the theme in force: the visual style's in the light
     // theme, the dark wood's in the dark one.

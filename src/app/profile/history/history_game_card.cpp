@@ -431,7 +431,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     auto* save = new HistoryButton(iconGlyph(0xE598), this);
     save_ = save;
     save_->setObjectName(QStringLiteral("saveToRecords"));
-    save_->setToolTip(vi ? QStringLiteral("Lưu vào kỳ phổ") : QStringLiteral("Save to Personal Game Records"));
+    save_->setToolTip(/*% "Save to Personal Game Records" */ qtTrId("app_save_personal_game_records"));
     save_->setCursor(Qt::PointingHandCursor);
     save_->setFont(AppFonts::iconFont(22));
     save_->setFixedSize(34, 34);

@@ -2,6 +2,7 @@
 
 #include "core/data_names.h"
 #include "core/json_reader.h"
+#include "core/text_translator.h"
 #include "core/theme_tokens.h"
 #include "shared/move_list/move_quality.h"
 
@@ -68,7 +69,7 @@ HistoryListState historyStateForPreference(std::optional<QString> preferenceName
 QString historyOpponentName(const HistoryOpponent& opponent, bool vietnamese) {
     if (!opponent.username.isEmpty()) return opponent.username;
     if (!opponent.id.isEmpty()) return QStringLiteral("User_") + opponent.id.left(4);
-    return vietnamese ? QStringLiteral("Đối thủ") : QStringLiteral("Opponent");
+    return translatedText(/*% "Opponent" */ QT_TRID_NOOP("social_opponent"), vietnamese);
 }
 
 HistoryResultKind historyResultKind(const QString& result) {
@@ -81,13 +82,13 @@ HistoryResultKind historyResultKind(const QString& result) {
 QString historyResultWord(HistoryResultKind kind, bool vietnamese) {
     switch (kind) {
         case HistoryResultKind::win:
-            return vietnamese ? QStringLiteral("THẮNG") : QStringLiteral("WIN");
+            return translatedText(/*% "WIN" */ QT_TRID_NOOP("app_win"), vietnamese);
         case HistoryResultKind::loss:
-            return vietnamese ? QStringLiteral("THUA") : QStringLiteral("LOSS");
+            return translatedText(/*% "LOSS" */ QT_TRID_NOOP("app_loss"), vietnamese);
         case HistoryResultKind::draw:
             break;
     }
-    return vietnamese ? QStringLiteral("HÒA") : QStringLiteral("DRAW");
+    return translatedText(/*% "DRAW" */ QT_TRID_NOOP("app_draw"), vietnamese);
 }
 
 QColor historyResultColor(HistoryResultKind kind, bool dark) {
@@ -149,12 +150,12 @@ QColor historyChartSideColor(int gameTypeId, bool white) {
 }
 
 QString historyStartTimeText(const std::optional<QDateTime>& start, bool vietnamese) {
-    if (!start) return vietnamese ? QStringLiteral("Thời gian không xác định") : QStringLiteral("Unknown time");
+    if (!start) return translatedText(/*% "Unknown time" */ QT_TRID_NOOP("app_unknown_time"), vietnamese);
     return start->toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 QString historyMoveCountText(int moveCount, bool vietnamese) {
-    return QString::number(moveCount) + (vietnamese ? QStringLiteral(" nước") : QStringLiteral(" moves"));
+    return QString::number(moveCount) + (translatedText(/*% " moves" */ QT_TRID_NOOP("online_moves"), vietnamese));
 }
 
 QString historyOwnName(const std::optional<QString>& displayName, const std::optional<QString>& username) {

@@ -35,11 +35,6 @@ namespace pelvaro {
 
 namespace {
 
-bool vietnamese() {
-    const AppLocalizations* t = AppLocalizations::current();
-    return !t || t->isVietnamese();
-}
-
 QColor alpha(QColor c, qreal a) {
     c.setAlphaF(float(a));
     return c;
@@ -337,7 +332,6 @@ void UserGameHistoryPage::clearContent() {
 
 void UserGameHistoryPage::render(const AsyncValue<HistoryPage>& value) {
     clearContent();
-    const bool vi = vietnamese();
     auto* holder = new QWidget(this);
     holder->setObjectName(QStringLiteral("historyContent"));
     auto* box = new QVBoxLayout(holder);
@@ -352,7 +346,7 @@ void UserGameHistoryPage::render(const AsyncValue<HistoryPage>& value) {
         consolePrint(QStringLiteral("🔍 [UserGameHistory] Load error: ") + value.error() + QStringLiteral("\n") +
                      QStringLiteral("#0 UserGameHistoryPage::render"));
         const QColor red = !look_.themeColors ? fixedTone(ThemeToken::woodCrimson) : tone(look_.dark, ThemeToken::error);
-        box->addWidget(buildMessage(0xE238, red, vi ? QStringLiteral("Không thể tải lịch sử") : QStringLiteral("Could not load history"),
+        box->addWidget(buildMessage(0xE238, red, /*% "Could not load history" */ qtTrId("app_could_not_load_history"),
                                     true));
     } else {
         box->addWidget(buildData(value.value()));
@@ -399,7 +393,6 @@ QWidget* UserGameHistoryPage::buildMessage(uint icon, const QColor& iconColor, c
 }
 
 QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
-    const bool vi = vietnamese();
     auto* w = new QWidget();
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
@@ -407,9 +400,9 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
 
     if (!options_.gameTypeId) {
         typeControl_ = new HistorySegmentedControl(
-            {{0, vi ? QStringLiteral("Tất cả") : QStringLiteral("All")},
-             {1, vi ? QStringLiteral("Cờ vua") : QStringLiteral("Chess")},
-             {2, vi ? QStringLiteral("Cờ tướng") : QStringLiteral("Xiangqi")}},
+            {{0, /*% "All" */ qtTrId("online_filter_all")},
+             {1, /*% "Chess" */ qtTrId("common_chess")},
+             {2, /*% "Xiangqi" */ qtTrId("common_xiangqi")}},
             state_.typeFilter.value_or(0), look_, w);
         typeControl_->setObjectName(QStringLiteral("historyTypeFilter"));
         typeControl_->setMaximumWidth(560);
@@ -420,7 +413,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
         col->addSpacing(12);
         if (state_.typeFilter == 2) {
             variantControl_ = new HistorySegmentedControl(
-                {{2, vi ? QStringLiteral("Cờ tướng") : QStringLiteral("Xiangqi")},
+                {{2, /*% "Xiangqi" */ qtTrId("common_xiangqi")},
                  {3, hiddenVariantName()}},
                 state_.xiangqiVariant, look_, w);
             variantControl_->setObjectName(QStringLiteral("historyVariantFilter"));
@@ -447,7 +440,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     summary->addStretch(1);
     const int pages = historyPageCount(page.totalGamesPlayed);
     if (pages > 1) {
-        previous_ = iconButton(0xE5CB, look_.text, vi ? QStringLiteral("Trang trước") : QStringLiteral("Previous page"), w);
+        previous_ = iconButton(0xE5CB, look_.text, /*% "Previous page" */ qtTrId("library_previous_page"), w);
         previous_->setObjectName(QStringLiteral("historyPrevious"));
         previous_->setEnabled(state_.page >= 2);
         connect(previous_, &QPushButton::clicked, this, [this] { setPage(state_.page - 1); });
@@ -455,7 +448,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
         pageLabel_->setObjectName(QStringLiteral("historyPageLabel"));
         pageLabel_->setFont(AppFonts::textFont(15, QFont::DemiBold));
         inkWith(pageLabel_, look_.text);
-        next_ = iconButton(0xE5CC, look_.text, vi ? QStringLiteral("Trang sau") : QStringLiteral("Next page"), w);
+        next_ = iconButton(0xE5CC, look_.text, /*% "Next page" */ qtTrId("library_next_page"), w);
         next_->setObjectName(QStringLiteral("historyNext"));
         next_->setEnabled(state_.page < pages);
         connect(next_, &QPushButton::clicked, this, [this] { setPage(state_.page + 1); });
@@ -469,7 +462,7 @@ QWidget* UserGameHistoryPage::buildData(const HistoryPage& page) {
     if (page.games.isEmpty()) {
         view_ = View::empty;
         const QColor gold = !look_.themeColors ? fixedTone(ThemeToken::parchmentGold) : look_.secondaryText;
-        col->addWidget(buildMessage(0xE33A, gold, vi ? QStringLiteral("Chưa có dữ liệu lịch sử") : QStringLiteral("No history data available"),
+        col->addWidget(buildMessage(0xE33A, gold, /*% "No history data available" */ qtTrId("app_no_history_data_available"),
                                     false),
                        1);
         return w;
@@ -603,7 +596,6 @@ GameHistoryScreen::GameHistoryScreen(ProviderContainer& container, QWidget* pare
 
 void GameHistoryScreen::rebuild() {
     const bool dark = darkOf(container_);
-    const bool vi = vietnamese();
     const QColor text = sheetLook(dark).title;
     const QColor secondary = sheetLook(dark).mutedInk;
     for (QPushButton* b : {back_, static_cast<QPushButton*>(brightness_), settings_}) {
@@ -611,15 +603,15 @@ void GameHistoryScreen::rebuild() {
         look.disabledInk = QColor();
         static_cast<HistoryButton*>(b)->setLook(look);
     }
-    back_->setToolTip(vi ? QStringLiteral("Quay lại") : QStringLiteral("Back"));
+    back_->setToolTip(/*% "Back" */ qtTrId("common_back"));
     brightness_->setText(iconGlyph(dark ? 0xE1B0 : 0xE37A));
-    brightness_->setToolTip(vi ? QStringLiteral("Đổi sáng/tối") : QStringLiteral("Toggle light/dark"));
-    settings_->setToolTip(vi ? QStringLiteral("Cài đặt") : QStringLiteral("Settings"));
-    const QString title = vi ? QStringLiteral("Lịch sử ván đấu") : QStringLiteral("Game History");
+    brightness_->setToolTip(/*% "Toggle light/dark" */ qtTrId("app_toggle_light_dark"));
+    settings_->setToolTip(/*% "Settings" */ qtTrId("app_profile_tab_settings"));
+    const QString title = /*% "Game History" */ qtTrId("app_game_history");
     title_->setProperty("fullText", title);
     elideTitle();
     inkWith(title_, text);
-    subtitle_->setText(vi ? QStringLiteral("Theo dõi kết quả và phân tích nhanh") : QStringLiteral("Track results and quick analysis"));
+    subtitle_->setText(/*% "Track results and quick analysis" */ qtTrId("app_track_results_quick_analysis"));
     subtitle_->setMaximumHeight(QFontMetrics(subtitle_->font()).lineSpacing() * 2 + 2);
     inkWith(subtitle_, secondary);
     update();

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""The source check's text rule: what it finds in a source file and what it
+leaves (ids, language codes, non-language choices, comments)."""
+
+import importlib.util
+import sys
+
+spec = importlib.util.spec_from_file_location("check_sources", sys.argv[1])
+check = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check)
+
+# (source, kinds found in it)
+CASES = [
+    ('keepText(label, QStringLiteral("Xin chào"), QStringLiteral("Hello"));', ["literal-text"]),
+    ('auto* t = keptText(caption(QString()),\n    QStringLiteral("Hỗ trợ"),\n    QStringLiteral("Support"));', ["literal-text"]),
+    ('keepPlaceholder(edit_, "Type here");', ["literal-text"]),
+    ('keepText(label, /*% "Hello" */ QT_TRID_NOOP("common_hello"));', []),
+    ('keptText(button(QString(), "filled", QStringLiteral("ratingSend")), b.text);', []),
+    ('title->setText(vi ? QStringLiteral("Đăng nhập") : QStringLiteral("Sign In"));', ["language-pair"]),
+    ('return options_.vietnamese ? "Ván đấu"\n                           : "Match";', ["language-pair"]),
+    ('x = (self->vietnamese() ? QStringLiteral("Lỗi: ") : QStringLiteral("Error: ")) + e;', ["language-pair"]),
+    ('chip->setText(vi ? QStringLiteral("VI") : QStringLiteral("EN"));', []),
+    ('setLocale(isVietnamese_ ? QStringLiteral("vi") : QStringLiteral("en"));', []),
+    ('row->setObjectName(red ? QStringLiteral("engineRowRed") : QStringLiteral("engineRowBlack"));', []),
+    ('// was: vi ? QStringLiteral("Đóng") : QStringLiteral("Close")', []),
+    ('close->setText(translatedText(/*% "Close" */ QT_TRID_NOOP("common_close"), vi));', []),
+]
+
+failed = 0
+for source, kinds in CASES:
+    got = [kind for _n, kind, _line in check.places(source)]
+    if got != kinds:
+        print(f"FAIL: {source!r}\n  found {got}, expected {kinds}")
+        failed += 1
+print("source check fixtures:", "failed" if failed else "pass")
+sys.exit(1 if failed else 0)
