@@ -221,6 +221,29 @@ void listenToLook(QWidget* widget, ProviderContainer& c, const std::function<voi
         shared->listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
 }
 
+class PlacedRunner : public QObject {
+public:
+    PlacedRunner(QWidget* widget, std::function<void()> build) : QObject(widget), widget_(widget), build_(std::move(build)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool placed = event->type() == QEvent::ParentChange && widget_->parentWidget();
+        if (watched == widget_ && (placed || event->type() == QEvent::Polish)) {
+            widget_->removeEventFilter(this);
+            const auto build = std::move(build_);
+            deleteLater();
+            build();
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> build_;
+};
+
 class LookFollower : public QObject {
 public:
     LookFollower(QWidget* widget, std::function<void()> apply)
@@ -289,6 +312,12 @@ void followLookAndLanguage(QWidget* widget, std::function<void()> apply) {
     if (!widget || !apply) return;
     apply();
     new LookFollower(widget, std::move(apply));
+}
+
+void whenPlaced(QWidget* widget, std::function<void()> build) {
+    if (!widget || !build) return;
+    if (widget->parentWidget() || widget->testAttribute(Qt::WA_WState_Polished)) return build();
+    new PlacedRunner(widget, std::move(build));
 }
 
 void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply) {

@@ -84,5 +84,10 @@ void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::f
 void fillParent(QWidget* widget);
 // Removes a widget's layout and every child widget, so it can be built again.
 void clearWidget(QWidget* widget);
+// Runs `build` once `widget` has a parent (at once if it has one) or is first
+// polished, whichever comes first. Rows made in a page before the router puts
+// it in the window are styled twice: alone, and again under the window's style
+// sheet, which for a full list costs tens of milliseconds.
+void whenPlaced(QWidget* widget, std::function<void()> build);
 
 }  // namespace pelvaro
