@@ -64,6 +64,17 @@ QImage decodedImage(const QString& path, const QSize& box) {
     const QString key = file + u'@' + QString::number(keyed.width()) + u'x' + QString::number(keyed.height());
     if (QImage* hit = smallImageCache().object(key)) return *hit;
     if (QImage* hit = imageCache().object(key)) return *hit;
+    const QImage image = decodeImageFile(file, box);
+    if (image.isNull()) return {};
+    const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    QCache<QString, QImage>& cache = kib <= kSmallImageKiB ? smallImageCache() : imageCache();
+    cache.insert(key, new QImage(image), std::min(kib, cache.maxCost()));
+    return image;
+}
+
+QImage decodeImageFile(const QString& path, const QSize& box) {
+    if (path.isEmpty()) return {};
+    const QString file = resolvePath(path);
     QImageReader reader(file);
     reader.setAutoTransform(true);
     const QSize original = reader.size();
@@ -73,13 +84,9 @@ QImage decodedImage(const QString& path, const QSize& box) {
         scale = std::min(scale, 1.0);
         reader.setScaledSize(QSize(std::max(1, qRound(original.width() * scale)), std::max(1, qRound(original.height() * scale))));
     }
-    QImage image = reader.read();
+    const QImage image = reader.read();
     if (image.isNull()) return {};
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-    QCache<QString, QImage>& cache = kib <= kSmallImageKiB ? smallImageCache() : imageCache();
-    cache.insert(key, new QImage(image), std::min(kib, cache.maxCost()));
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QString kitIconGlyph(uint materialCodePoint) {

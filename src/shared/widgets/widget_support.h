@@ -34,6 +34,8 @@ void setTextColour(QWidget* widget, const QColor& colour);
 // covers `box` (a height of 0 means "by width only"), never above the file's own
 // size; cached by path and size. A null image when it cannot be read.
 QImage decodedImage(const QString& path, const QSize& box);
+// The same decode without the cache: safe on any thread.
+QImage decodeImageFile(const QString& path, const QSize& box);
 
 // The glyph text and font for a Material icon code point.
 QString kitIconGlyph(uint materialCodePoint);
