@@ -389,6 +389,9 @@ QWidget* LeaderboardPage::buildBody() {
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("leaderboardRows"));
     list->setAttribute(Qt::WA_TranslucentBackground);
+    // In the scroll area before the rows go in: handing it a filled list
+    // moves every row under the viewport, which resolves its style again.
+    scroll->setWidget(list);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, px(4), px(6), px(24));
     col->setSpacing(px(12));
@@ -437,7 +440,6 @@ QWidget* LeaderboardPage::buildBody() {
             }
     }
     col->addStretch(1);
-    scroll->setWidget(list);
     return scroll;
 }
 
