@@ -217,7 +217,7 @@ QWidget* segments(const QList<std::pair<E, QString>>& items, E chosen, std::func
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setProperty("designerStrip", true);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
+    scroll->setProperty("designerSegments", true);  // its height is set once the sheet styles the row
     return scroll;
 }
 
@@ -582,6 +582,14 @@ OrnateButtonDesigner::OrnateButtonDesigner(QWidget* parent) : QWidget(parent) {
     // One sheet for the whole designer, set once its children exist: a sheet
     // on each control makes every one of them resolve its style on its own.
     setStyleSheet(designerSheet());
+    fitSegmentRows();
+}
+
+// Each row of segments takes its height under the designer's sheet (padded).
+void OrnateButtonDesigner::fitSegmentRows() {
+    if (styleSheet().isEmpty()) return;  // the constructor sets the sheet, then fits
+    for (auto* strip : customPanel_->findChildren<QScrollArea*>())
+        if (strip->property("designerSegments").toBool()) strip->setFixedHeight(strip->widget()->sizeHint().height() + 4);
 }
 
 QSize OrnateButtonDesigner::sizeHint() const {
@@ -642,6 +650,7 @@ void OrnateButtonDesigner::rebuildCustom() {
     }
     customPanel_ = buildCustomPanel();
     customHost_->layout()->addWidget(customPanel_);
+    fitSegmentRows();
 }
 
 QWidget* OrnateButtonDesigner::buildCustomPanel() {
