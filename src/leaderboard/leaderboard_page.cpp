@@ -161,8 +161,11 @@ void LeaderboardPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(ev
 
 // The pattern's smooth scale to the whole window is the dearest part of a frame
 // and the entrance paints the page behind every row: the finished backdrop is
-// kept for the size and look and copied after.
+// kept for the size and look and copied after. The last one made outlives the
+// page, so a return to the board neither decodes nor scales the pattern again.
 void LeaderboardPage::paintEvent(QPaintEvent* event) {
+    static QImage lastBackdrop;  // UI thread only
+    static QString lastBackdropKey;
     const AppVisualStyle style = container_.read(visualStyleProvider);
     const qreal dpr = devicePixelRatioF();
     const auto theme = container_.read(themeControllerProvider);
@@ -171,6 +174,10 @@ void LeaderboardPage::paintEvent(QPaintEvent* event) {
     const QString key = asset + u'|' + QString::number(int(style)) + u'|' + QString::number(dark) + u'|' +
                         QString::number(dpr);
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
+    if ((backdrop_.size() != pixels || backdropKey_ != key) && lastBackdrop.size() == pixels && lastBackdropKey == key) {
+        backdrop_ = lastBackdrop;
+        backdropKey_ = key;
+    }
     if (backdrop_.size() != pixels || backdropKey_ != key) {
         backdrop_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         backdrop_.setDevicePixelRatio(dpr);
@@ -187,7 +194,10 @@ void LeaderboardPage::paintEvent(QPaintEvent* event) {
         p.fillRect(rect(), themedBackgroundTint(style));
         // The dark theme dims the pattern.
         if (dark) p.fillRect(rect(), anyThemeToken(ThemeToken::backdropDim));
+        p.end();
         backdropKey_ = key;
+        lastBackdrop = backdrop_;
+        lastBackdropKey = key;
     }
     QPainter p(this);
     const QRect dirty = event->rect();
@@ -379,6 +389,9 @@ QWidget* LeaderboardPage::buildBody() {
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("leaderboardRows"));
     list->setAttribute(Qt::WA_TranslucentBackground);
+    // In the scroll area before the rows go in: handing it a filled list
+    // moves every row under the viewport, which resolves its style again.
+    scroll->setWidget(list);
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(0, px(4), px(6), px(24));
     col->setSpacing(px(12));
@@ -427,7 +440,6 @@ QWidget* LeaderboardPage::buildBody() {
             }
     }
     col->addStretch(1);
-    scroll->setWidget(list);
     return scroll;
 }
 

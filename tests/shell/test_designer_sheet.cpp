@@ -35,9 +35,9 @@ private slots:
         router.navigator()->resize(window.size());
         int made = 0;
         router.setBuilder("/button-background-test", [&](const NavigationState&) -> QWidget* {
-            return new DesignerSheetLauncher(&router, [&] {
+            return new DesignerSheetLauncher(&router, [&](QWidget* parent) {
                 ++made;
-                return new QLabel("designer");
+                return new QLabel("designer", parent);
             });
         });
         window.show();

@@ -140,6 +140,10 @@ XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& contai
     followLookAndLanguage(this, container_, [this] {
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->setTitle(args_.title.value_or(/*% "Puzzles" */ qtTrId("library_puzzles")));
+        if (placed_) show_();
+    });
+    whenPlaced(this, [this] {
+        placed_ = true;
         show_();
     });
 }

@@ -72,6 +72,7 @@ private:
     QWidget* content_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     bool analyticsSent_ = false;
+    bool placed_ = false;  // the games are built once the page is in its window
 };
 
 }  // namespace pelvaro

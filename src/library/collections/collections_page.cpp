@@ -107,7 +107,9 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->setTitle(categoryTitle(category_));
         search_->setPlaceholderText(/*% "🔍 Search by name..." */ qtTrId("library_search_by_name"));
-        show_();
+        // The first content waits for the page's first size (it comes before
+        // the first frame): built at once, it was built again at that size.
+        if (!shownLayout_.isEmpty()) show_();
     });
 }
 
@@ -118,9 +120,18 @@ void XiangqiCollectionsPage::showEvent(QShowEvent* event) {
     if (auto analytics = container_.read(analyticsProvider)) analytics->logViewCollection(category_, categoryTitle(category_));
 }
 
+// What of the page's size its content depends on: a resize that keeps it keeps the content.
+QString XiangqiCollectionsPage::layoutKey() const {
+    return QStringLiteral("%1/%2/%3/%4")
+        .arg(width() > 600)
+        .arg(collectionsPerPage(width(), height() - 120, true))
+        .arg(collectionsCardWidth(width()))
+        .arg(collectionsColumns(width()));
+}
+
 void XiangqiCollectionsPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    show_();
+    if (layoutKey() != shownLayout_) show_();
 }
 
 void XiangqiCollectionsPage::selectYear(std::optional<int> year) {
@@ -142,6 +153,7 @@ void XiangqiCollectionsPage::show_() {
         QMetaObject::invokeMethod(this, [this] { show_(); }, Qt::QueuedConnection);
     });
     const auto value = container_.read(provider);
+    shownLayout_ = layoutKey();
     retireWidget(content_);
     content_ = new QWidget(this);
     content_->setObjectName(QStringLiteral("collectionsContent"));

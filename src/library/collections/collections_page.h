@@ -36,6 +36,7 @@ protected:
 
 private:
     void show_();
+    QString layoutKey() const;
     void goBack();
     void openCollection(const LibraryCollectionItem& item);
 
@@ -52,6 +53,7 @@ private:
     QVBoxLayout* body_;
     QWidget* content_ = nullptr;
     bool analyticsSent_ = false;
+    QString shownLayout_;  // layoutKey() of the content shown
 };
 
 }  // namespace pelvaro

@@ -226,6 +226,10 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
         const bool dark = isDark(container_);
         brightness_->setText(kitIconGlyph(dark ? 0xE1B0 : 0xE37A));
         setPageLook(this, PageLook::libraryFamous, container_.read(themeControllerProvider)->colors());
+        if (placed_) show_();
+    });
+    whenPlaced(this, [this] {
+        placed_ = true;
         show_();
     });
 }

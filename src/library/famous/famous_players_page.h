@@ -93,6 +93,7 @@ private:
     QWidget* searchRow_;
     QVBoxLayout* body_;
     QWidget* content_ = nullptr;
+    bool placed_ = false;  // the list is built once the page is in its window
 };
 
 // "/analytic/chess": a score sheet of a chess game (no chess rules here).

@@ -13,6 +13,9 @@
 #include "shell/theme.h"
 
 #include <QEasingCurve>
+#include <QHash>
+#include <QPointer>
+#include <QtConcurrent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +39,17 @@ QColor cardFill(const QWidget* w) { return localToken(w, ThemeToken::sheetFill);
 
 // A wide window shows a stage (five opponents) per row.
 int columnsFor(int width) { return width >= 1000 ? 5 : width >= 600 ? 3 : 2; }
+
+// Each portrait decoded once for the process, on a worker: the screen opens,
+// and takes the list when it arrives, without decoding pictures on the UI
+// thread (the twenty portraits hold about 10 MB).
+QFuture<QImage> opponentPortrait(const QString& avatar) {
+    static QHash<QString, QFuture<QImage>> made;  // UI thread only
+    auto it = made.find(avatar);
+    if (it == made.end())
+        it = made.insert(avatar, QtConcurrent::run([file = assetPath(avatar)] { return decodeImageFile(file, QSize(320, 416)); }));
+    return *it;
+}
 
 QColor withAlpha(QColor c, double a) {
     c.setAlphaF(a);
@@ -166,7 +180,18 @@ AiOpponentCard::AiOpponentCard(AiOpponent opponent, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setMinimumSize(120, 156);
-    portrait_ = decodedImage(assetPath(opponent_.avatar), QSize(320, 416));
+    QFuture<QImage> portrait = opponentPortrait(opponent_.avatar);
+    if (portrait.isFinished()) {
+        portrait_ = portrait.result();
+        return;
+    }
+    QPointer<AiOpponentCard> self(this);
+    (void)portrait.then(this, [self](const QImage& image) {
+        if (!self) return;
+        self->portrait_ = image;
+        self->art_ = QImage();
+        self->update();
+    });
 }
 
 // The portrait's smooth scale under a rounded clip costs about half a millisecond
@@ -344,6 +369,8 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
 AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& container, Hooks hooks, QWidget* parent)
     : QWidget(parent), container_(container), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("aiOpponentSelection"));
+    // The portraits decode while the list loads, so its cards come with them.
+    for (const AiOpponent& o : AiOpponentRepository::catalogue()) opponentPortrait(o.avatar);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(10);

@@ -74,6 +74,31 @@ QString quoted(const QString& text) {
     return u'"' + out + u'"';
 }
 
+// The designer's controls, by object name and property.
+QString designerSheet() {
+    return QStringLiteral(
+               "QLabel#CopyableIdChip { background: %1; border: 1px solid %2; border-radius: 6px; padding: 4px 8px; color: %3; }"
+               "QPushButton[designerSegment=\"true\"] { background: %1; color: %3; border: 1px solid %4; padding: 5px 12px; "
+               "border-radius: 0px; }"
+               "QPushButton[designerSegment=\"true\"][segmentFirst=\"true\"] { border-top-left-radius: 14px; "
+               "border-bottom-left-radius: 14px; }"
+               "QPushButton[designerSegment=\"true\"][segmentLast=\"true\"] { border-top-right-radius: 14px; "
+               "border-bottom-right-radius: 14px; }"
+               "QPushButton[designerSegment=\"true\"]:checked { background: %5; color: %6; }"
+               "QScrollArea[designerStrip=\"true\"], QScrollArea[designerStrip=\"true\"] > QWidget > QWidget "
+               "{ background: transparent; }"
+               "QScrollArea#designer-scroll, #designer-content { background: %7; }"
+               "QToolButton#designer-close { color: %3; border: none; }"
+               "QLabel#designer-snack { background: #323232; color: white; border-radius: 6px; padding: 12px 16px; }"
+               "QPushButton#designer-print { color: %5; border: none; padding: 4px 8px; }"
+               "QPushButton#designer-print > QLabel { color: %5; }"
+               "QSlider#designer-radius::groove:horizontal { height: 4px; background: %8; border-radius: 2px; }"
+               "QSlider#designer-radius::sub-page:horizontal { background: %5; border-radius: 2px; }"
+               "QSlider#designer-radius::handle:horizontal { background: %5; width: 16px; margin: -6px 0; border-radius: 8px; }")
+        .arg(css(kChipFill), css(kGoldDeep), css(kIvory), css(kGoldDeep, 0.6), css(kValue), css(kChosenText),
+             css(kSheetFill), css(kSliderInactive));
+}
+
 QString height(OrnateButtonLayout layout) {
     switch (layout) {
     case OrnateButtonLayout::wide: return QStringLiteral("96");
@@ -120,8 +145,6 @@ public:
         setObjectName(QStringLiteral("CopyableIdChip"));
         setFont(monoFont(11, QFont::Bold));
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; padding: 4px 8px; color: %3; }")
-                          .arg(css(kChipFill), css(kGoldDeep), css(kIvory)));
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
@@ -177,16 +200,9 @@ QWidget* segments(const QList<std::pair<E, QString>>& items, E chosen, std::func
         button->setCheckable(true);
         button->setChecked(value == chosen);
         button->setFont(kitTextFont(12, QFont::Bold));
-        const bool first = index == 0, last = index == items.size() - 1;
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 5px 12px; "
-                           "border-top-left-radius: %5px; border-bottom-left-radius: %5px; "
-                           "border-top-right-radius: %6px; border-bottom-right-radius: %6px; }"
-                           "QPushButton:checked { background: %4; color: %7; }")
-                .arg(css(kChipFill), css(kIvory), css(kGoldDeep, 0.6), css(kValue))
-                .arg(first ? 14 : 0)
-                .arg(last ? 14 : 0)
-                .arg(css(kChosenText)));
+        button->setProperty("designerSegment", true);
+        button->setProperty("segmentFirst", index == 0);
+        button->setProperty("segmentLast", index == items.size() - 1);
         group->addButton(button);
         layout->addWidget(button);
         const E v = value;
@@ -200,8 +216,8 @@ QWidget* segments(const QList<std::pair<E, QString>>& items, E chosen, std::func
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(row->sizeHint().height() + 4);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setProperty("designerStrip", true);
+    scroll->setProperty("designerSegments", true);  // its height is set once the sheet styles the row
     return scroll;
 }
 
@@ -522,7 +538,6 @@ OrnateButtonDesigner::OrnateButtonDesigner(QWidget* parent) : QWidget(parent) {
     close->setAutoRaise(true);
     close->setFont(kitIconFont(22));
     close->setText(kitIconGlyph(MaterialIcon::closeRounded));
-    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(css(kIvory)));
     connect(close, &QToolButton::clicked, this, [this] {
         emit closeRequested();
         for (QWidget* w = parentWidget(); w; w = w->parentWidget())
@@ -551,13 +566,12 @@ OrnateButtonDesigner::OrnateButtonDesigner(QWidget* parent) : QWidget(parent) {
     contentLayout->addWidget(buildCatalog());
     contentLayout->addStretch(1);
     scroll->setWidget(content);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #designer-content { background: %1; }").arg(css(kSheetFill)));
+    scroll->setObjectName(QStringLiteral("designer-scroll"));
     layout->addWidget(scroll, 1);
 
     snack_ = new QLabel(this);
     snack_->setObjectName(QStringLiteral("designer-snack"));
     snack_->setFont(kitTextFont(14, QFont::DemiBold));
-    snack_->setStyleSheet(QStringLiteral("QLabel { background: #323232; color: white; border-radius: 6px; padding: 12px 16px; }"));
     snack_->hide();
     snackTimer_ = new QTimer(this);
     snackTimer_->setSingleShot(true);
@@ -565,6 +579,17 @@ OrnateButtonDesigner::OrnateButtonDesigner(QWidget* parent) : QWidget(parent) {
     connect(snackTimer_, &QTimer::timeout, snack_, &QWidget::hide);
 
     rebuildCustom();
+    // One sheet for the whole designer, set once its children exist: a sheet
+    // on each control makes every one of them resolve its style on its own.
+    setStyleSheet(designerSheet());
+    fitSegmentRows();
+}
+
+// Each row of segments takes its height under the designer's sheet (padded).
+void OrnateButtonDesigner::fitSegmentRows() {
+    if (styleSheet().isEmpty()) return;  // the constructor sets the sheet, then fits
+    for (auto* strip : customPanel_->findChildren<QScrollArea*>())
+        if (strip->property("designerSegments").toBool()) strip->setFixedHeight(strip->widget()->sizeHint().height() + 4);
 }
 
 QSize OrnateButtonDesigner::sizeHint() const {
@@ -625,6 +650,7 @@ void OrnateButtonDesigner::rebuildCustom() {
     }
     customPanel_ = buildCustomPanel();
     customHost_->layout()->addWidget(customPanel_);
+    fitSegmentRows();
 }
 
 QWidget* OrnateButtonDesigner::buildCustomPanel() {
@@ -675,7 +701,7 @@ QWidget* OrnateButtonDesigner::buildCustomPanel() {
     thumbScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     thumbScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     thumbScroll->setFixedHeight(56);
-    thumbScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    thumbScroll->setProperty("designerStrip", true);
     col->addWidget(thumbScroll);
     col->addSpacing(18);
 
@@ -741,7 +767,6 @@ QPushButton* OrnateButtonDesigner::buildPrintButton() {
     print->setObjectName(QStringLiteral("designer-print"));
     print->setFlat(true);
     print->setCursor(Qt::PointingHandCursor);
-    print->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 4px 8px; }").arg(css(kValue)));
     {
         // Icon glyph and label in one button: two labels over a flat button.
         auto* inner = new QHBoxLayout(print);
@@ -749,10 +774,8 @@ QPushButton* OrnateButtonDesigner::buildPrintButton() {
         inner->setSpacing(6);
         auto* glyph = new QLabel(kitIconGlyph(MaterialIcon::printRounded));
         glyph->setFont(kitIconFont(18));
-        glyph->setStyleSheet(QStringLiteral("color: %1;").arg(css(kValue)));
         auto* text = new QLabel(QStringLiteral("Print options"));
         text->setFont(kitTextFont(14, QFont::Bold));
-        text->setStyleSheet(QStringLiteral("color: %1;").arg(css(kValue)));
         for (QLabel* l : {glyph, text}) l->setAttribute(Qt::WA_TransparentForMouseEvents);
         inner->addWidget(glyph);
         inner->addWidget(text);
@@ -774,10 +797,6 @@ QWidget* OrnateButtonDesigner::buildRadiusSlider() {
     slider->setSingleStep(1);
     slider->setValue(qRound(state_.radius));
     slider->setToolTip(QString::number(qRound(state_.radius)));
-    slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                                         "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                                         "QSlider::handle:horizontal { background: %2; width: 16px; margin: -6px 0; border-radius: 8px; }")
-                              .arg(css(kSliderInactive), css(kValue)));
     connect(slider, &QSlider::sliderReleased, this, [this, slider] {
         state_.radius = slider->value();
         rebuildCustom();
@@ -876,7 +895,7 @@ QWidget* OrnateButtonDesigner::buildCatalog() {
 }
 
 QWidget* makeButtonBackgroundTestPage(AppRouter* router) {
-    return new DesignerSheetLauncher(router, [] { return new OrnateButtonDesigner(); });
+    return new DesignerSheetLauncher(router, [](QWidget* parent) { return new OrnateButtonDesigner(parent); });
 }
 
 }  // namespace pelvaro

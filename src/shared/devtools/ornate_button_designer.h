@@ -72,6 +72,7 @@ protected:
 
 private:
     void rebuildCustom();
+    void fitSegmentRows();
     void showSnack(const QString& text);
     QWidget* buildCustomPanel();
     QPushButton* buildPrintButton();

@@ -64,6 +64,17 @@ QImage decodedImage(const QString& path, const QSize& box) {
     const QString key = file + u'@' + QString::number(keyed.width()) + u'x' + QString::number(keyed.height());
     if (QImage* hit = smallImageCache().object(key)) return *hit;
     if (QImage* hit = imageCache().object(key)) return *hit;
+    const QImage image = decodeImageFile(file, box);
+    if (image.isNull()) return {};
+    const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+    QCache<QString, QImage>& cache = kib <= kSmallImageKiB ? smallImageCache() : imageCache();
+    cache.insert(key, new QImage(image), std::min(kib, cache.maxCost()));
+    return image;
+}
+
+QImage decodeImageFile(const QString& path, const QSize& box) {
+    if (path.isEmpty()) return {};
+    const QString file = resolvePath(path);
     QImageReader reader(file);
     reader.setAutoTransform(true);
     const QSize original = reader.size();
@@ -73,13 +84,9 @@ QImage decodedImage(const QString& path, const QSize& box) {
         scale = std::min(scale, 1.0);
         reader.setScaledSize(QSize(std::max(1, qRound(original.width() * scale)), std::max(1, qRound(original.height() * scale))));
     }
-    QImage image = reader.read();
+    const QImage image = reader.read();
     if (image.isNull()) return {};
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
-    QCache<QString, QImage>& cache = kib <= kSmallImageKiB ? smallImageCache() : imageCache();
-    cache.insert(key, new QImage(image), std::min(kib, cache.maxCost()));
-    return image;
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QString kitIconGlyph(uint materialCodePoint) {
@@ -221,6 +228,29 @@ void listenToLook(QWidget* widget, ProviderContainer& c, const std::function<voi
         shared->listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
 }
 
+class PlacedRunner : public QObject {
+public:
+    PlacedRunner(QWidget* widget, std::function<void()> build) : QObject(widget), widget_(widget), build_(std::move(build)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool placed = event->type() == QEvent::ParentChange && widget_->parentWidget();
+        if (watched == widget_ && (placed || event->type() == QEvent::Polish)) {
+            widget_->removeEventFilter(this);
+            const auto build = std::move(build_);
+            deleteLater();
+            build();
+        }
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+    std::function<void()> build_;
+};
+
 class LookFollower : public QObject {
 public:
     LookFollower(QWidget* widget, std::function<void()> apply)
@@ -289,6 +319,12 @@ void followLookAndLanguage(QWidget* widget, std::function<void()> apply) {
     if (!widget || !apply) return;
     apply();
     new LookFollower(widget, std::move(apply));
+}
+
+void whenPlaced(QWidget* widget, std::function<void()> build) {
+    if (!widget || !build) return;
+    if (widget->parentWidget() || widget->testAttribute(Qt::WA_WState_Polished)) return build();
+    new PlacedRunner(widget, std::move(build));
 }
 
 void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply) {

@@ -34,6 +34,8 @@ void setTextColour(QWidget* widget, const QColor& colour);
 // covers `box` (a height of 0 means "by width only"), never above the file's own
 // size; cached by path and size. A null image when it cannot be read.
 QImage decodedImage(const QString& path, const QSize& box);
+// The same decode without the cache: safe on any thread.
+QImage decodeImageFile(const QString& path, const QSize& box);
 
 // The glyph text and font for a Material icon code point.
 QString kitIconGlyph(uint materialCodePoint);
@@ -84,5 +86,10 @@ void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::f
 void fillParent(QWidget* widget);
 // Removes a widget's layout and every child widget, so it can be built again.
 void clearWidget(QWidget* widget);
+// Runs `build` once `widget` has a parent (at once if it has one) or is first
+// polished, whichever comes first. Rows made in a page before the router puts
+// it in the window are styled twice: alone, and again under the window's style
+// sheet, which for a full list costs tens of milliseconds.
+void whenPlaced(QWidget* widget, std::function<void()> build);
 
 }  // namespace pelvaro

@@ -18,13 +18,17 @@ int designerSheetMaxWidth(int screenWidth) { return qMin(int(0.96 * screenWidth)
 namespace {
 class WidthLimited : public QWidget {
 public:
-    explicit WidthLimited(QWidget* content) : content_(content) {
+    WidthLimited() {
         setAttribute(Qt::WA_TranslucentBackground);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(content);
+    }
+    void setContent(QWidget* content) {
+        content_ = content;
+        layout()->addWidget(content);
     }
     QSize sizeHint() const override {
+        if (!content_) return QWidget::sizeHint();
         const int screen = parentWidget() ? parentWidget()->width() : 780;
         const int w = qMin(content_->sizeHint().width() > 0 ? qMax(content_->sizeHint().width(), 1) : screen,
                            designerSheetMaxWidth(screen));
@@ -33,16 +37,20 @@ public:
     }
 
 private:
-    QWidget* content_;
+    QWidget* content_ = nullptr;
 };
 }  // namespace
 
 QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, QWidget* content) {
+    if (!context) delete content;
+    return showOrnateDesignerSheet(context, [content](QWidget*) { return content; });
+}
+
+QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, const std::function<QWidget*(QWidget* parent)>& makeContent) {
     auto promise = std::make_shared<QPromise<PopupResult>>();
     promise->start();
     QFuture<PopupResult> future = promise->future();
     if (!context) {
-        delete content;
         promise->addResult(PopupResult::dismissed);
         promise->finish();
         return future;
@@ -55,7 +63,9 @@ QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, QWidget* content)
     options.placement = ModalLayer::Placement::bottom;
     options.dragToDismiss = true;
     options.label = QStringLiteral("designer_sheet");
-    auto* layer = new ModalLayer(context, new WidthLimited(content), options);
+    auto* host = new WidthLimited;
+    auto* layer = new ModalLayer(context, host, options);
+    host->setContent(makeContent ? makeContent(host) : new QWidget(host));
     QObject::connect(layer, &ModalLayer::closed, layer, [promise](const QVariant& r) {
         promise->addResult(r.isValid() ? PopupResult(r.toInt()) : PopupResult::dismissed);
         promise->finish();
@@ -64,7 +74,8 @@ QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, QWidget* content)
     return future;
 }
 
-DesignerSheetLauncher::DesignerSheetLauncher(AppRouter* router, std::function<QWidget*()> makeDesigner, QWidget* parent)
+DesignerSheetLauncher::DesignerSheetLauncher(AppRouter* router, std::function<QWidget*(QWidget* parent)> makeDesigner,
+                                             QWidget* parent)
     : QWidget(parent), router_(router), makeDesigner_(std::move(makeDesigner)) {
     setObjectName(QStringLiteral("DesignerSheetLauncher"));
 }
@@ -84,7 +95,7 @@ void DesignerSheetLauncher::showEvent(QShowEvent* event) {
             if (self->router_->canPop()) self->router_->pop();
             else self->router_->go(QStringLiteral("/"));
         });
-        watcher->setFuture(showOrnateDesignerSheet(self, self->makeDesigner_ ? self->makeDesigner_() : new QWidget()));
+        watcher->setFuture(showOrnateDesignerSheet(self, self->makeDesigner_));
     });
 }
 

@@ -19,6 +19,10 @@ int designerSheetMaxWidth(int screenWidth);
 // A modal bottom sheet as tall as its content, at most designerSheetMaxWidth
 // wide, over a barrier of black at 0.35; completes when it closes.
 QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, QWidget* content);
+// The same with the content made inside the sheet, under `parent`: a large
+// content built alone and then moved under the window resolves every
+// control's style again.
+QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, const std::function<QWidget*(QWidget* parent)>& makeContent);
 
 // The page behind the designer's developer route: after its first frame it
 // opens the sheet once; when the sheet closes it pops itself, or goes to "/"
@@ -26,7 +30,9 @@ QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, QWidget* content)
 class DesignerSheetLauncher : public QWidget {
     Q_OBJECT
 public:
-    DesignerSheetLauncher(AppRouter* router, std::function<QWidget*()> makeDesigner, QWidget* parent = nullptr);
+    // `makeDesigner` builds the sheet's content under the parent it is given.
+    DesignerSheetLauncher(AppRouter* router, std::function<QWidget*(QWidget* parent)> makeDesigner,
+                          QWidget* parent = nullptr);
     bool opened() const { return opened_; }
 
 protected:
@@ -34,7 +40,7 @@ protected:
 
 private:
     QPointer<AppRouter> router_;
-    std::function<QWidget*()> makeDesigner_;
+    std::function<QWidget*(QWidget* parent)> makeDesigner_;
     bool registered_ = false;
     bool opened_ = false;
 };
