@@ -163,6 +163,8 @@ QWidget* AddGameSheet::historyList() {
     status->setWordWrap(true);
     status->setFont(kitTextFont(14, QFont::Medium));
     setInk(status, ThemeToken::recordsLabel);
+    // Alone, the status stands in the middle of the list; the games come in above it.
+    col->addStretch();
     col->addWidget(status);
     col->addStretch();
     QPointer<AddGameSheet> self(this);
