@@ -12,10 +12,12 @@ namespace {
 class Swatch : public QPushButton {
 public:
     using QPushButton::QPushButton;
-    void show(const QColor& fill, const QColor& ring, bool on) {
+    // `faint`: the colour hardly stands apart from the dialog, so its disc gets a thin rim.
+    void show(const QColor& fill, const QColor& ring, bool on, bool faint) {
         fill_ = fill;
         ring_ = ring;
         on_ = on;
+        faint_ = faint;
         update();
     }
 
@@ -30,12 +32,14 @@ protected:
             p.drawEllipse(box);
         }
         p.setBrush(fill_);
-        p.drawEllipse(on_ ? box.adjusted(3, 3, -3, -3) : box);
+        if (faint_ && !on_) p.setPen(QPen(withOpacity(ring_, 0.45), 1));
+        p.drawEllipse(on_ ? box.adjusted(3, 3, -3, -3) : faint_ ? box.adjusted(0.5, 0.5, -0.5, -0.5) : box);
     }
 
 private:
     QColor fill_, ring_;
     bool on_ = false;
+    bool faint_ = false;
 };
 
 }  // namespace
@@ -162,12 +166,13 @@ QColor CustomBookEditDialog::swatchRing() const {
 }
 
 void CustomBookEditDialog::refresh() {
+    const QColor ground = recordsInk(container_).dialog;
     for (auto* s : swatches_) {
         const QString color = s->property("color").toString();
         const QColor fill = coverColorOr(color, kCoverFallback);
         const bool on = color == selected_;
         s->setProperty("selected", on);
-        static_cast<Swatch*>(s)->show(fill, swatchRing(), on);
+        static_cast<Swatch*>(s)->show(fill, swatchRing(), on, contrastRatio(fill, ground) < 1.6);
     }
     save_->setEnabled(!saving_);
     if (saving_) save_->setMinimumWidth(save_->width());
