@@ -95,7 +95,7 @@ void SaveToCustomBookSheet::rebuild() {
     } else if (state.list->isEmpty()) {
         auto* icon = new QLabel(QStringLiteral("📚"), content);
         icon->setAlignment(Qt::AlignCenter);
-        inkText(icon, ThemeToken::recordsLabel, 48, QFont::Normal);
+        inkText(icon, ThemeToken::midGrey, 48, QFont::Normal);
         auto* t = new QLabel(/*% "You do not have any records yet.\nCreate a new record to get started!" */ qtTrId("library_do_not_have_any_records_2"),
                              content);
         t->setObjectName(QStringLiteral("sheetEmpty"));
@@ -143,7 +143,7 @@ void SaveToCustomBookSheet::rebuild() {
             end->setObjectName(on ? QStringLiteral("rowProgress") : QStringLiteral("rowChevron"));
             end->setFont(kitIconFont(22));
             if (on) setInk(end, ThemeToken::gold);
-            else setInk(end, ThemeToken::recordsLabel, 0.5);
+            else setInk(end, ThemeToken::midGrey);
             for (auto* w : {static_cast<QWidget*>(dot), static_cast<QWidget*>(t), static_cast<QWidget*>(n), static_cast<QWidget*>(end)})
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(dot);
