@@ -81,13 +81,11 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     label(QStringLiteral("Tên kỳ phổ"), QStringLiteral("Record name"));
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("recordName"));
-    name_->setProperty("recordsKind", QStringLiteral("field"));
     keepPlaceholder(name_, QStringLiteral("Ví dụ: Khai cuộc thuận pháo"), QStringLiteral("Example: Same-direction cannon opening"));
     col->addWidget(name_);
     label(QStringLiteral("Mô tả (tùy chọn)"), QStringLiteral("Description (optional)"));
     description_ = new QPlainTextEdit(this);
     description_->setObjectName(QStringLiteral("recordDescription"));
-    description_->setProperty("recordsKind", QStringLiteral("field"));
     keepPlaceholder(description_, QStringLiteral("Ghi chú về bộ sưu tập này..."), QStringLiteral("Notes about this collection..."));
     description_->setFixedHeight(QFontMetrics(description_->font()).lineSpacing() * 3 + 24);
     col->addWidget(description_);
@@ -129,8 +127,10 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     col->addLayout(buttons);
     for (QLabel* l : labels) inkText(l, ThemeToken::recordsLabel, 14);
     inkText(cancel_, ThemeToken::recordsLabel, 17);
-    inkText(name_, ThemeToken::recordsText, 15);
-    inkText(description_, ThemeToken::recordsText, 15);
+    for (QWidget* field : {static_cast<QWidget*>(name_), static_cast<QWidget*>(description_)}) {
+        field->setProperty("recordsKind", QStringLiteral("field"));
+        inkText(field, ThemeToken::recordsText, 15);
+    }
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     if (book_) {
