@@ -532,6 +532,8 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::libraryGameCardShadow:
         return TokenUse::shade;
     case Tk::inkOnGold: return TokenUse::ink;
+    case Tk::recordsCoverBlue: case Tk::recordsCoverRed: case Tk::recordsCoverGreen: case Tk::recordsCoverAmber:
+    case Tk::recordsCoverViolet: case Tk::recordsCoverPink: case Tk::recordsCoverSlate: return TokenUse::mark;
     case Tk::recordsCoverInk: return TokenUse::ink;
     case Tk::recordsStyleTitle: return TokenUse::ink;
     case Tk::recordsStyleSheetTitle: return TokenUse::ink;

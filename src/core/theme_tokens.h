@@ -276,7 +276,9 @@ const char* themeTokenName(ThemeToken token);
 
 // What a role paints: areas, texts and marks (a switch's knob), thin
 // lines laid translucent over an area, or shadows.
-enum class TokenUse { surface, ink, line, shade };
+// mark: a colour a player chooses and a record keeps (a record's cover), drawn as chosen: no ground or ink of
+// the theme.
+enum class TokenUse { surface, ink, line, shade, mark };
 TokenUse themeTokenUse(ThemeToken token);
 
 // The colour theme's tones (darkest first) and its accent gradient.
