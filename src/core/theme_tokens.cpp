@@ -373,6 +373,20 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::recordsMenuEdge, "recordsMenuEdge", {0xFF5A4020}),
             anyTheme(Tk::recordsMenuSelected, "recordsMenuSelected", {0xFF3A2518}),
             anyTheme(Tk::recordsMenuInk, "recordsMenuInk", {0xFFF5F0E8}),
+            anyTheme(Tk::recordsCoverBlue, "recordsCoverBlue", {0xFF3B82F6}),
+            anyTheme(Tk::recordsCoverRed, "recordsCoverRed", {0xFFEF4444}),
+            anyTheme(Tk::recordsCoverGreen, "recordsCoverGreen", {0xFF10B981}),
+            anyTheme(Tk::recordsCoverAmber, "recordsCoverAmber", {0xFFF59E0B}),
+            anyTheme(Tk::recordsCoverViolet, "recordsCoverViolet", {0xFF8B5CF6}),
+            anyTheme(Tk::recordsCoverPink, "recordsCoverPink", {0xFFEC4899}),
+            anyTheme(Tk::recordsCoverSlate, "recordsCoverSlate", {0xFF1E293B}),
+            anyTheme(Tk::recordsCoverFallback, "recordsCoverFallback", {0xFFA67C2E}),
+            anyTheme(Tk::recordsCoverInk, "recordsCoverInk", {0xFFF5E6C8, 200 / 255.f}),
+            anyTheme(Tk::recordsCoverRim, "recordsCoverRim", {0xFFD6B266, 150 / 255.f}),
+            lightDark(Tk::recordsRow, "recordsRow", {0xFFFFFAF0, 0.85f}, {0xFF1A0E08, 0.7f}),
+            lightDark(Tk::recordsTile, "recordsTile", {0xFFFFFAF0, 0.85f}, {0xFF2A1810, 0.8f}),
+            byStyle(Tk::recordsStyleTitle, "recordsStyleTitle", {0xFFF5F0E8}, {0xFF2D6A4F}, {0xFFE7D9C1}),
+            byStyle(Tk::recordsStyleSheetTitle, "recordsStyleSheetTitle", {0xFFD4A843}, {0xFF2D6A4F}, {0xFFE7D9C1}),
             lightDark(Tk::analysisGroundTop, "analysisGroundTop", {0xFFF6ECDA}, {0xFF2A1C13}),
             lightDark(Tk::analysisGroundFoot, "analysisGroundFoot", {0xFFE9D7BA}, {0xFF170F0A}),
             {Tk::analysisRedInk, "analysisRedInk",
@@ -519,6 +533,12 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::libraryGameCardShadow:
         return TokenUse::shade;
     case Tk::inkOnGold: return TokenUse::ink;
+    case Tk::recordsCoverBlue: case Tk::recordsCoverRed: case Tk::recordsCoverGreen: case Tk::recordsCoverAmber:
+    case Tk::recordsCoverViolet: case Tk::recordsCoverPink: case Tk::recordsCoverSlate: return TokenUse::mark;
+    case Tk::recordsCoverInk: return TokenUse::ink;
+    case Tk::recordsStyleTitle: return TokenUse::ink;
+    case Tk::recordsStyleSheetTitle: return TokenUse::ink;
+    case Tk::recordsCoverRim: return TokenUse::line;
     case Tk::softErrorMark: return TokenUse::ink;
     case Tk::warningMark: return TokenUse::ink;
     case Tk::alertOrange: return TokenUse::ink;

@@ -242,6 +242,14 @@ enum class ThemeToken {
     // button, the ornate buttons' foot and the cards' dark menu.
     recordsSheet, recordsDialog, recordsField, recordsEdge, recordsTitle, recordsText, recordsLabel, recordsDelete,
     recordsOrnateFoot, recordsMenu, recordsMenuEdge, recordsMenuSelected, recordsMenuInk,
+    // The covers a player may choose for a record book, in the order offered (a record stores the colour's
+    // text), and the cover of a record whose colour cannot be read.
+    recordsCoverBlue, recordsCoverRed, recordsCoverGreen, recordsCoverAmber, recordsCoverViolet, recordsCoverPink,
+    recordsCoverSlate, recordsCoverFallback,
+    // A record's cover band: its book glyph and gold rim; a record's row and a game's tile on the sheets.
+    recordsCoverInk, recordsCoverRim, recordsRow, recordsTile,
+    // The records' dialog title and sheet title by visual style, where they read on the theme's ground.
+    recordsStyleTitle, recordsStyleSheetTitle,
     // The analysis page's ground, and the sides' names on it (lightened in the dark classic style).
     analysisGroundTop, analysisGroundFoot, analysisRedInk, analysisBlackInk,
     // The share sheet: its surface, raised edge and foot, gold, inks and the ink on gold; a friend online.
@@ -268,7 +276,9 @@ const char* themeTokenName(ThemeToken token);
 
 // What a role paints: areas, texts and marks (a switch's knob), thin
 // lines laid translucent over an area, or shadows.
-enum class TokenUse { surface, ink, line, shade };
+// mark: a colour a player chooses and a record keeps (a record's cover), drawn as chosen: no ground or ink of
+// the theme.
+enum class TokenUse { surface, ink, line, shade, mark };
 TokenUse themeTokenUse(ThemeToken token);
 
 // The colour theme's tones (darkest first) and its accent gradient.

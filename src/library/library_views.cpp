@@ -142,8 +142,16 @@ void CoverImage::paintEvent(QPaintEvent*) {
             p.restore();
         }
     }
-    // A walnut band for the title, whatever the picture carries there.
-    p.fillRect(strip, fixedRole(ThemeToken::libraryCoverBand, 235 / 255.));
+    // A walnut band for the title, whatever the picture carries there (none of it shows through).
+    p.fillRect(strip, fixedRole(ThemeToken::libraryCoverBand));
+    if (!image_.isNull()) {
+        // A picture has no rim of its own: a faint gold edge keeps the card apart from a dark page.
+        p.setClipping(false);
+        p.setPen(QPen(fixedRole(ThemeToken::libraryCoverRule, 110 / 255.), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.setClipPath(clip);
+    }
     p.setPen(fixedRole(ThemeToken::onScheme));
     QFont f = font();
     f.setPixelSize(12);

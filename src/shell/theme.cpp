@@ -432,14 +432,93 @@ QString inkRules(const AppColors& colors) {
     return rules;
 }
 
+// The personal records' kinds (setRecordsLook): each a role of the theme in force, with its hover,
+// pressed, checked and disabled states.
+QString recordsRules(const AppColors& colors) {
+    const Brightness b = colors.brightness();
+    auto css = [b](ThemeToken t, qreal opacity = 1) { return tokenCss(b, t, opacity); };
+    // The ornate buttons stay dark wood with cream ink in both themes.
+    auto wood = [](ThemeToken t, qreal opacity = 1) { return tokenCss(Brightness::dark, t, opacity); };
+    using T = ThemeToken;
+    const QString createInk = colors.isDark() ? css(T::sheetAccentInk) : css(T::recordsTitle);
+    return QStringLiteral(
+               "QFrame[recordsKind=\"dialog\"]{background:%1;border:1px solid %2;border-radius:16px;}"
+               "QFrame[recordsKind=\"editDialog\"]{background:%3;border:1.5px solid %2;border-radius:18px;}"
+               "QLineEdit[recordsKind=\"field\"],QPlainTextEdit[recordsKind=\"field\"]{background:%4;color:%5;"
+               "border:1px solid %2;border-radius:10px;padding:8px;}"
+               "QLineEdit[recordsKind=\"field\"]:focus,QPlainTextEdit[recordsKind=\"field\"]:focus{border-color:%6;}"
+               "QPushButton[recordsKind=\"ornate\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %7,stop:1 %8);"
+               "border:2px solid %9;border-radius:10px;padding:6px 16px;color:%10;}"
+               "QPushButton[recordsKind=\"ornate\"]:hover{border-color:%11;}"
+               "QPushButton[recordsKind=\"ornate\"]:pressed{background:%8;}"
+               "QPushButton[recordsKind=\"ornate\"]:disabled{border:none;background:transparent;}"
+               "QPushButton[recordsKind=\"tab\"]{color:%12;border:none;background:transparent;padding:8px;}"
+               "QPushButton[recordsKind=\"tab\"]:hover{color:%6;}"
+               "QPushButton[recordsKind=\"tab\"]:checked{color:%6;border-bottom:2px solid %6;}"
+               "QPushButton[recordsKind=\"outline\"]{background:transparent;border:1.5px solid %13;border-radius:12px;color:%13;}"
+               "QPushButton[recordsKind=\"outline\"]:hover{background:%14;}"
+               "QPushButton[recordsKind=\"outline\"]:pressed{background:%15;}")
+        .arg(css(T::recordsDialog), css(T::recordsEdge), css(T::recordsDialog, 0.95), css(T::recordsField),
+             css(T::recordsText), css(T::recordsTitle), wood(T::woodDeep), wood(T::recordsOrnateFoot), wood(T::gold))
+        .arg(wood(T::recordsText), wood(T::sheetAccentInk), css(T::recordsLabel), createInk,
+             tokenCss(b, colors.isDark() ? T::sheetAccentInk : T::recordsTitle, 0.08),
+             tokenCss(b, colors.isDark() ? T::sheetAccentInk : T::recordsTitle, 0.16)) +
+           QStringLiteral(
+               "QPushButton[recordsKind=\"row\"]{background:%1;border:1px solid %2;border-radius:12px;}"
+               "QPushButton[recordsKind=\"row\"]:hover{border-color:%3;}"
+               "QPushButton[recordsKind=\"row\"]:pressed,QPushButton[recordsKind=\"row\"][on=\"true\"]{background:%4;"
+               "border:1.5px solid %3;}"
+               "QFrame[recordsKind=\"tile\"]{background:%5;border:1px solid %6;border-radius:12px;}"
+               "QPushButton[recordsKind=\"text\"]{background:transparent;border:none;color:%7;padding:6px 12px;}"
+               "QPushButton[recordsKind=\"text\"]:hover{color:%8;}"
+               "QPushButton[recordsKind=\"primary\"],QPushButton[recordsKind=\"wide\"]{background:%3;color:%9;"
+               "border:none;border-radius:8px;padding:6px 18px;font-weight:700;}"
+               "QPushButton[recordsKind=\"wide\"]{border-radius:22px;padding:8px 22px;}"
+               "QPushButton[recordsKind=\"primary\"]:hover,QPushButton[recordsKind=\"wide\"]:hover{background:%10;}"
+               "QPushButton[recordsKind=\"primary\"]:pressed,QPushButton[recordsKind=\"wide\"]:pressed{background:%11;}"
+               "QPushButton[recordsKind=\"primary\"]:disabled,QPushButton[recordsKind=\"wide\"]:disabled{background:%12;}"
+               "QToolButton[recordsKind=\"cardMenu\"]{background:%13;color:%14;border:none;border-radius:15px;}"
+               "QToolButton[recordsKind=\"cardMenu\"]:hover{background:%15;}"
+               "QToolButton[recordsKind=\"cardMenu\"]::menu-indicator{image:none;}"
+               "QMenu[recordsKind=\"menu\"]{background:%16;color:%17;border:1px solid %18;}"
+               "QMenu[recordsKind=\"menu\"]::item:selected{background:%19;}"
+               // A game's card in a record: the library's paper, rimmed in gold on walnut.
+               "QFrame[recordsKind=\"entryCard\"]{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %20,stop:1 %21);"
+               "border:1px solid %22;border-radius:12px;}"
+               // The sheets' lists scroll over the sheet's own ground.
+               "QWidget[recordsKind=\"list\"],QWidget[recordsKind=\"list\"]>QWidget,"
+               "QWidget[recordsKind=\"list\"]>QWidget>QWidget{background:transparent;border:none;}")
+               .arg(css(T::recordsRow), css(T::gold, 0.3), css(T::gold), css(T::gold, 0.15), css(T::recordsTile),
+                    css(T::gold, 0.45), css(T::recordsLabel), css(T::recordsTitle), css(T::recordsMenu))
+               .arg(css(T::sheetAccentInk), css(T::recordsEdge), css(T::gold, 0.5), css(T::shadow, 0.6), css(T::onScheme),
+                    css(T::shadow, 0.75), css(T::recordsMenu), css(T::recordsMenuInk), css(T::recordsMenuEdge))
+               .arg(css(T::recordsMenuSelected), css(T::libraryCardTop), css(T::libraryCardFoot),
+                    colors.isDark() ? css(T::gold, 0.45) : css(T::libraryRim));
+}
+
 }  // namespace
 
 void setPageLook(QWidget* page, PageLook look, const AppColors& colors) {
     QString sheet = libraryPageSheet(colors);
     if (look == PageLook::libraryFamous) sheet += famousPageSheet(colors);
+    sheet += recordsRules(colors);
     sheet += inkRules(colors);
     page->setProperty("pageLook", true);
     if (page->styleSheet() != sheet) page->setStyleSheet(sheet);
+}
+
+void setRecordsLook(QWidget* root, const AppColors& colors) {
+    const QString sheet = recordsRules(colors) + inkRules(colors);
+    root->setProperty("pageLook", true);
+    if (root->styleSheet() != sheet) root->setStyleSheet(sheet);
+}
+
+void setRecordsKind(QWidget* widget, const char* kind) {
+    if (widget->property("recordsKind").toString() == QLatin1String(kind)) return;
+    widget->setProperty("recordsKind", QString::fromLatin1(kind));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
 }
 
 QColor themeTokenOf(const QWidget* widget, ThemeToken token) {

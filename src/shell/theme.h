@@ -68,6 +68,14 @@ enum class PageLook {
 };
 // Gives a page that look in a theme; a page calls it again when the theme changes.
 void setPageLook(QWidget* page, PageLook look, const AppColors& colors);
+// The personal records' sheets and dialogs (drawn over any page): their panels, fields and buttons by kind
+// (property "recordsKind": "dialog", "editDialog", "field", "ornate", "tab" (checked when shown), "outline",
+// "row" ("on" while saving there), "tile", "text", "primary", "wide", "cardMenu", "menu"). The library's
+// page looks carry the same kinds. Call again when the theme changes; after a kind changes, repolish.
+void setRecordsLook(QWidget* root, const AppColors& colors);
+// Gives a widget a records kind and redraws it in that kind's look.
+void setRecordsKind(QWidget* widget, const char* kind);
+
 // A role's colour in the theme and visual style a widget is drawn in (its
 // container's, else the app's): what a paintEvent draws with.
 QColor themeTokenOf(const QWidget* widget, ThemeToken token);

@@ -133,6 +133,9 @@ private slots:
         // A line laid over the live games' filter bar.
         const QSet<ThemeToken> lineVeils{ThemeToken::liveChipBarEdge, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField, ThemeToken::socialFormField,
                                      ThemeToken::socialOwn};
+        // A record's cover glyph and rim, its row and a game's tile, laid over the sheet or the cloth.
+        const QSet<ThemeToken> recordsVeils{ThemeToken::recordsCoverInk, ThemeToken::recordsCoverRim, ThemeToken::recordsRow,
+                                            ThemeToken::recordsTile};
         for (int i = 0; i < kThemeTokenCount; ++i) {
             const ThemeToken t = ThemeToken(i);
             const QString name = QString::fromLatin1(themeTokenName(t));
@@ -142,7 +145,8 @@ private slots:
                 for (AppVisualStyle s : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic}) {
                     const QColor c = themeToken(b, s, t);
                     QVERIFY2(c.isValid() && c.alpha() > 0, qPrintable(name));
-                    if (!veils.contains(t) && !lineVeils.contains(t)) QVERIFY2(c.alpha() == 255, qPrintable(name));
+                    if (!veils.contains(t) && !lineVeils.contains(t) && !recordsVeils.contains(t))
+                        QVERIFY2(c.alpha() == 255, qPrintable(name));
                 }
         }
     }

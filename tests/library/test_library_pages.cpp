@@ -146,6 +146,33 @@ private slots:
         QCOMPARE(w.c->read(collectionReadmeLengthProvider(7)), std::optional<int>(201));
     }
 
+    // The game cards' columns stand in the middle of the list at any width: no wide empty band on one side.
+    void collectionCardsAreCentredInTheWidth() {
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            World w("vi", "k-7f3", size);
+            w.go("/book/xiangqi/collections/7?lang=vi&title=Khai%20cu%E1%BB%99c&category=opening");
+            auto* page = w.page<XiangqiCollectionGamesPage>();
+            QVERIFY(page);
+            QList<QPushButton*> cards;
+            QTRY_VERIFY([&] {
+                cards.clear();
+                for (auto* b : page->findChildren<QPushButton*>())
+                    if (b->property("gameNumber").isValid() && b->isVisibleTo(page)) cards << b;
+                return cards.size() == 10;
+            }());
+            QWidget* host = cards.first()->parentWidget();
+            QTRY_VERIFY(host->width() > 0);
+            int left = host->width(), right = 0;
+            for (auto* c : cards) {
+                const QRect r(c->mapTo(host, QPoint(0, 0)), c->size());
+                left = qMin(left, r.left());
+                right = qMax(right, r.right() + 1);
+            }
+            QVERIFY2(std::abs(left - (host->width() - right)) <= 2,
+                     qPrintable(QString("%1: %2 left, %3 right").arg(size.width()).arg(left).arg(host->width() - right)));
+        }
+    }
+
     void routePagesThatAreNoPageShowPageOne_data() {
         QTest::addColumn<QString>("value");
         QTest::newRow("zero") << "0";
@@ -431,6 +458,24 @@ private slots:
             QTRY_VERIFY(w.router->navigator()->currentWidget()->findChild<QWidget*>(shown));
             QVERIFY(!w.server.requestsTo(path).isEmpty());  // it was that reply it waited for
         }
+    }
+
+    // A window made taller, then short again: the players' rows fit the height the window has now.
+    void famousRowsRefitAResizedWindow() {
+        World w;
+        w.go("/famous-players");
+        auto* page = w.page<FamousPlayersPage>();
+        auto rowHeight = [page] {
+            for (auto* b : page->findChildren<QPushButton*>())
+                if (dynamic_cast<FamousPlayerCard*>(b) && b->isVisibleTo(page)) return b->height();
+            return 0;
+        };
+        QTRY_VERIFY(rowHeight() > 0);
+        const int fitted = rowHeight();
+        w.router->navigator()->resize(1280, 1600);
+        QTRY_VERIFY2(rowHeight() > fitted + 20, qPrintable(QString::number(rowHeight())));
+        w.router->navigator()->resize(1280, 720);
+        QTRY_COMPARE(rowHeight(), fitted);
     }
 
     void famousRowsToggleAndVeil() {

@@ -121,7 +121,8 @@ struct World {
         return out;
     }
     void shoot(const QString& name) {
-        QTest::qWait(40);
+        // A sheet or dialog slides in over 200 ms: the picture shows it in place.
+        QTest::qWait(router->navigator()->window()->findChildren<ModalLayer*>().isEmpty() ? 120 : 320);
         testsupport::saveScreenIfAsked(router->navigator()->window(), router->navigator()->window()->grab().toImage(), name);
     }
 };
@@ -350,6 +351,10 @@ private slots:
         QList<bool> ringed;
         for (auto* s : d->findChildren<QPushButton*>("swatch")) ringed << s->property("selected").toBool();
         QCOMPARE(ringed, (QList<bool>{true, false, false, false, false, false, false}));
+        // The colours offered, in order, as a record stores them.
+        QStringList offered;
+        for (auto* s : d->findChildren<QPushButton*>("swatch")) offered << s->property("color").toString();
+        QCOMPARE(offered, (QStringList{"#3B82F6", "#EF4444", "#10B981", "#F59E0B", "#8B5CF6", "#EC4899", "#1E293B"}));
         w.shoot("records_dialog_en_light_1280.png");
         // The chosen colour's ring: dark on the light theme's dialog, light on the dark one.
         auto* chosen = d->findChildren<QPushButton*>("swatch").first();

@@ -45,6 +45,8 @@ inline LayoutPalette themeLayoutPalette(const pelvaro::AppColors& c) {
     for (int i = 0; i < kThemeTokenCount; ++i) {
         const ThemeToken t = ThemeToken(i);
         const QColor colour = token(t, b);
+        // A colour a player chose is no colour of the theme: it passes nothing drawn near it.
+        if (themeTokenUse(t) == TokenUse::mark) continue;
         palette.inks << colour;
         if (themeTokenUse(t) != TokenUse::surface) continue;
         const bool styleRole = QByteArray(themeTokenName(t)).startsWith("style");

@@ -47,6 +47,28 @@ QString appLanguage() {
     return table ? table->languageCode() : QStringLiteral("vi");
 }
 
+// Cards of one width wrapping as a flow, the columns centred in the width so
+// no wide empty band is left on one side.
+class CentredFlowLayout : public FlowLayout {
+public:
+    CentredFlowLayout(QWidget* parent, int spacing) : FlowLayout(parent, spacing, spacing), spacing_(spacing) {}
+    void setGeometry(const QRect& rect) override {
+        QRect used = rect;
+        if (count() > 0) {
+            const int card = itemAt(0)->sizeHint().width();
+            if (card > 0) {
+                const int columns = qBound(1, (rect.width() + spacing_) / (card + spacing_), count());
+                const int width = qMin(rect.width(), columns * card + (columns - 1) * spacing_);
+                used = QRect(rect.left() + (rect.width() - width) / 2, rect.top(), width, rect.height());
+            }
+        }
+        FlowLayout::setGeometry(used);
+    }
+
+private:
+    int spacing_;
+};
+
 }  // namespace
 
 QString libraryGameLocation(const BookGameDetail& game) {
@@ -309,7 +331,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
         }
         // Cards of one size that wrap with the width, so a board is never stretched.
         auto* gridHost = new QWidget(list);
-        auto* grid = new FlowLayout(gridHost, 12, 12);
+        auto* grid = new CentredFlowLayout(gridHost, 12);
         grid->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < shown.games.size(); ++i) {
             const CollectionGameSummary& g = shown.games[i];

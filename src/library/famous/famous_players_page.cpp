@@ -121,6 +121,25 @@ QWidget* FamousPlayersPage::spinner() {
     return ring;
 }
 
+// Rows share the card's height, ten to a full page, at least 72 high;
+// fresh data draws them 4 higher than the kept page under the veil.
+int FamousPlayersPage::playerRowHeight(bool fresh) const {
+    const int bodyHeight = qMax(0, height() - header_->height() - searchRow_->height());
+    return qMax(72, int((bodyHeight * 0.84 - 48) / kFamousPlayersPageSize)) + (fresh ? 4 : 0);
+}
+
+// A window made shorter or taller refits the rows it shows.
+void FamousPlayersPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!header_ || !searchRow_) return;
+    for (auto* card : findChildren<QPushButton*>()) {
+        const QVariant fresh = card->property("freshRow");
+        if (!fresh.isValid()) continue;
+        const int fit = playerRowHeight(fresh.toBool());
+        if (card->height() != fit) card->setFixedHeight(fit);
+    }
+}
+
 FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& /*accent: the page's look*/,
                                    QWidget* parent)
     : QPushButton(parent) {
@@ -376,13 +395,11 @@ void FamousPlayersPage::showPlayers() {
         setInk(empty, ThemeToken::sheetMutedInk);
         listCol->addWidget(empty, 1, Qt::AlignCenter);
     }
-    // Rows share the card's height, ten to a full page, at least 72 high;
-    // fresh data draws them 4 higher than the kept page under the veil.
-    const int bodyHeight = qMax(0, height() - header_->height() - searchRow_->height());
-    const int rowHeight = qMax(72, int((bodyHeight * 0.84 - 48) / kFamousPlayersPageSize)) + (value.hasValue() ? 4 : 0);
+    const int rowHeight = playerRowHeight(value.hasValue());
     const QColor accent = accentOf(container_);
     for (const FamousPlayer& p : shown->players) {
         auto* card = new FamousPlayerCard(p, dark, accent, rows);
+        card->setProperty("freshRow", value.hasValue());
         card->setFixedHeight(rowHeight);
         const QString name = p.name;
         connect(card, &QPushButton::clicked, this, [this, name] { choosePlayer(name); });

@@ -71,7 +71,12 @@ public:
     std::optional<QString> selectedPlayer() const { return selected_; }
     QPushButton* brightnessButton() const { return brightness_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The players' rows share the list's height (at least 72 high); fresh data draws them 4 higher.
+    int playerRowHeight(bool fresh) const;
     void show_();
     void showPlayers();
     void showGames();
@@ -87,10 +92,10 @@ private:
     std::optional<FamousPlayersPageData> lastPlayers_;
     ProviderSubscription sub_;
     std::vector<ProviderSubscription> openings_;
-    LibraryHeader* header_;
+    LibraryHeader* header_ = nullptr;
     FadeButton* brightness_ = nullptr;
     QLineEdit* search_;
-    QWidget* searchRow_;
+    QWidget* searchRow_ = nullptr;
     QVBoxLayout* body_;
     QWidget* content_ = nullptr;
     bool placed_ = false;  // the list is built once the page is in its window

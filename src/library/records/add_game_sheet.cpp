@@ -38,6 +38,12 @@ void AddGameSheet::build() {
         auto* tab = new QPushButton(labels[i], frame);
         tab->setObjectName(QStringLiteral("addGameTab"));
         tab->setFlat(true);
+        tab->setCheckable(true);
+        tab->setAutoExclusive(true);
+        QFont bold = tab->font();
+        bold.setBold(true);
+        tab->setFont(bold);
+        tab->setProperty("recordsKind", QStringLiteral("tab"));
         connect(tab, &QPushButton::clicked, this, [this, i] { selectTab(i); });
         tabs_ << tab;
         tabRow->addWidget(tab, 1);
@@ -64,7 +70,7 @@ void AddGameSheet::build() {
     setInk(text, ThemeToken::recordsText);
     auto* make = new QPushButton(QStringLiteral("＋  ") + (/*% "Create new game" */ qtTrId("library_create_new_game")), studio);
     make->setObjectName(QStringLiteral("createBlankGame"));
-    make->setStyleSheet(ornateButtonStyle());
+    ornateButton(make);
     connect(make, &QPushButton::clicked, this, [this] { createBlankGame(); });
     scol->addWidget(icon);
     scol->addWidget(text);
@@ -72,6 +78,7 @@ void AddGameSheet::build() {
     scol->addStretch();
     pages_->addWidget(studio);
     col->addWidget(pages_, 1);
+    setRecordsLook(this, container_.read(themeControllerProvider)->colors());
     selectTab(std::max(shown, 0));
 }
 
@@ -84,11 +91,7 @@ AddGameSheet* AddGameSheet::open(ProviderContainer& container, QWidget* host, qi
 
 void AddGameSheet::selectTab(int index) {
     pages_->setCurrentIndex(index);
-    for (int i = 0; i < tabs_.size(); ++i)
-        tabs_[i]->setStyleSheet(i == index ? QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;border-bottom:2px solid %1;padding:8px;}")
-                                                 .arg(recordsInk(this).title.name())
-                                           : QStringLiteral("QPushButton{color:%1;font-weight:700;border:none;padding:8px;}")
-                                                 .arg(recordsInk(this).label.name()));
+    if (index >= 0 && index < tabs_.size()) tabs_[index]->setChecked(true);
 }
 
 namespace {
@@ -97,6 +100,7 @@ QScrollArea* tileScroll(QWidget** list, QVBoxLayout** col) {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setProperty("recordsKind", QStringLiteral("list"));
     *list = new QWidget;
     *col = new QVBoxLayout(*list);
     (*col)->setSpacing(12);
@@ -108,26 +112,24 @@ QScrollArea* tileScroll(QWidget** list, QVBoxLayout** col) {
 
 QWidget* AddGameSheet::gameTile(QWidget* list, const QString& titleText, const QString& subtitleText,
                                 std::function<void()> onAdd) {
-    const RecordsInk ink = recordsInk(container_);
-    const QString tileFill = darkTheme(container_) ? QStringLiteral("rgba(42,24,16,0.8)") : QStringLiteral("rgba(255,250,240,0.85)");
     auto* tile = new QFrame(list);
     tile->setObjectName(QStringLiteral("sampleGameTile"));
-    tile->setStyleSheet(QStringLiteral("#sampleGameTile{background:%1;border:1px solid rgba(212,168,67,0.45);border-radius:12px;}").arg(tileFill));
+    tile->setProperty("recordsKind", QStringLiteral("tile"));
     auto* row = new QHBoxLayout(tile);
     auto* icon = new QLabel(QStringLiteral("♟"), tile);
-    icon->setStyleSheet(QStringLiteral("color:%1;font-size:22px;").arg(ink.title.name()));
+    inkText(icon, ThemeToken::recordsTitle, 22, QFont::Normal);
     auto* texts = new QVBoxLayout;
     auto* title = new OneLineLabel(titleText, tile);
     title->setObjectName(QStringLiteral("sampleTitle"));
-    title->setStyleSheet(inkText(ink.text, 16, 700));
+    inkText(title, ThemeToken::recordsText, 16, QFont::Bold);
     auto* sub = new OneLineLabel(subtitleText, tile);
     sub->setObjectName(QStringLiteral("sampleSubtitle"));
-    sub->setStyleSheet(inkText(ink.label, 13));
+    inkText(sub, ThemeToken::recordsLabel, 13);
     texts->addWidget(title);
     texts->addWidget(sub);
     auto* add = new QPushButton(/*% "Add" */ qtTrId("library_add"), tile);
     add->setObjectName(QStringLiteral("sampleAdd"));
-    add->setStyleSheet(ornateButtonStyle());
+    ornateButton(add);
     connect(add, &QPushButton::clicked, this, std::move(onAdd));
     row->addWidget(icon);
     row->addLayout(texts, 1);
@@ -161,6 +163,8 @@ QWidget* AddGameSheet::historyList() {
     status->setWordWrap(true);
     status->setFont(kitTextFont(14, QFont::Medium));
     setInk(status, ThemeToken::recordsLabel);
+    // Alone, the status stands in the middle of the list; the games come in above it.
+    col->addStretch();
     col->addWidget(status);
     col->addStretch();
     QPointer<AddGameSheet> self(this);

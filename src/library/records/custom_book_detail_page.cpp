@@ -6,6 +6,35 @@ namespace pelvaro {
 
 using namespace records_parts;
 
+namespace {
+
+// A record's cover: its colour (the record's own) woven as the library's cloth, rimmed in gold.
+class RecordCover : public QFrame {
+public:
+    using QFrame::QFrame;
+    void setCloth(const QColor& cloth) {
+        cloth_ = cloth;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient ramp(rect().topLeft(), rect().bottomRight());
+        ramp.setColorAt(0, cloth_.lighter(110));
+        ramp.setColorAt(1, cloth_.darker(130));
+        p.setBrush(ramp);
+        p.setPen(QPen(themeTokenOf(this, ThemeToken::recordsCoverRim), 1.5));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 16, 16);
+    }
+
+private:
+    QColor cloth_;
+};
+
+}  // namespace
+
 // ---- one record
 
 CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 bookId, QString title, QWidget* parent)
@@ -26,13 +55,13 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     header->setTitle(title_);
     header->titleLabel()->setWordWrap(true);
     outer->addWidget(header);
-    cover_ = new QFrame(this);
+    cover_ = new RecordCover(this);
     cover_->setObjectName(QStringLiteral("recordCover"));
     cover_->setMinimumHeight(96);
     auto* coverRow = new QHBoxLayout(cover_);
     auto* icon = new QLabel(kitIconGlyph(0xe865), cover_);
     icon->setFont(kitIconFont(40));
-    icon->setStyleSheet(QStringLiteral("color:rgba(245,230,200,200);background:transparent;"));
+    setInk(icon, ThemeToken::recordsCoverInk);
     auto* heading = keptText(new QLabel(cover_), /*% "Personal Game Records" */ QT_TRID_NOOP("library_personal_game_records"));
     heading->setFont(kitTextFont(18, QFont::Bold));
     setInk(heading, ThemeToken::onScheme);
@@ -85,9 +114,7 @@ void CustomBookDetailPage::rebuildCover() {
     const QColor c = book ? coverColorOr(book->coverColor, kCoverFallback) : kCoverFallback;
     const QColor cloth = bookCloth(c);
     cover_->setProperty("coverColor", c.name(QColor::HexArgb));
-    cover_->setStyleSheet(QStringLiteral("#recordCover{border-radius:16px;border:1.5px solid rgba(214,178,102,150);"
-                                         "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %1,stop:1 %2);}")
-                              .arg(cloth.lighter(110).name(), cloth.darker(130).name()));
+    static_cast<RecordCover*>(cover_)->setCloth(cloth);
 }
 
 void CustomBookDetailPage::rebuild() {
@@ -161,33 +188,33 @@ void CustomBookDetailPage::openAddSheet() { AddGameSheet::open(container_, this,
 void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
     auto* panel = new FixedPanel;
     panel->setObjectName(QStringLiteral("renameEntryDialog"));
-    const RecordsInk ink = recordsInk(this);
-    panel->setStyleSheet(QStringLiteral("#renameEntryDialog{background:%1;border:1px solid %2;border-radius:16px;}"
-                                        "QLabel{color:%3;font-size:18px;font-weight:700;}"
-                                        "QLineEdit{background:%4;color:%3;border:1px solid %2;border-radius:8px;padding:8px;}")
-                             .arg(ink.dialog.name(), ink.edge.name(), ink.text.name(), ink.field.name()));
+    panel->setProperty("recordsKind", QStringLiteral("dialog"));
     panel->setFixedWidth(qMin(420, qMax(280, window()->width() - 40)));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(22, 20, 22, 18);
-    col->addWidget(new QLabel(/*% "Rename game" */ qtTrId("library_rename_game"), panel));
+    auto* heading = new QLabel(/*% "Rename game" */ qtTrId("library_rename_game"), panel);
+    inkText(heading, ThemeToken::recordsText, 18, QFont::Bold);
+    col->addWidget(heading);
     auto* field = new QLineEdit(entry.displayTitle, panel);
     field->setObjectName(QStringLiteral("renameField"));
     field->setPlaceholderText(/*% "Game name" */ qtTrId("library_game_name"));
     field->setMaxLength(120);
+    field->setProperty("recordsKind", QStringLiteral("field"));
+    setInk(field, ThemeToken::recordsText);
     col->addWidget(field);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), panel);
     cancel->setObjectName(QStringLiteral("renameCancel"));
     cancel->setFlat(true);
-    cancel->setStyleSheet(inkText(ink.label, 15));
+    inkText(cancel, ThemeToken::recordsLabel, 15);
     auto* ok = new QPushButton(/*% "Save" */ qtTrId("common_save"), panel);
     ok->setObjectName(QStringLiteral("renameSave"));
-    ok->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:8px;padding:6px 18px;font-weight:700;}")
-                          .arg(anyThemeCss(ThemeToken::gold), anyThemeCss(ThemeToken::recordsMenu)));
+    ok->setProperty("recordsKind", QStringLiteral("primary"));
     row->addWidget(cancel);
     row->addWidget(ok);
     col->addLayout(row);
+    setRecordsLook(panel, AppColors::of(this));
     panel->adjustSize();
     auto* layer = openModal(this, panel, false, QStringLiteral("rename_entry"));
     field->setFocus();

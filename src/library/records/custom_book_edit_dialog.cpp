@@ -6,16 +6,62 @@ namespace pelvaro {
 
 using namespace records_parts;
 
+namespace {
+
+// A cover colour to choose: a disc of the colour, ringed while chosen.
+class Swatch : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    // `faint`: the colour hardly stands apart from the dialog, so its disc gets a thin rim.
+    void show(const QColor& fill, const QColor& ring, bool on, bool faint) {
+        fill_ = fill;
+        ring_ = ring;
+        on_ = on;
+        faint_ = faint;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF box(rect());
+        if (on_) {
+            p.setBrush(ring_);
+            p.drawEllipse(box);
+        }
+        p.setBrush(fill_);
+        if (faint_ && !on_) p.setPen(QPen(withOpacity(ring_, 0.45), 1));
+        p.drawEllipse(on_ ? box.adjusted(3, 3, -3, -3) : faint_ ? box.adjusted(0.5, 0.5, -0.5, -0.5) : box);
+    }
+
+private:
+    QColor fill_, ring_;
+    bool on_ = false;
+    bool faint_ = false;
+};
+
+}  // namespace
+
 // ---- create / edit dialog
 
 const QStringList& CustomBookEditDialog::palette() {
-    static const QStringList colors{"#3B82F6", "#EF4444", "#10B981", "#F59E0B", "#8B5CF6", "#EC4899", "#1E293B"};
+    static const QStringList colors = [] {
+        QStringList texts;
+        for (ThemeToken cover : {ThemeToken::recordsCoverBlue, ThemeToken::recordsCoverRed, ThemeToken::recordsCoverGreen,
+                                 ThemeToken::recordsCoverAmber, ThemeToken::recordsCoverViolet, ThemeToken::recordsCoverPink,
+                                 ThemeToken::recordsCoverSlate})
+            texts << coverColorText(cover);
+        return texts;
+    }();
     return colors;
 }
 
 CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::optional<CustomBook> book, QWidget* parent)
     : QFrame(parent), container_(container), book_(std::move(book)) {
     setObjectName(QStringLiteral("customBookEditDialog"));
+    setProperty("recordsKind", QStringLiteral("editDialog"));
     setFixedWidth(460);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 22, 24, 20);
@@ -47,7 +93,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     auto* swatchRow = new QHBoxLayout;
     swatchRow->setSpacing(10);
     for (const QString& color : palette()) {
-        auto* s = new QPushButton(this);
+        auto* s = new Swatch(this);
         s->setObjectName(QStringLiteral("swatch"));
         s->setProperty("color", color);
         s->setFixedSize(36, 36);
@@ -65,7 +111,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     save_ = new QPushButton(this);
     save_->setObjectName(QStringLiteral("dialogSave"));
     save_->setFixedHeight(48);
-    save_->setStyleSheet(ornateButtonStyle());
+    ornateButton(save_);
     {
         // While saving the button shows a turning ring in place of its label.
         auto* inside = new QHBoxLayout(save_);
@@ -79,6 +125,12 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     buttons->addWidget(save_);
     col->addSpacing(8);
     col->addLayout(buttons);
+    for (QLabel* l : labels) inkText(l, ThemeToken::recordsLabel, 14);
+    inkText(cancel_, ThemeToken::recordsLabel, 17);
+    for (QWidget* field : {static_cast<QWidget*>(name_), static_cast<QWidget*>(description_)}) {
+        field->setProperty("recordsKind", QStringLiteral("field"));
+        inkText(field, ThemeToken::recordsText, 15);
+    }
     connect(cancel_, &QPushButton::clicked, this, [this] { close(); });
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
     if (book_) {
@@ -90,16 +142,8 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     }
     // The theme may change while the dialog is open: its surface and inks follow.
     followLookAndLanguage(this, container_, [this, title, labels] {
-        const RecordsInk ink = recordsInk(container_);
-        QColor dialog = ink.dialog;
-        dialog.setAlphaF(0.95f);
-        setStyleSheet(QStringLiteral(
-            "#customBookEditDialog{background:%2;border:1.5px solid %3;border-radius:18px;}"
-            "QLineEdit,QPlainTextEdit{background:%4;border:1px solid %3;border-radius:10px;padding:8px;%1}")
-                          .arg(inkText(ink.text, 15), dialog.name(QColor::HexArgb), ink.edge.name(), ink.field.name()));
+        setRecordsLook(this, container_.read(themeControllerProvider)->colors());
         applyStyledTitleTextStyle(title, 24, visualStyle(container_), darkTheme(container_));
-        for (QLabel* l : labels) l->setStyleSheet(inkText(ink.label, 14));
-        cancel_->setStyleSheet(inkText(ink.label, 17));
         refresh();
     });
 }
@@ -122,18 +166,16 @@ QColor CustomBookEditDialog::swatchRing() const {
 }
 
 void CustomBookEditDialog::refresh() {
+    const QColor ground = recordsInk(container_).dialog;
     for (auto* s : swatches_) {
         const QString color = s->property("color").toString();
         const QColor fill = coverColorOr(color, kCoverFallback);
         const bool on = color == selected_;
         s->setProperty("selected", on);
-        s->setStyleSheet(QStringLiteral("QPushButton{background:%1;border-radius:18px;border:%2;}")
-                             .arg(fill.name(QColor::HexArgb),
-                                  on ? QStringLiteral("3px solid ") + swatchRing().name() : QStringLiteral("none")));
+        static_cast<Swatch*>(s)->show(fill, swatchRing(), on, contrastRatio(fill, ground) < 1.6);
     }
     save_->setEnabled(!saving_);
     if (saving_) save_->setMinimumWidth(save_->width());
-    save_->setStyleSheet(saving_ ? QStringLiteral("QPushButton{background:transparent;border:none;}") : ornateButtonStyle());
     save_->setText(saving_ ? QString()
                            : book_ ? /*% "Update" */ qtTrId("library_update")
                                    : /*% "Create now" */ qtTrId("library_create_now"));

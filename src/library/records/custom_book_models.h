@@ -7,6 +7,7 @@
 #include "core/custom_variation.h"
 #include "core/enums.h"
 #include "core/json_reader.h"
+#include "core/theme_tokens.h"
 #include "core/value_support.h"
 
 #include <QDateTime>
@@ -38,7 +39,11 @@ QString sourceTypeWire(CustomBookSourceType type);
 CustomBookSourceType sourceTypeFromWire(const Json& value);  // throws RecordReadError
 std::optional<CustomBookSourceType> trySourceTypeFromWire(const QString& wire);
 
-inline const QString kDefaultCoverColor = QStringLiteral("#3B82F6");
+// A cover colour as a record stores it ("#RRGGBB").
+inline QString coverColorText(ThemeToken cover) {
+    return themeToken(Brightness::light, kAppVisualStyle, cover).name(QColor::HexRgb).toUpper();
+}
+inline const QString kDefaultCoverColor = coverColorText(ThemeToken::recordsCoverBlue);
 
 struct CustomBook {
     qint64 id = 0;

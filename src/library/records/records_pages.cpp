@@ -7,17 +7,6 @@ namespace pelvaro {
 
 using namespace records_parts;
 
-QString goldLabelTextStyle(int px) {
-    return QStringLiteral("font-family:'Noto Sans';font-weight:500;font-size:%1px;color:%2;")
-        .arg(px)
-        .arg(themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsLabel).name());
-}
-QString lightButtonTextStyle(int px, int weight) {
-    return QStringLiteral("font-family:'Noto Sans';font-weight:%2;font-size:%1px;color:%3;")
-        .arg(px)
-        .arg(weight)
-        .arg(themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsText).name());
-}
 namespace {
 
 // Large bold text reads from 3:1.
@@ -25,17 +14,14 @@ QColor readableOr(const QColor& wanted, const QColor& ground, const QColor& ink)
     return contrastRatio(wanted, ground) >= 3.0 ? wanted : ink;
 }
 
-QColor byStyle(AppVisualStyle style, QRgb jade, QRgb classic, QRgb other) {
-    switch (style) {
-    case AppVisualStyle::jade: return QColor::fromRgb(jade);
-    case AppVisualStyle::classic: return QColor::fromRgb(classic);
-    case AppVisualStyle::royal: break;
-    }
-    return QColor::fromRgb(other);
-}
+// The colour each visual style gives a title (the same in both themes).
+QColor byStyle(AppVisualStyle style, ThemeToken title) { return themeToken(Brightness::light, style, title); }
 
-void applyTitle(QLabel* label, const QString& css, bool shadow) {
-    label->setStyleSheet(css);
+void applyTitle(QLabel* label, const QColor& colour, int px, qreal spacing, bool shadow) {
+    QFont font = kitTextFont(px, QFont::Bold);
+    if (spacing > 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    label->setFont(font);
+    setTextColour(label, colour);
     if (!shadow) {
         if (qobject_cast<QGraphicsDropShadowEffect*>(label->graphicsEffect())) label->setGraphicsEffect(nullptr);
         return;
@@ -53,20 +39,20 @@ void applyTitle(QLabel* label, const QString& css, bool shadow) {
 
 QColor styledTitleColor(AppVisualStyle style, bool dark) {
     const RecordsInk ink = recordsInk(dark);
-    return readableOr(byStyle(style, 0xFF2D6A4F, 0xFFE7D9C1, 0xFFF5F0E8), ink.dialog, ink.text);
+    return readableOr(byStyle(style, ThemeToken::recordsStyleTitle), ink.dialog, ink.text);
 }
 QColor sheetTitleColor(AppVisualStyle style, bool dark) {
     const RecordsInk ink = recordsInk(dark);
-    return readableOr(byStyle(style, 0xFF2D6A4F, 0xFFE7D9C1, 0xFFD4A843), ink.sheet, ink.title);
+    return readableOr(byStyle(style, ThemeToken::recordsStyleSheetTitle), ink.sheet, ink.title);
 }
 void applyStyledTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark) {
     const QColor color = styledTitleColor(style, dark);
     // The shadow belongs to the royal cream, not to the ink standing in for it.
-    applyTitle(label, inkText(color, px, 700), style == AppVisualStyle::royal &&
-                                                     color == themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsText));
+    applyTitle(label, color, px, 0, style == AppVisualStyle::royal &&
+                                        color == themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::recordsText));
 }
 void applySheetTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool dark) {
-    applyTitle(label, inkText(sheetTitleColor(style, dark), px, 700) + QStringLiteral("letter-spacing:0.5px;"), false);
+    applyTitle(label, sheetTitleColor(style, dark), px, 0.5, false);
 }
 
 QColor coverColorOr(const QString& text, const QColor& fallback) {

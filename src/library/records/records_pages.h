@@ -30,9 +30,6 @@ class CustomBookEntriesNotifier;
 class CustomBookListNotifier;
 class ModalLayer;
 
-// Text styles shared by the records' dialog and sheets (Noto Sans stands in for the design's face).
-QString goldLabelTextStyle(int px = 15);
-QString lightButtonTextStyle(int px = 15, int weight = 500);
 // Title styles coloured by visual style. Each style's colour was drawn for one ground;
 // where it would not read on the surface the theme draws, the theme's ink stands in.
 QColor styledTitleColor(AppVisualStyle style, bool dark);
@@ -43,7 +40,7 @@ void applySheetTitleTextStyle(QLabel* label, int px, AppVisualStyle style, bool 
 
 // A cover colour as drawn; `fallback` when the text cannot be read.
 QColor coverColorOr(const QString& text, const QColor& fallback);
-inline const QColor kCoverFallback{0xA6, 0x7C, 0x2E};
+inline const QColor kCoverFallback = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::recordsCoverFallback);
 
 class CustomBookEditDialog : public QFrame {
     Q_OBJECT

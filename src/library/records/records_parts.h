@@ -46,11 +46,6 @@ namespace pelvaro::records_parts {
 
 inline const QColor kGold = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::gold);
 
-// A role that is the same in both themes, as a style sheet writes it.
-inline QString anyThemeCss(ThemeToken t, qreal opacity = 1) {
-    return fixedRole(t, opacity).name(QColor::HexArgb);
-}
-
 inline bool darkTheme(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
 inline AppVisualStyle visualStyle(ProviderContainer& c) { return c.read(visualStyleProvider); }
 
@@ -68,8 +63,11 @@ inline RecordsInk recordsInk(bool dark) {
 }
 inline RecordsInk recordsInk(const QObject* context) { return recordsInk(AppColors::of(context).isDark()); }
 inline RecordsInk recordsInk(ProviderContainer& c) { return recordsInk(darkTheme(c)); }
-inline QString inkText(const QColor& ink, int px, int weight = 500) {
-    return QStringLiteral("font-family:'Noto Sans';font-weight:%2;font-size:%1px;color:%3;").arg(px).arg(weight).arg(ink.name(QColor::HexArgb));
+
+// A text of the records in the app's face at a size and weight, in an ink role.
+inline void inkText(QWidget* w, ThemeToken ink, int px, int weight = QFont::Medium) {
+    w->setFont(kitTextFont(px, weight));
+    setInk(w, ink);
 }
 
 inline ModalLayer* enclosingLayer(QWidget* widget) {
@@ -125,37 +123,56 @@ inline QLabel* handleBar(QWidget* parent) {
     return bar;
 }
 
-inline QString ornateButtonStyle() {
-    return QStringLiteral(
-        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %2,stop:1 %3);"
-        "border:2px solid %4;border-radius:10px;padding:6px 16px;%1}"
-        "QPushButton:disabled{border:none;background:transparent;}")
-        .arg(lightButtonTextStyle(15, 700), anyThemeCss(ThemeToken::woodDeep), anyThemeCss(ThemeToken::recordsOrnateFoot),
-             anyThemeCss(ThemeToken::gold));
+// The dark wooden button with a gold rim and cream text, in both themes.
+inline QPushButton* ornateButton(QPushButton* b) {
+    b->setFont(kitTextFont(15, QFont::Bold));
+    setRecordsKind(b, "ornate");
+    return b;
 }
+
+// A record's cover colour (the record's own data) as a round badge behind a glyph.
+class CoverDot : public QLabel {
+public:
+    CoverDot(const QString& glyph, const QColor& cover, QWidget* parent) : QLabel(glyph, parent), cover_(cover) {
+        setInk(this, ThemeToken::onScheme);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(cover_);
+            p.drawEllipse(QRectF(rect()));
+        }
+        QLabel::paintEvent(e);
+    }
+
+private:
+    QColor cover_;
+};
 
 inline void confirmDelete(QWidget* host, const QString& title, const QString& text, std::function<void()> onYes) {
     auto* panel = new FixedPanel;
     panel->setObjectName(QStringLiteral("recordsConfirmDialog"));
-    const RecordsInk ink = recordsInk(host);
-    panel->setStyleSheet(QStringLiteral("#recordsConfirmDialog{background:%1;border:1px solid %2;border-radius:16px;}"
-                                        "QLabel{color:%3;}")
-                             .arg(ink.dialog.name(), ink.edge.name(), ink.text.name()));
+    panel->setProperty("recordsKind", QStringLiteral("dialog"));
     panel->setFixedWidth(qMin(420, qMax(280, host->window()->width() - 40)));
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(22, 20, 22, 18);
     auto* heading = new QLabel(title, panel);
     heading->setObjectName(QStringLiteral("confirmTitle"));
-    heading->setFont(kitTextFont(18, QFont::Bold));
+    inkText(heading, ThemeToken::recordsText, 18, QFont::Bold);
     auto* body = new QLabel(text, panel);
     body->setObjectName(QStringLiteral("confirmText"));
     body->setWordWrap(true);
+    setInk(body, ThemeToken::recordsText);
     auto* row = new QHBoxLayout;
     row->addStretch();
     auto* no = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), panel);
     no->setObjectName(QStringLiteral("confirmCancel"));
     no->setFlat(true);
-    no->setStyleSheet(inkText(ink.label, 15));
+    inkText(no, ThemeToken::recordsLabel, 15);
     auto* yes = new QPushButton(/*% "Delete" */ qtTrId("common_delete"), panel);
     yes->setObjectName(QStringLiteral("confirmDelete"));
     QFont bold = yes->font();
@@ -168,6 +185,7 @@ inline void confirmDelete(QWidget* host, const QString& title, const QString& te
     col->addWidget(heading);
     col->addWidget(body);
     col->addLayout(row);
+    setRecordsLook(panel, AppColors::of(host));
     panel->adjustSize();
     auto* layer = openModal(host, panel, false, QStringLiteral("confirm"));
     QObject::connect(no, &QPushButton::clicked, layer, [layer] { layer->close(false); });
@@ -184,14 +202,10 @@ inline QToolButton* menuButton(QWidget* parent, const QList<QPair<QString, std::
     button->setObjectName(QStringLiteral("cardMenu"));
     button->setText(QStringLiteral("⋮"));
     button->setFixedSize(30, 30);
-    button->setStyleSheet(QStringLiteral("QToolButton{background:%1;color:%2;border-radius:15px;font-size:16px;}"
-                                         "QToolButton::menu-indicator{image:none;}")
-                              .arg(anyThemeCss(ThemeToken::shadow, 0.6), anyThemeCss(ThemeToken::onScheme)));
+    button->setFont(kitTextFont(16));
+    button->setProperty("recordsKind", QStringLiteral("cardMenu"));
     auto* menu = new QMenu(button);
-    menu->setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;}"
-                                       "QMenu::item:selected{background:%4;}")
-                            .arg(anyThemeCss(ThemeToken::recordsMenu), anyThemeCss(ThemeToken::recordsMenuInk),
-                                 anyThemeCss(ThemeToken::recordsMenuEdge), anyThemeCss(ThemeToken::recordsMenuSelected)));
+    menu->setProperty("recordsKind", QStringLiteral("menu"));
     for (int i = 0; i < items.size(); ++i) {
         const bool red = redLast && i == items.size() - 1;
         // A menu takes '&' for a shortcut mark: "name & cover" must show as written.
@@ -278,7 +292,7 @@ protected:
         path.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
         paintBookCloth(p, path, bookCloth(cover()));
         p.setPen(Qt::NoPen);
-        p.setBrush(withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::recordsMenu), 220 / 255.));
+        p.setBrush(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::recordsMenu));
         p.setClipPath(path);
         const int band = title_->height();
         p.drawRect(QRect(0, height() - band, width(), band));
@@ -312,15 +326,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumSize(150, 190);
         // The library's cards: walnut with cream ink in the dark theme, parchment with brown ink in the light.
-        const bool dark = AppColors::of(parent).isDark();
-        const Brightness b = dark ? Brightness::dark : Brightness::light;
-        auto css = [b](ThemeToken t, qreal opacity = 1) {
-            return withOpacity(themeToken(b, kAppVisualStyle, t), opacity).name(QColor::HexArgb);
-        };
-        setStyleSheet(QStringLiteral("#customBookEntryCard{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 %1,stop:1 %2);"
-                                     "border:1px solid %3;border-radius:12px;}")
-                          .arg(css(ThemeToken::libraryCardTop), css(ThemeToken::libraryCardFoot),
-                               dark ? css(ThemeToken::gold, 0.45) : css(ThemeToken::libraryRim)));
+        setProperty("recordsKind", QStringLiteral("entryCard"));
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 8);
         // Every entry shows the same picture: the opening array, so the card reads as a game of Xiangqi.
@@ -409,8 +415,8 @@ inline QPushButton* wideButton(const QString& text, QWidget* parent, const QStri
     b->setObjectName(name);
     b->setProperty("accent", true);
     b->setMinimumHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border-radius:22px;padding:8px 22px;font-weight:700;font-size:15px;}")
-                         .arg(anyThemeCss(ThemeToken::gold), anyThemeCss(ThemeToken::recordsMenu)));
+    b->setFont(kitTextFont(15, QFont::Bold));
+    b->setProperty("recordsKind", QStringLiteral("wide"));
     return b;
 }
 

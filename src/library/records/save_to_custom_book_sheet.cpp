@@ -38,6 +38,8 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
     create_ = new QPushButton(frame);
     create_->setObjectName(QStringLiteral("sheetCreateRecord"));
     create_->setMinimumHeight(44);
+    create_->setFont(kitTextFont(15, QFont::DemiBold));
+    create_->setProperty("recordsKind", QStringLiteral("outline"));
     connect(create_, &QPushButton::clicked, this, [this] { openCreateDialog(); });
     col->addWidget(create_);
     connect(books_.get(), &CustomBookListNotifier::changed, this, [this] { rebuild(); });
@@ -50,7 +52,7 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
 }
 
 void SaveToCustomBookSheet::applyLook() {
-    const RecordsInk ink = recordsInk(container_);
+    setRecordsLook(this, container_.read(themeControllerProvider)->colors());
     heading_->setText(/*% "Save to Personal Game Records" */ qtTrId("library_save_personal_game_records"));
     applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
     if (gameTitle_) {
@@ -59,10 +61,6 @@ void SaveToCustomBookSheet::applyLook() {
     }
     setSurface(divider_, {ThemeToken::border, ThemeToken::border, std::nullopt, 0, -1, 0});
     create_->setText(QStringLiteral("＋  ") + (/*% "Create New Record" */ qtTrId("library_create_new_record")));
-    const QString createInk = darkTheme(container_) ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk).name()
-                                                      : ink.title.name();
-    create_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:1.5px solid %1;border-radius:12px;color:%1;font-weight:600;font-size:15px;}")
-                               .arg(createInk));
     if (auto* frame = findChild<QWidget*>(QStringLiteral("saveSheetFrame"))) frame->update();
 }
 
@@ -88,7 +86,7 @@ void SaveToCustomBookSheet::rebuild() {
         auto* e = new QLabel(errorText(*state.error), content);
         e->setObjectName(QStringLiteral("sheetError"));
         e->setWordWrap(true);
-        e->setStyleSheet(QStringLiteral("color:%1;").arg(anyThemeCss(ThemeToken::recordsAlert)));
+        setInk(e, ThemeToken::recordsAlert);
         col->addWidget(e);
     } else if (!state.list) {
         auto* l = new ProgressRing(32, AppColors::of(this).palette().primary, content);
@@ -97,7 +95,7 @@ void SaveToCustomBookSheet::rebuild() {
     } else if (state.list->isEmpty()) {
         auto* icon = new QLabel(QStringLiteral("📚"), content);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QStringLiteral("font-size:48px;color:grey;"));
+        inkText(icon, ThemeToken::midGrey, 48, QFont::Normal);
         auto* t = new QLabel(/*% "You do not have any records yet.\nCreate a new record to get started!" */ qtTrId("library_do_not_have_any_records_2"),
                              content);
         t->setObjectName(QStringLiteral("sheetEmpty"));
@@ -110,6 +108,7 @@ void SaveToCustomBookSheet::rebuild() {
         auto* scroll = new QScrollArea(content);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setProperty("recordsKind", QStringLiteral("list"));
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         useThinScrollBars(scroll);
         auto* rows = new QWidget;
@@ -117,39 +116,34 @@ void SaveToCustomBookSheet::rebuild() {
         rcol->setContentsMargins(0, 0, 6, 0);
         rcol->setSpacing(8);
         const QColor primary = AppColors::of(this).palette().primary;
-        const RecordsInk ink = recordsInk(this);
-        const QString rowFill = darkTheme(container_) ? QStringLiteral("rgba(26,14,8,0.7)") : QStringLiteral("rgba(255,250,240,0.85)");
         for (const auto& book : *state.list) {
             const bool on = saving_ && savingBookId_ == book.id;
             auto* row = new QPushButton(rows);
             row->setObjectName(QStringLiteral("recordRow"));
             row->setProperty("bookId", book.id);
             row->setMinimumHeight(60);
-            row->setStyleSheet(on ? QStringLiteral("QPushButton{background:%1;border:1.5px solid %2;border-radius:12px;}")
-                                        .arg(anyThemeCss(ThemeToken::gold, 0.15), anyThemeCss(ThemeToken::gold))
-                                  : QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
-                                        .arg(rowFill, anyThemeCss(ThemeToken::gold, 0.3)));
+            row->setProperty("on", on);
+            row->setProperty("recordsKind", QStringLiteral("row"));
             auto* h = new QHBoxLayout(row);
             h->setContentsMargins(10, 8, 12, 8);
-            auto* dot = new QLabel(kitIconGlyph(0xea19), row);  // menu_book
+            auto* dot = new CoverDot(kitIconGlyph(0xea19), coverColorOr(book.coverColor, primary), row);  // menu_book
             dot->setObjectName(QStringLiteral("recordDot"));
             dot->setFixedSize(40, 40);
             dot->setAlignment(Qt::AlignCenter);
             dot->setFont(kitIconFont(22));
-            dot->setStyleSheet(QStringLiteral("background:%1;border-radius:20px;color:white;")
-                                   .arg(coverColorOr(book.coverColor, primary).name(QColor::HexArgb)));
             auto* texts = new QVBoxLayout;
             auto* t = new QLabel(book.title, row);
-            t->setStyleSheet(inkText(ink.text, 15, 600));
+            inkText(t, ThemeToken::recordsText, 15, QFont::DemiBold);
             auto* n = new QLabel(/*% "%n game(s)" */ qtTrId("library_record_game_count", pluralCount(book.gameCount)), row);
             n->setObjectName(QStringLiteral("recordRowCount"));
-            n->setStyleSheet(inkText(ink.label, 13));
+            inkText(n, ThemeToken::recordsLabel, 13);
             texts->addWidget(t);
             texts->addWidget(n);
             auto* end = new QLabel(kitIconGlyph(on ? 0xe88b : 0xe5cc), row);  // hourglass_empty, chevron_right
             end->setObjectName(on ? QStringLiteral("rowProgress") : QStringLiteral("rowChevron"));
             end->setFont(kitIconFont(22));
-            end->setStyleSheet(QStringLiteral("color:%1;").arg(on ? kGold.name() : QStringLiteral("grey")));
+            if (on) setInk(end, ThemeToken::gold);
+            else setInk(end, ThemeToken::midGrey);
             for (auto* w : {static_cast<QWidget*>(dot), static_cast<QWidget*>(t), static_cast<QWidget*>(n), static_cast<QWidget*>(end)})
                 w->setAttribute(Qt::WA_TransparentForMouseEvents);
             h->addWidget(dot);
