@@ -19,9 +19,11 @@ const QList<CardGameType>& cardGameTypes() {
     auto mark = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
     static const QList<CardGameType> types{
         {QStringLiteral("xiangqi"), /*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"),
-         QStringLiteral("images/Icons/king.webp"), 0xE2E5, mark(ThemeToken::xiangqiMark)},
+         QStringLiteral("images/Icons/king.webp"), 0xE2E5, mark(ThemeToken::xiangqiMark),
+         ThemeToken::playerCardXiangqiInk},
         {QStringLiteral("xiangqi_hidden"), nullptr,
-         QStringLiteral("images/Icons/hide.webp"), 0xF4A0, mark(ThemeToken::hiddenMark)},
+         QStringLiteral("images/Icons/hide.webp"), 0xF4A0, mark(ThemeToken::hiddenMark),
+         ThemeToken::playerCardHiddenInk},
     };
     return types;
 }

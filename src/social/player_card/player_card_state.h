@@ -4,6 +4,7 @@
 // buttons that fit the friendship, and the friend actions behind them.
 
 #include "core/provider_container.h"
+#include "core/theme_tokens.h"
 #include "social/player_card/player_profile.h"
 
 #include <QColor>
@@ -21,6 +22,8 @@ struct CardGameType {
     QString iconAsset;
     uint fallbackIcon;
     QColor ratingColor;
+    // The rating mark as it reads on the card.
+    ThemeToken ratingInk;
 };
 const QList<CardGameType>& cardGameTypes();
 
