@@ -334,14 +334,6 @@ QRect ControlStyle::subControlRect(ComplexControl control, const QStyleOptionCom
     return r;
 }
 
-QRect ControlStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
-    if (element == SE_PushButtonContents && hasSurface(widget)) {
-        const QVariantList roles = widget->property(kSurfaceProperty).toList();
-        return option->rect.adjusted(roles[6].toInt(), roles[7].toInt(), -roles[8].toInt(), -roles[9].toInt());
-    }
-    return QProxyStyle::subElementRect(element, option, widget);
-}
-
 int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
     switch (metric) {
     case PM_IndicatorWidth: return isSwitch(widget) ? kSwitchW : kBox;

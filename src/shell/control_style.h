@@ -59,8 +59,6 @@ public:
                            const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget = nullptr) const override;
-    // A surface button's label lies in its rectangle less its padding, as under a style sheet.
-    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget = nullptr) const override;
 };
 
 }  // namespace pelvaro
