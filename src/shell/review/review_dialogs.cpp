@@ -64,7 +64,7 @@ QLabel* kingBox(int side) {
 // The dialogs' kinds of button: the app's crimson primary with its gold rim
 // (a faint tint in the muted ink while it cannot be pressed), the outlined
 // second choice and the bare way out.
-enum class Kind { filled, outlined, flat };
+enum class ButtonKind { filled, outlined, flat };
 
 void setFilledEnabled(QPushButton* b, bool enabled) {
     b->setEnabled(enabled);
@@ -80,24 +80,24 @@ void setFilledEnabled(QPushButton* b, bool enabled) {
     }
 }
 
-QPushButton* button(const QString& text, Kind kind, const QString& name) {
+QPushButton* button(const QString& text, ButtonKind kind, const QString& name) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
     switch (kind) {
-    case Kind::filled: {
+    case ButtonKind::filled: {
         QFont f = b->font();
         f.setWeight(QFont::DemiBold);
         b->setFont(f);
         setFilledEnabled(b, true);
         break;
     }
-    case Kind::outlined:
+    case ButtonKind::outlined:
         setSurface(b, {Role::sheetFill, Role::sheetEdge, std::nullopt, 10, 0, -1, QMargins(18, 8, 18, 8)});
         setInk(b, Role::sheetInk);
         break;
-    case Kind::flat:
+    case ButtonKind::flat:
         setSurface(b, {Role::sheetFill, Role::sheetEdge, std::nullopt, 0, 0, 0, QMargins(12, 6, 12, 6)});
         setInk(b, Role::sheetMutedInk);
         break;
@@ -141,15 +141,15 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
                         QStringLiteral("Each review you leave is a move that helps us perfect the chess hall.")));
     const struct {
         QString vi, en;
-        Kind kind;
+        ButtonKind kind;
         QString name;
         ReviewSurveyResult result;
     } buttons[] = {
-        {QStringLiteral("♟ Đồng hành cùng app"), QStringLiteral("♟ Stay with the app"), Kind::filled,
+        {QStringLiteral("♟ Đồng hành cùng app"), QStringLiteral("♟ Stay with the app"), ButtonKind::filled,
          QStringLiteral("surveyPositive"), ReviewSurveyResult::positive},
-        {QStringLiteral("Chưa hài lòng lắm"), QStringLiteral("Not quite satisfied"), Kind::outlined,
+        {QStringLiteral("Chưa hài lòng lắm"), QStringLiteral("Not quite satisfied"), ButtonKind::outlined,
          QStringLiteral("surveyNegative"), ReviewSurveyResult::negative},
-        {QStringLiteral("Để sau"), QStringLiteral("Later"), Kind::flat, QStringLiteral("surveyLater"),
+        {QStringLiteral("Để sau"), QStringLiteral("Later"), ButtonKind::flat, QStringLiteral("surveyLater"),
          ReviewSurveyResult::deferred},
     };
     for (const auto& b : buttons) {
@@ -206,9 +206,9 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     stars->addStretch();
     col->addLayout(stars);
     auto* row = new QHBoxLayout();
-    QPushButton* cancel = keptText(button(QString(), Kind::outlined, QStringLiteral("ratingCancel")), QStringLiteral("Hủy"),
+    QPushButton* cancel = keptText(button(QString(), ButtonKind::outlined, QStringLiteral("ratingCancel")), QStringLiteral("Hủy"),
                                QStringLiteral("Cancel"));
-    submit_ = keptText(button(QString(), Kind::filled, QStringLiteral("ratingSubmit")), QStringLiteral("Gửi"),
+    submit_ = keptText(button(QString(), ButtonKind::filled, QStringLiteral("ratingSubmit")), QStringLiteral("Gửi"),
                    QStringLiteral("Submit"));
     connect(cancel, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     connect(submit_, &QPushButton::clicked, this, &ReviewRatingDialog::submit);
@@ -234,7 +234,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     thanksLine_->setObjectName(QStringLiteral("ratingThanksLine"));
     thanksLine_->setAlignment(Qt::AlignCenter);
     tcol->addWidget(thanksLine_);
-    QPushButton* close = keptText(button(QString(), Kind::filled, QStringLiteral("ratingClose")), QStringLiteral("Đóng"),
+    QPushButton* close = keptText(button(QString(), ButtonKind::filled, QStringLiteral("ratingClose")), QStringLiteral("Đóng"),
                               QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     tcol->addStretch();
@@ -314,9 +314,9 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     });
     col->addWidget(field);
     auto* row = new QHBoxLayout();
-    QPushButton* later = keptText(button(QString(), Kind::outlined, QStringLiteral("suggestionLater")), QStringLiteral("Để sau"),
+    QPushButton* later = keptText(button(QString(), ButtonKind::outlined, QStringLiteral("suggestionLater")), QStringLiteral("Để sau"),
                               QStringLiteral("Later"));
-    QPushButton* send = keptText(button(QString(), Kind::filled, QStringLiteral("suggestionSend")), QStringLiteral("Gửi góp ý"),
+    QPushButton* send = keptText(button(QString(), ButtonKind::filled, QStringLiteral("suggestionSend")), QStringLiteral("Gửi góp ý"),
                              QStringLiteral("Send feedback"));
     connect(later, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     connect(send, &QPushButton::clicked, this, &ReviewSuggestionDialog::send);
@@ -338,7 +338,7 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
                       QStringLiteral("Your feedback is precious motivation for us to keep improving Pelvaro."));
     body->setAlignment(Qt::AlignCenter);
     tcol->addWidget(body);
-    QPushButton* close = keptText(button(QString(), Kind::filled, QStringLiteral("suggestionClose")), QStringLiteral("Đóng"),
+    QPushButton* close = keptText(button(QString(), ButtonKind::filled, QStringLiteral("suggestionClose")), QStringLiteral("Đóng"),
                               QStringLiteral("Close"));
     connect(close, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     tcol->addStretch();

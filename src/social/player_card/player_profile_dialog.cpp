@@ -46,7 +46,7 @@ namespace {
 
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
 
-using T = ThemeToken;
+using CardRole = ThemeToken;
 
 // The card's toolkit code points as glyphs of the bundled icon font.
 uint icon(uint code) {
@@ -150,8 +150,8 @@ protected:
             ramp.setStops(styleHeaderGradient(groupStyleOf(this)));
         } else {
             const bool red = paint_ == Paint::red;
-            ramp.setColorAt(0, themeTokenOf(this, red ? T::danger : T::playerCardGreen));
-            ramp.setColorAt(1, themeTokenOf(this, red ? T::playerCardRedEnd : T::playerCardGreenEnd));
+            ramp.setColorAt(0, themeTokenOf(this, red ? CardRole::danger : CardRole::playerCardGreen));
+            ramp.setColorAt(1, themeTokenOf(this, red ? CardRole::playerCardRedEnd : CardRole::playerCardGreenEnd));
         }
         p.setPen(Qt::NoPen);
         p.setBrush(ramp);
@@ -183,9 +183,9 @@ QPushButton* actionButton(const QString& text, uint code, Paint paint, QWidget* 
     f.setFamilies({kitTextFont(sr(textSize)).family(), kitIconFont(sr(textSize)).family()});
     b->setFont(f);
     // The surface sizes the bar by its label and padding; the bar paints its own gradient.
-    setSurface(b, {T::playerCardBarInk, T::playerCardBarInk, std::nullopt, qreal(px(18)), 0, 0,
+    setSurface(b, {CardRole::playerCardBarInk, CardRole::playerCardBarInk, std::nullopt, qreal(px(18)), 0, 0,
                    QMargins(padding, 0, padding, 0)});
-    setInk(b, paint == Paint::style ? T::playerCardBarInk : T::onScheme);
+    setInk(b, paint == Paint::style ? CardRole::playerCardBarInk : CardRole::onScheme);
     return b;
 }
 
@@ -236,7 +236,7 @@ protected:
         p.save();
         p.setClipPath(clip);
         if (image_.isNull()) {
-            p.fillRect(r, themeTokenOf(this, T::neutralGrey));
+            p.fillRect(r, themeTokenOf(this, CardRole::neutralGrey));
             p.setPen(Qt::white);
             p.setFont(kitIconFont(r.height() * 0.7));
             p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon(0xE28E)));
@@ -304,7 +304,7 @@ void PlayerProfileDialog::paintEvent(QPaintEvent*) {
     }
     p.fillRect(inner, themedBackgroundTint(style));
     // The dark theme dims the pattern under light texts.
-    if (AppColors::of(this).isDark()) p.fillRect(inner, themeTokenOf(this, T::playerCardDim));
+    if (AppColors::of(this).isDark()) p.fillRect(inner, themeTokenOf(this, CardRole::playerCardDim));
     p.setClipping(false);
     p.setPen(QPen(deco.borderColor, deco.borderWidth));
     p.setBrush(Qt::NoBrush);
@@ -334,7 +334,7 @@ void PlayerProfileDialog::rebuild() {
 }
 
 QWidget* PlayerProfileDialog::buildHeader() {
-    auto* header = new RoleBox({T::playerCardMutedInk, 0}, {T::playerCardMutedInk, 0.35}, qMax(1, qRound(sr(1.5))), 0,
+    auto* header = new RoleBox({CardRole::playerCardMutedInk, 0}, {CardRole::playerCardMutedInk, 0.35}, qMax(1, qRound(sr(1.5))), 0,
                                this);
     header->setObjectName(QStringLiteral("cardHeader"));
     header->setFootLine(true);
@@ -342,7 +342,7 @@ QWidget* PlayerProfileDialog::buildHeader() {
     row->setContentsMargins(px(24), px(24), px(24), px(24));
     row->setSpacing(px(16));
     auto* title = label(/*% "Player Information" */ qtTrId("common_player_information"), 32,
-                        QFont::Bold, {T::playerCardInk}, header, "cardTitle");
+                        QFont::Bold, {CardRole::playerCardInk}, header, "cardTitle");
     title->setMinimumWidth(1);
     row->addWidget(title, 0);
     const auto& profile = state_->profile();
@@ -356,9 +356,9 @@ QWidget* PlayerProfileDialog::buildHeader() {
         QFont f = kitTextFont(sr(22), QFont::Bold);
         f.setFamilies({kitTextFont(sr(22)).family(), kitIconFont(sr(22)).family()});
         report->setFont(f);
-        setSurface(report, {T::error, T::playerCardReportEdge, std::nullopt, qreal(px(20)), 0.1, 0.5,
+        setSurface(report, {CardRole::error, CardRole::playerCardReportEdge, std::nullopt, qreal(px(20)), 0.1, 0.5,
                             QMargins(px(16), px(6), px(16), px(6))});
-        setInk(report, T::playerCardReportInk);
+        setInk(report, CardRole::playerCardReportInk);
         connect(report, &QPushButton::clicked, this, &PlayerProfileDialog::openReport);
         row->addWidget(report, 0, Qt::AlignVCenter);
     }
@@ -368,8 +368,8 @@ QWidget* PlayerProfileDialog::buildHeader() {
     close->setCursor(Qt::PointingHandCursor);
     close->setFont(kitIconFont(sr(34)));
     close->setFixedSize(px(62), px(62));
-    setSurface(close, {T::socialRed, T::socialRed, std::nullopt, qreal(px(62) / 2), 0.8, 0});
-    setInk(close, T::onScheme);
+    setSurface(close, {CardRole::socialRed, CardRole::socialRed, std::nullopt, qreal(px(62) / 2), 0.8, 0});
+    setInk(close, CardRole::onScheme);
     connect(close, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
     row->addWidget(close, 0, Qt::AlignVCenter);
     return header;
@@ -380,9 +380,9 @@ QWidget* PlayerProfileDialog::buildLoading() {
     w->setObjectName(QStringLiteral("cardLoading"));
     auto* col = new QVBoxLayout(w);
     col->addStretch(1);
-    col->addWidget(new ProgressRing(sr(72), themeTokenOf(this, T::playerCardBlue), w), 0, Qt::AlignHCenter);
+    col->addWidget(new ProgressRing(sr(72), themeTokenOf(this, CardRole::playerCardBlue), w), 0, Qt::AlignHCenter);
     auto* text = label(/*% "Loading player information..." */ qtTrId("social_loading_player_information"),
-                       26, QFont::Medium, {T::playerCardInk}, w, "loadingText");
+                       26, QFont::Medium, {CardRole::playerCardInk}, w, "loadingText");
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     col->addStretch(1);
@@ -398,14 +398,14 @@ QWidget* PlayerProfileDialog::buildError() {
     // A player the server does not know (a bot, a deleted account) is no
     // failure to retry: the card says so and offers only its close.
     const bool unknown = state_->error() && failureKindOfText(*state_->error()) == FailureKind::NotFound;
-    const Tint ink{unknown ? T::playerCardInk : T::playerCardErrorInk};
+    const Tint ink{unknown ? CardRole::playerCardInk : CardRole::playerCardErrorInk};
     w->setObjectName(unknown ? QStringLiteral("cardUnknown") : QStringLiteral("cardError"));
     auto* icon = glyph(unknown ? 0xE7FD : 0xE238, 72, ink, w);  // person, error
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     auto* title = label(unknown ? appText(QStringLiteral("player_card_unknown_title"))
                                 : /*% "Error loading player information" */ qtTrId("social_error_loading_player_information"),
-                        28, QFont::Bold, {T::playerCardInk}, w, "errorTitle");
+                        28, QFont::Bold, {CardRole::playerCardInk}, w, "errorTitle");
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     col->addWidget(title);
@@ -422,9 +422,9 @@ QWidget* PlayerProfileDialog::buildError() {
     action->setObjectName(unknown ? QStringLiteral("cardClose") : QStringLiteral("cardRetry"));
     action->setCursor(Qt::PointingHandCursor);
     action->setFont(kitTextFont(sr(24), QFont::Bold));
-    setSurface(action, {T::playerCardRetry, T::playerCardRetry, std::nullopt, qreal(px(14)), -1, 0,
+    setSurface(action, {CardRole::playerCardRetry, CardRole::playerCardRetry, std::nullopt, qreal(px(14)), -1, 0,
                         QMargins(px(40), px(12), px(40), px(12))});
-    setInk(action, T::onScheme);
+    setInk(action, CardRole::onScheme);
     if (unknown) connect(action, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
     else {
         connect(action, &QPushButton::clicked, state_, &PlayerCardState::load);
@@ -453,14 +453,14 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
         flag->move(px(110) + px(4) - flag->width(), px(110) + px(4) - flag->height());
     }
     col->addWidget(avatarBox, 0, Qt::AlignHCenter);
-    auto* name = label(profile.username, 32, QFont::Bold, {T::playerCardInk}, content, "cardName");
+    auto* name = label(profile.username, 32, QFont::Bold, {CardRole::playerCardInk}, content, "cardName");
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     col->addWidget(name);
     auto* idRow = new QHBoxLayout;
     idRow->setSpacing(px(8));
     idRow->addStretch(1);
-    auto* idText = label(QStringLiteral("#") + profile.userId, 24, QFont::Normal, {T::playerCardInk, 0.6}, content, "cardId");
+    auto* idText = label(QStringLiteral("#") + profile.userId, 24, QFont::Normal, {CardRole::playerCardInk, 0.6}, content, "cardId");
     idText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     idRow->addWidget(idText);
     auto* copy = new QPushButton(kitIconGlyph(icon(0xE190)), content);
@@ -468,15 +468,15 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
     copy->setCursor(Qt::PointingHandCursor);
     copy->setFont(kitIconFont(sr(26)));
     copy->setFixedSize(px(44), px(44));
-    setSurface(copy, {T::playerCardInk, T::playerCardInk, std::nullopt, qreal(px(22)), 0, 0});
-    setInk(copy, T::playerCardInk, 0.7);
+    setSurface(copy, {CardRole::playerCardInk, CardRole::playerCardInk, std::nullopt, qreal(px(22)), 0, 0});
+    setInk(copy, CardRole::playerCardInk, 0.7);
     copy->setAttribute(Qt::WA_Hover);
-    copy->installEventFilter(new HoverInk(T::playerCardInk, 0.7, copy));
+    copy->installEventFilter(new HoverInk(CardRole::playerCardInk, 0.7, copy));
     const QString copiedId = profile.userId;
     connect(copy, &QPushButton::clicked, this, [this, copiedId] {
         if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(copiedId);
         AppNotice n = AppNotice::create(NoticeLevel::success, /*% "ID copied: " */ qtTrId("social_id_copied") + copiedId, QString());
-        n.fill = themeTokenOf(this, T::noticeGreen);
+        n.fill = themeTokenOf(this, CardRole::noticeGreen);
         NoticeList::add(&container_, n);
     });
     idRow->addWidget(copy);
@@ -484,26 +484,26 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
     col->addLayout(idRow);
     {
         const bool online = profile.isOnline.value_or(false);
-        auto* presence = new RoleBox(online ? Tint{T::success, 0.12} : Tint{T::playerCardInk, 0.08},
-                                     online ? Tint{T::success, 0.3} : Tint{T::playerCardMutedInk, 0.3}, 1, px(20),
+        auto* presence = new RoleBox(online ? Tint{CardRole::success, 0.12} : Tint{CardRole::playerCardInk, 0.08},
+                                     online ? Tint{CardRole::success, 0.3} : Tint{CardRole::playerCardMutedInk, 0.3}, 1, px(20),
                                      content);
         presence->setObjectName(QStringLiteral("presencePill"));
         auto* row = new QHBoxLayout(presence);
         row->setContentsMargins(px(18), px(6), px(18), px(6));
         row->setSpacing(px(8));
         auto* dot = label(QStringLiteral("●"), 18, QFont::Normal,
-                          online ? Tint{T::noticeGreen} : Tint{T::playerCardMutedInk, 0.7}, presence);
+                          online ? Tint{CardRole::noticeGreen} : Tint{CardRole::playerCardMutedInk, 0.7}, presence);
         row->addWidget(dot);
         row->addWidget(label(online ? /*% "Online" */ qtTrId("social_online_2")
                                     : /*% "Offline" */ qtTrId("presence_offline"),
-                             22, QFont::Medium, {online ? T::playerCardOnlineInk : T::playerCardMutedInk}, presence,
+                             22, QFont::Medium, {online ? CardRole::playerCardOnlineInk : CardRole::playerCardMutedInk}, presence,
                              "presenceText"));
         col->addWidget(presence, 0, Qt::AlignHCenter);
     }
 }
 
 QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
-    auto* selector = new RoleBox({T::playerCardInk, 0.08}, {T::playerCardMutedInk, 0.35}, 1, px(18), content);
+    auto* selector = new RoleBox({CardRole::playerCardInk, 0.08}, {CardRole::playerCardMutedInk, 0.35}, 1, px(18), content);
     selector->setObjectName(QStringLiteral("gameTypeSelector"));
     auto* tabs = new QHBoxLayout(selector);
     tabs->setContentsMargins(px(6), px(6), px(6), px(6));
@@ -515,7 +515,7 @@ QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
         tab->setCursor(Qt::PointingHandCursor);
         tab->setMinimumHeight(px(64));
         tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setSurface(tab, {T::playerCardAccent, T::playerCardAccent, std::nullopt, qreal(px(14)), selected ? 0.18 : 0,
+        setSurface(tab, {CardRole::playerCardAccent, CardRole::playerCardAccent, std::nullopt, qreal(px(14)), selected ? 0.18 : 0,
                          selected ? 0.45 : 0});
         auto* inner = new QHBoxLayout(tab);
         inner->setContentsMargins(px(12), 0, px(12), 0);
@@ -525,7 +525,7 @@ QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         inner->addWidget(icon);
         auto* text = label(type.label(), 24, selected ? QFont::Bold : QFont::Medium,
-                           {T::playerCardInk, selected ? 1 : 0.75}, tab, "tabLabel");
+                           {CardRole::playerCardInk, selected ? 1 : 0.75}, tab, "tabLabel");
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->setMinimumWidth(1);
         inner->addWidget(text, 0);
@@ -556,7 +556,7 @@ QWidget* PlayerProfileDialog::buildRating(QWidget* content) {
     top->addStretch(1);
     c->addLayout(top);
     auto* value = label(QString::number(profile.eloRatings->of(type->key).value_or(0)), 56, QFont::Black,
-                        {T::playerCardInk}, card, "ratingValue");
+                        {CardRole::playerCardInk}, card, "ratingValue");
     value->setAlignment(Qt::AlignCenter);
     c->addWidget(value);
     return card;
@@ -577,15 +577,15 @@ QGridLayout* PlayerProfileDialog::buildStatistics(QWidget* content) {
         {/*% "LOSSES" */ QT_TRID_NOOP("social_card_losses"), QString::number(stats.losses), "statLosses"},
     };
     for (int i = 0; i < 4; ++i) {
-        auto* cell = new RoleBox({T::playerCardInk, 0.08}, {T::playerCardMutedInk, 0.25}, 1, px(16), content);
+        auto* cell = new RoleBox({CardRole::playerCardInk, 0.08}, {CardRole::playerCardMutedInk, 0.25}, 1, px(16), content);
         cell->setObjectName(QStringLiteral("statCell"));
         auto* c = new QVBoxLayout(cell);
         c->setContentsMargins(px(12), px(14), px(12), px(14));
         c->setSpacing(px(2));
-        auto* v = label(cells[i].value, 28, QFont::Bold, {T::playerCardInk}, cell, cells[i].name);
+        auto* v = label(cells[i].value, 28, QFont::Bold, {CardRole::playerCardInk}, cell, cells[i].name);
         v->setAlignment(Qt::AlignCenter);
         c->addWidget(v);
-        auto* cap = label(qtTrId(cells[i].captionId), 18, QFont::Medium, {T::playerCardMutedInk}, cell);
+        auto* cap = label(qtTrId(cells[i].captionId), 18, QFont::Medium, {CardRole::playerCardMutedInk}, cell);
         cap->setAlignment(Qt::AlignCenter);
         c->addWidget(cap);
         grid->addWidget(cell, i / 2, i % 2);
@@ -599,10 +599,10 @@ void PlayerProfileDialog::addDates(QWidget* content, QVBoxLayout* col) {
     auto dateRow = [&](uint icon, const QString& caption, const QString& value, const char* objectName) {
         auto* row = new QHBoxLayout;
         row->setSpacing(px(10));
-        row->addWidget(glyph(icon, 26, {T::playerCardMutedInk}, content));
-        row->addWidget(label(caption, 22, QFont::Medium, {T::playerCardMutedInk}, content));
+        row->addWidget(glyph(icon, 26, {CardRole::playerCardMutedInk}, content));
+        row->addWidget(label(caption, 22, QFont::Medium, {CardRole::playerCardMutedInk}, content));
         row->addStretch(1);
-        row->addWidget(label(value, 22, QFont::Bold, {T::playerCardInk}, content, objectName));
+        row->addWidget(label(value, 22, QFont::Bold, {CardRole::playerCardInk}, content, objectName));
         col->addLayout(row);
     };
     dateRow(0xE122, /*% "Joined" */ qtTrId("social_joined"), cardDateText(profile.createdAt),
@@ -678,7 +678,7 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
     PlayerCardState* s = state_;
     switch (kind) {
     case CardActions::friendActions:
-        banner(0xF06BE, /*% "Already friends" */ qtTrId("social_already_friends"), T::playerCardAccent, T::playerCardInk);
+        banner(0xF06BE, /*% "Already friends" */ qtTrId("social_already_friends"), CardRole::playerCardAccent, CardRole::playerCardInk);
         add(/*% "Message" */ qtTrId("social_message"), 0xE155, Paint::style, "messageButton",
             [this] { openChat(); });
         add(/*% "Invite to play" */ qtTrId("social_invite_play"), 0xE5E8, Paint::style, "inviteButton",
@@ -691,14 +691,14 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
             "sendRequestButton", [s] { s->sendFriendRequest(); });
         break;
     case CardActions::cancelRequest:
-        banner(0xE325, /*% "Friend request sent" */ qtTrId("social_friend_request_sent_3"), T::playerCardBlue,
-               T::playerCardSentInk);
+        banner(0xE325, /*% "Friend request sent" */ qtTrId("social_friend_request_sent_3"), CardRole::playerCardBlue,
+               CardRole::playerCardSentInk);
         add(/*% "Cancel Request" */ qtTrId("social_cancel_request_2"), 0xE139, Paint::style,
             "cancelRequestButton", [s] { s->cancelRequest(); });
         break;
     case CardActions::respondToRequest:
         banner(0xE3C3, /*% "Friend request received" */ qtTrId("social_friend_request_received"),
-               T::playerCardReceived, T::playerCardReceivedInk);
+               CardRole::playerCardReceived, CardRole::playerCardReceivedInk);
         add(/*% "Accept" */ qtTrId("social_accept"), 0xE156, Paint::green, "acceptButton",
             [s] { s->respond(QStringLiteral("accept")); });
         add(/*% "Decline" */ qtTrId("social_decline_2"), 0xE16A, Paint::style, "declineButton",
@@ -707,13 +707,13 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
             [s] { s->block(); });
         break;
     case CardActions::unblock:
-        banner(0xE0E1, /*% "Blocked" */ qtTrId("social_blocked_2"), T::socialRed, T::playerCardBlockedInk);
+        banner(0xE0E1, /*% "Blocked" */ qtTrId("social_blocked_2"), CardRole::socialRed, CardRole::playerCardBlockedInk);
         add(/*% "Unblock" */ qtTrId("social_unblock"), 0xE0E2, Paint::green, "unblockButton",
             [s] { s->unblock(); });
         break;
     case CardActions::blockedByUser: {
-        auto* p = pill(0xE0E1, /*% "Blocked by user" */ qtTrId("social_blocked_by_user"), {T::playerCardBlockedFill},
-                       {T::playerCardBlockedEdge}, {T::darkWoodInk}, area, QStringLiteral("cardBanner"));
+        auto* p = pill(0xE0E1, /*% "Blocked by user" */ qtTrId("social_blocked_by_user"), {CardRole::playerCardBlockedFill},
+                       {CardRole::playerCardBlockedEdge}, {CardRole::darkWoodInk}, area, QStringLiteral("cardBanner"));
         col->addWidget(p, 0, Qt::AlignHCenter);
         break;
     }
