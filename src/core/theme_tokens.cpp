@@ -539,6 +539,8 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::playerCardBarInk: return TokenUse::ink;
     case Tk::playerCardReportEdge: case Tk::playerCardBlockedEdge: return TokenUse::line;
     case Tk::playerCardDim: return TokenUse::shade;
+    // Marks: the loading ring and the request banners' edges and faint tints.
+    case Tk::playerCardBlue: case Tk::playerCardReceived: return TokenUse::ink;
     case Tk::reviewStar: return TokenUse::ink;
     case Tk::socialBorder: return TokenUse::line;
     case Tk::parchmentInk: case Tk::parchmentMutedInk: case Tk::parchmentSubtitleInk: case Tk::parchmentAccentInk:
