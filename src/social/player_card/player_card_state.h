@@ -21,8 +21,7 @@ struct CardGameType {
     QString label() const;
     QString iconAsset;
     uint fallbackIcon;
-    QColor ratingColor;
-    // The rating mark as it reads on the card.
+    // The type's rating mark (xiangqiMark, hiddenMark) as it reads on the card.
     ThemeToken ratingInk;
 };
 const QList<CardGameType>& cardGameTypes();

@@ -237,7 +237,7 @@ protected:
         p.setClipPath(clip);
         if (image_.isNull()) {
             p.fillRect(r, themeTokenOf(this, CardRole::neutralGrey));
-            p.setPen(Qt::white);
+            p.setPen(themeTokenOf(this, CardRole::onScheme));
             p.setFont(kitIconFont(r.height() * 0.7));
             p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon(0xE28E)));
         } else {
@@ -246,7 +246,7 @@ protected:
                         image_);
         }
         p.restore();
-        p.setPen(QPen(Qt::white, 2));
+        p.setPen(QPen(themeTokenOf(this, CardRole::onScheme), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, px(4), px(4));
     }
