@@ -2890,6 +2890,34 @@ Positions</translation>
         <source>Red</source>
         <translation>Red</translation>
     </message>
+    <message id="social_10_mins">
+        <source>10 mins</source>
+        <translation>10 mins</translation>
+    </message>
+    <message id="social_1_accepted_friend_request">
+        <source>%1 accepted your friend request.</source>
+        <translation>%1 accepted your friend request.</translation>
+    </message>
+    <message id="social_1_cancelled_friend_request">
+        <source>%1 cancelled the friend request.</source>
+        <translation>%1 cancelled the friend request.</translation>
+    </message>
+    <message id="social_1_declined_friend_request">
+        <source>%1 declined your friend request.</source>
+        <translation>%1 declined your friend request.</translation>
+    </message>
+    <message id="social_1_min">
+        <source>1 min</source>
+        <translation>1 min</translation>
+    </message>
+    <message id="social_1_sent_friend_request">
+        <source>%1 sent you a friend request.</source>
+        <translation>%1 sent you a friend request.</translation>
+    </message>
+    <message id="social_3_mins">
+        <source>3 mins</source>
+        <translation>3 mins</translation>
+    </message>
     <message id="social_accept">
         <source>Accept</source>
         <translation>Accept</translation>
@@ -2901,6 +2929,10 @@ Positions</translation>
     <message id="social_accept_3">
         <source>Accept</source>
         <translation>Accept</translation>
+    </message>
+    <message id="social_accepted">
+        <source>Accepted</source>
+        <translation>Accepted</translation>
     </message>
     <message id="social_action_failed">
         <source>The action failed: </source>
@@ -3073,6 +3105,10 @@ Positions</translation>
     <message id="social_decline_2">
         <source>Decline</source>
         <translation>Decline</translation>
+    </message>
+    <message id="social_declined">
+        <source>Declined</source>
+        <translation>Declined</translation>
     </message>
     <message id="social_delete_group">
         <source>Delete group</source>

@@ -2883,6 +2883,34 @@ Thế Cờ</translation>
         <source>Red</source>
         <translation>Đỏ</translation>
     </message>
+    <message id="social_10_mins">
+        <source>10 mins</source>
+        <translation>10 phút</translation>
+    </message>
+    <message id="social_1_accepted_friend_request">
+        <source>%1 accepted your friend request.</source>
+        <translation>%1 đã đồng ý lời mời kết bạn của bạn.</translation>
+    </message>
+    <message id="social_1_cancelled_friend_request">
+        <source>%1 cancelled the friend request.</source>
+        <translation>%1 đã hủy lời mời kết bạn.</translation>
+    </message>
+    <message id="social_1_declined_friend_request">
+        <source>%1 declined your friend request.</source>
+        <translation>%1 đã từ chối lời mời kết bạn của bạn.</translation>
+    </message>
+    <message id="social_1_min">
+        <source>1 min</source>
+        <translation>1 phút</translation>
+    </message>
+    <message id="social_1_sent_friend_request">
+        <source>%1 sent you a friend request.</source>
+        <translation>%1 đã gửi cho bạn một lời mời kết bạn.</translation>
+    </message>
+    <message id="social_3_mins">
+        <source>3 mins</source>
+        <translation>3 phút</translation>
+    </message>
     <message id="social_accept">
         <source>Accept</source>
         <translation>Đồng ý</translation>
@@ -2894,6 +2922,10 @@ Thế Cờ</translation>
     <message id="social_accept_3">
         <source>Accept</source>
         <translation>Chấp nhận</translation>
+    </message>
+    <message id="social_accepted">
+        <source>Accepted</source>
+        <translation>Đã đồng ý</translation>
     </message>
     <message id="social_action_failed">
         <source>The action failed: </source>
@@ -3066,6 +3098,10 @@ Thế Cờ</translation>
     <message id="social_decline_2">
         <source>Decline</source>
         <translation>Không đồng ý</translation>
+    </message>
+    <message id="social_declined">
+        <source>Declined</source>
+        <translation>Đã từ chối</translation>
     </message>
     <message id="social_delete_group">
         <source>Delete group</source>

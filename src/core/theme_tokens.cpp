@@ -154,6 +154,40 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             {Tk::socialOnAccentRamp, "socialOnAccentRamp",
              {{{0xFFFFFFFF}, {0xFF1A0E08}, {0xFFFFFFFF}, {0xFF1A0E08}, {0xFF1A0E08}, {0xFF1A0E08}}}},
             anyTheme(Tk::socialBrightRed, "socialBrightRed", {0xFFFF5252}),
+            // Light royal and jade cards lie on the dark page pattern: their inks are the dark theme's.
+            {Tk::playerCardInk, "playerCardInk",
+             {{{0xFFF5F0E8}, {0xFFF5F0E8}, {0xFF3E2D20}, {0xFFF5F0E8}, {0xFFF5F0E8}, {0xFFF5F0E8}}}},
+            {Tk::playerCardMutedInk, "playerCardMutedInk",
+             {{{0xFFE8D5A8}, {0xFFE8D5A8}, {0xFF684724}, {0xFFE8D5A8}, {0xFFE8D5A8}, {0xFFE8D5A8}}}},
+            {Tk::playerCardAccent, "playerCardAccent",
+             {{{0xFFD4A843}, {0xFFF0F5F1}, {0xFF3E2D20}, {0xFFD4A843}, {0xFFF0F5F1}, {0xFFD4A843}}}},
+            {Tk::playerCardXiangqiInk, "playerCardXiangqiInk",
+             {{{0xFFE8D5A8}, {0xFFE8D5A8}, {0xFF4F4939}, {0xFFE8D5A8}, {0xFFE8D5A8}, {0xFFE8D5A8}}}},
+            {Tk::playerCardHiddenInk, "playerCardHiddenInk",
+             {{{0xFFF59E0B}, {0xFFF59E0B}, {0xFF694405}, {0xFFF59E0B}, {0xFFF59E0B}, {0xFFF59E0B}}}},
+            {Tk::playerCardReportInk, "playerCardReportInk",
+             {{{0xFFFF8A80}, {0xFFFF8A80}, {0xFF931E1E}, {0xFFFF8A80}, {0xFFFF8A80}, {0xFFFF8A80}}}},
+            lightDark(Tk::playerCardReportEdge, "playerCardReportEdge", {0xFFC62828}, {0xFFE62528}),
+            {Tk::playerCardOnlineInk, "playerCardOnlineInk",
+             {{{0xFF81C784}, {0xFF81C784}, {0xFF205723}, {0xFF81C784}, {0xFF81C784}, {0xFF81C784}}}},
+            anyTheme(Tk::playerCardBlue, "playerCardBlue", {0xFF42A5F5}),
+            {Tk::playerCardSentInk, "playerCardSentInk",
+             {{{0xFFCEE9FF}, {0xFFCEE9FF}, {0xFF204F75}, {0xFFCEE9FF}, {0xFFCEE9FF}, {0xFFCEE9FF}}}},
+            byStyle(Tk::playerCardReceived, "playerCardReceived", {0xFFAB6BE0}, {0xFF2E9D5B}, {0xFFAB6BE0}),
+            {Tk::playerCardReceivedInk, "playerCardReceivedInk",
+             {{{0xFFF2E1FF}, {0xFF4AFB92}, {0xFF674087}, {0xFFF2E1FF}, {0xFF4AFB92}, {0xFFF2E1FF}}}},
+            {Tk::playerCardBlockedInk, "playerCardBlockedInk",
+             {{{0xFFFF8A80}, {0xFFFF8A80}, {0xFF8D2A20}, {0xFFFF8A80}, {0xFFFF8A80}, {0xFFFF8A80}}}},
+            lightDark(Tk::playerCardErrorInk, "playerCardErrorInk", {0xFFE53935}, {0xFFFF6B6B}),
+            anyTheme(Tk::playerCardRetry, "playerCardRetry", {0xFF1E88E5}),
+            anyTheme(Tk::playerCardDim, "playerCardDim", {0xFF120C08, 185 / 255.f}),
+            anyTheme(Tk::playerCardBarInk, "playerCardBarInk", {0xFFFFF8EC}),
+            anyTheme(Tk::playerCardRedEnd, "playerCardRedEnd", {0xFFB91C1C}),
+            anyTheme(Tk::playerCardGreen, "playerCardGreen", {0xFF10B981}),
+            anyTheme(Tk::playerCardGreenEnd, "playerCardGreenEnd", {0xFF059669}),
+            anyTheme(Tk::playerCardBlockedFill, "playerCardBlockedFill", {0xFF4E342E}),
+            anyTheme(Tk::playerCardBlockedEdge, "playerCardBlockedEdge", {0xFF6D4C41}),
+            anyTheme(Tk::reviewStar, "reviewStar", {0xFFF5B301}),
             anyTheme(Tk::socialEndedFill, "socialEndedFill", {0xFF8A8F96}),
             lightDark(Tk::socialErrorSurface, "socialErrorSurface", {0xFFFDECEA}, {0xFF4A2426}),
             anyTheme(Tk::switchKnob, "switchKnob", {0xFFFAFAFA}),
@@ -514,6 +548,15 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::groupsTitle: case Tk::groupsSecondary: case Tk::groupsOnline: return TokenUse::ink;
     case Tk::hubCreamInk: case Tk::socialOnAccentRamp: return TokenUse::ink;
     case Tk::hubCreamEdge: case Tk::hubCrimsonEdge: return TokenUse::line;
+    case Tk::playerCardInk: case Tk::playerCardMutedInk: case Tk::playerCardXiangqiInk: case Tk::playerCardHiddenInk:
+    case Tk::playerCardReportInk: case Tk::playerCardOnlineInk: case Tk::playerCardSentInk:
+    case Tk::playerCardReceivedInk: case Tk::playerCardBlockedInk: case Tk::playerCardErrorInk:
+    case Tk::playerCardBarInk: return TokenUse::ink;
+    case Tk::playerCardReportEdge: case Tk::playerCardBlockedEdge: return TokenUse::line;
+    case Tk::playerCardDim: return TokenUse::shade;
+    // Marks: the loading ring and the request banners' edges and faint tints.
+    case Tk::playerCardBlue: case Tk::playerCardReceived: return TokenUse::ink;
+    case Tk::reviewStar: return TokenUse::ink;
     case Tk::socialBorder: return TokenUse::line;
     case Tk::parchmentInk: case Tk::parchmentMutedInk: case Tk::parchmentSubtitleInk: case Tk::parchmentAccentInk:
     case Tk::crimsonInk:
@@ -599,6 +642,8 @@ QList<std::pair<QColor, QColor>> themeTokenGradients(Brightness brightness, AppV
         {token(Tk::hubCream), token(Tk::hubCreamEnd)},
         {token(Tk::hubCrimson), token(Tk::hubCrimsonEnd)},
         {token(Tk::socialAccentLight), token(Tk::socialAccentDeep)},
+        {token(Tk::danger), token(Tk::playerCardRedEnd)},
+        {token(Tk::playerCardGreen), token(Tk::playerCardGreenEnd)},
         {brand.main, dark ? brand.secondaryLight : brand.secondary},
         dark ? std::pair{tones.deepest, tones.deep} : std::pair{tones.light, tones.pale},
     };

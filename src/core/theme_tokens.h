@@ -64,6 +64,18 @@ enum class ThemeToken {
     xiangqiMark, hiddenMark,
     // The two ends of the group dialogs' accent buttons, the ink that reads on both, and their bright error red.
     socialAccentLight, socialAccentDeep, socialOnAccentRamp, socialBrightRed,
+    // The player card over its style's pattern (light inks where the pattern or the theme is dark): its ink,
+    // muted ink and accent, the two rating marks made legible, the report chip's ink and edge, the online ink,
+    // the request banners' colours and inks, the blocked banner's ink, the error ink, the blue of loading and of
+    // Retry, the pattern's dimming in the dark theme, the action bars' ink and the ends of their red and green,
+    // and the "blocked by user" pill's fill and edge.
+    playerCardInk, playerCardMutedInk, playerCardAccent, playerCardXiangqiInk, playerCardHiddenInk,
+    playerCardReportInk, playerCardReportEdge, playerCardOnlineInk, playerCardBlue, playerCardSentInk,
+    playerCardReceived, playerCardReceivedInk, playerCardBlockedInk, playerCardErrorInk, playerCardRetry,
+    playerCardDim, playerCardBarInk, playerCardRedEnd, playerCardGreen, playerCardGreenEnd, playerCardBlockedFill,
+    playerCardBlockedEdge,
+    // The review prompt's rating stars.
+    reviewStar,
     // The app's own controls.
     switchKnob, softShadow, sliderShadow,
     // The local game screens' wood look: the crimson segment's outline, the label brown, the warm cards'

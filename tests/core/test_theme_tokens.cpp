@@ -78,6 +78,11 @@ private slots:
                  {ThemeToken::groupsOnline, classic, "#0B7A57", "#10B981"},
                  {ThemeToken::xiangqiMark, classic, "#E8D5A8", "#E8D5A8"},
                  {ThemeToken::hiddenMark, classic, "#F59E0B", "#F59E0B"},
+                 // The player card's red and green action gradients.
+                 {ThemeToken::danger, royal, "#EF4444", "#EF4444"},
+                 {ThemeToken::playerCardRedEnd, jade, "#B91C1C", "#B91C1C"},
+                 {ThemeToken::playerCardGreen, classic, "#10B981", "#10B981"},
+                 {ThemeToken::playerCardGreenEnd, royal, "#059669", "#059669"},
                  {ThemeToken::styleRedSide, classic, "#7A2E24", "#7A2E24"},
                  {ThemeToken::styleRedSide, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::styleRedSide, royal, "#FF5252", "#FF5252"},
@@ -124,12 +129,14 @@ private slots:
     // only veils are translucent.
     void everyRoleIsFilled() {
         QSet<QString> names;
-        const QSet<ThemeToken> veils{ThemeToken::shadowBase, ThemeToken::sheetHeader, ThemeToken::sheetCloseInk,
+        QSet<ThemeToken> veils{ThemeToken::shadowBase, ThemeToken::sheetHeader, ThemeToken::sheetCloseInk,
                                      ThemeToken::sheetField, ThemeToken::sheetPlaceholder, ThemeToken::sheetTrack,
                                      ThemeToken::softShadow, ThemeToken::sliderShadow, ThemeToken::backdropDim,
                                      ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip,
                                      ThemeToken::woodDialogEdge, ThemeToken::clockPill, ThemeToken::statisticsNoteFill, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField,
                                      ThemeToken::socialOwn, ThemeToken::signInField, ThemeToken::loginField, ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
+        // The dimming over the player card's pattern.
+        veils << ThemeToken::playerCardDim;
         // A line laid over the live games' filter bar.
         const QSet<ThemeToken> lineVeils{ThemeToken::liveChipBarEdge, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField, ThemeToken::socialFormField,
                                      ThemeToken::socialOwn};

@@ -181,9 +181,15 @@ private slots:
     }
 
     void presetLabels() {
+        // The labels follow the language in force.
+        ProviderContainer c;
+        setDefaultContainer(&c);
         QStringList vi, en;
-        for (const auto& p : invitePresets(true)) vi << p.label;
-        for (const auto& p : invitePresets(false)) en << p.label;
+        c.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        for (const auto& p : invitePresets()) vi << p.label;
+        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        for (const auto& p : invitePresets()) en << p.label;
+        setDefaultContainer(nullptr);
         QCOMPARE(vi, (QStringList{"1 phút", "2+1", "3 phút", "5+5", "10 phút", "15+10"}));
         QCOMPARE(en, (QStringList{"1 min", "2+1", "3 mins", "5+5", "10 mins", "15+10"}));
     }
@@ -214,14 +220,18 @@ private slots:
         setDefaultContainer(&c);
         c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
         const Json accepted = parse(R"({"metadata": {"from_username": "Lan"}})");
-        auto t = friendNoticeTexts(accepted, "friend_request_accepted", false);
+        auto t = friendNoticeTexts(accepted, "friend_request_accepted");
         QCOMPARE(t.title, QString("Accepted"));
         QCOMPARE(t.text, QString("Lan accepted your friend request."));
-        t = friendNoticeTexts(parse(R"({"message": "hi"})"), "friend_request_received", false);
+        t = friendNoticeTexts(parse(R"({"message": "hi"})"), "friend_request_received");
         QCOMPARE(t.title, QString("Friend notice"));
         QCOMPARE(t.name, QString("Unknown"));
         QCOMPARE(t.text, QString("hi"));
-        QCOMPARE(friendNoticeTexts(Json::object(), "friend_request_cancelled", true).title, QString("Friend request cancelled"));
+        QCOMPARE(friendNoticeTexts(Json::object(), "friend_request_cancelled").title, QString("Friend request cancelled"));
+        c.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        t = friendNoticeTexts(accepted, "friend_request_accepted");
+        QCOMPARE(t.title, QString("Đã đồng ý"));
+        QCOMPARE(t.text, QString("Lan đã đồng ý lời mời kết bạn của bạn."));
         setDefaultContainer(nullptr);
     }
 

@@ -344,9 +344,7 @@ private slots:
         for (auto* l : d->findChild<QWidget*>("ratingCard")->findChildren<QLabel*>())
             if (l->text() == "ELO") caption = l;
         QVERIFY(caption);
-        const QRegularExpressionMatch ink = QRegularExpression("color:(#[0-9a-fA-F]{6,8})").match(caption->styleSheet());
-        QVERIFY2(ink.hasMatch(), qPrintable(caption->styleSheet()));
-        const QColor amber(0xF5, 0x9E, 0x0B), shown(ink.captured(1));
+        const QColor amber(0xF5, 0x9E, 0x0B), shown = caption->palette().color(QPalette::WindowText);
         QVERIFY2(qAbs(shown.hsvHue() - amber.hsvHue()) <= 3, qPrintable(shown.name()));
         QVERIFY2(contrastRatio(shown, QColor(0xC8, 0xB8, 0x98)) >= 4.0, qPrintable(shown.name()));
         QCOMPARE(card.text(d, "ratingValue"), QString("0"));

@@ -10,6 +10,8 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,12 +26,7 @@ namespace pelvaro {
 
 namespace {
 
-AppVisualStyle styleOf(const QObject* context) {
-    if (ProviderContainer* c = containerOf(context)) return c->read(visualStyleProvider);
-    return kAppVisualStyle;
-}
-
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+using Role = ThemeToken;
 
 // The rounded card every review dialog sits on: the sheets' wood or
 // parchment of the brightness shown, following it.
@@ -37,20 +34,7 @@ void styleCard(QFrame* card, int maxWidth) {
     card->setObjectName(card->objectName().isEmpty() ? QStringLiteral("reviewCard") : card->objectName());
     card->setMaximumWidth(maxWidth);
     card->setMinimumWidth(maxWidth);
-    card->setAttribute(Qt::WA_StyledBackground, true);
-    followLookAndLanguage(card, [card] {
-        const SheetLook look = sheetLook(card);
-        const QString id = card->objectName();
-        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 20px; }"
-                                           "#%1 QLabel { color: %4; background: transparent; border: none; }"
-                                           "#%1 QLabel[muted=\"true\"] { color: %5; }"
-                                           "#%1 QPlainTextEdit { color: %4; background: %6; border: 1px solid %3;"
-                                           " border-radius: 10px; padding: 6px; }"
-                                           "#%1 QPushButton[outlined=\"true\"] { color: %4; background: transparent;"
-                                           " border: 1px solid %3; border-radius: 10px; }"
-                                           "#%1 QPushButton[flat=\"true\"] { color: %5; background: transparent; border: none; }")
-                                .arg(id, css(look.fill), css(look.edge), css(look.ink), css(look.mutedInk), css(look.field)));
-    });
+    setSurface(card, {Role::sheetFill, Role::sheetEdge, std::nullopt, 20});
 }
 
 QLabel* label(const QString& text, int pointSize, bool bold = false, bool muted = false) {
@@ -60,31 +44,64 @@ QLabel* label(const QString& text, int pointSize, bool bold = false, bool muted 
     f.setPointSizeF(pointSize);
     f.setBold(bold);
     l->setFont(f);
-    if (muted) l->setProperty("muted", true);
+    setInk(l, muted ? Role::sheetMutedInk : Role::sheetInk);
     return l;
 }
 
-QLabel* kingBox(int side, const QObject* context) {
+QLabel* kingBox(int side) {
     auto* king = new QLabel(QStringLiteral("♔"));
     king->setObjectName(QStringLiteral("reviewKing"));
     king->setAlignment(Qt::AlignCenter);
     king->setFixedSize(side, side);
-    const AppVisualStyle style = styleOf(context);
     QFont f = king->font();
     f.setPointSizeF(side * 0.45);
     king->setFont(f);
-    king->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; }")
-                            .arg(css(visualStyleAccentColor(0.18, style)), css(styleAccentColor(style)))
-                            .arg(side / 4));
+    setSurface(king, {Role::sheetAccentInk, Role::sheetAccentInk, std::nullopt, qreal(side / 4), 0.18, 0});
+    setInk(king, Role::sheetAccentInk);
     return king;
 }
 
-QPushButton* button(const QString& text, const char* kind, const QString& name) {
+// The dialogs' kinds of button: the app's crimson primary with its gold rim
+// (a faint tint in the muted ink while it cannot be pressed), the outlined
+// second choice and the bare way out.
+enum class ButtonKind { filled, outlined, flat };
+
+void setFilledEnabled(QPushButton* b, bool enabled) {
+    b->setEnabled(enabled);
+    const QMargins padding(18, 8, 18, 8);
+    if (enabled) {
+        setSurface(b, {Role::woodCrimson, Role::parchmentGold, std::nullopt, 10, -1, -1, padding});
+        b->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(Role::crimsonDeep));
+        setInk(b, Role::headerCardTop);
+    } else {
+        setSurface(b, {Role::sheetMutedInk, Role::sheetEdge, std::nullopt, 10, 0.12, 0.6, padding});
+        b->setProperty(ControlStyle::kSurfaceGradientEndProperty, QVariant());
+        setInk(b, Role::sheetMutedInk);
+    }
+}
+
+QPushButton* button(const QString& text, ButtonKind kind, const QString& name) {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
-    b->setProperty(kind, true);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
+    switch (kind) {
+    case ButtonKind::filled: {
+        QFont f = b->font();
+        f.setWeight(QFont::DemiBold);
+        b->setFont(f);
+        setFilledEnabled(b, true);
+        break;
+    }
+    case ButtonKind::outlined:
+        setSurface(b, {Role::sheetFill, Role::sheetEdge, std::nullopt, 10, 0, -1, QMargins(18, 8, 18, 8)});
+        setInk(b, Role::sheetInk);
+        break;
+    case ButtonKind::flat:
+        setSurface(b, {Role::sheetFill, Role::sheetEdge, std::nullopt, 0, 0, 0, QMargins(12, 6, 12, 6)});
+        setInk(b, Role::sheetMutedInk);
+        break;
+    }
     return b;
 }
 
@@ -112,7 +129,7 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
     col->setSpacing(12);
     auto* header = new QHBoxLayout();
     header->setSpacing(12);
-    header->addWidget(kingBox(44, parent));
+    header->addWidget(kingBox(44));
     QLabel* question = keptText(label(QString(), 14, true), /*% "Are you enjoying Pelvaro?" */ QT_TRID_NOOP("shell_are_enjoying_pelvaro"));
     // Room for two lines: beside the king box the row would keep the height of one.
     question->setMinimumHeight(question->fontMetrics().lineSpacing() * 2 + 4);
@@ -121,15 +138,15 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
     col->addWidget(keptText(label(QString(), 11, false, true), /*% "Each review you leave is a move that helps us perfect the chess hall." */ QT_TRID_NOOP("shell_each_review_leave_move_that")));
     const struct {
         const char* text;
-        const char* kind;
+        ButtonKind kind;
         QString name;
         ReviewSurveyResult result;
     } buttons[] = {
-        {/*% "♟ Stay with the app" */ QT_TRID_NOOP("shell_stay_with_app"), "filled",
+        {/*% "♟ Stay with the app" */ QT_TRID_NOOP("shell_stay_with_app"), ButtonKind::filled,
          QStringLiteral("surveyPositive"), ReviewSurveyResult::positive},
-        {/*% "Not quite satisfied" */ QT_TRID_NOOP("shell_not_quite_satisfied"), "outlined",
+        {/*% "Not quite satisfied" */ QT_TRID_NOOP("shell_not_quite_satisfied"), ButtonKind::outlined,
          QStringLiteral("surveyNegative"), ReviewSurveyResult::negative},
-        {/*% "Later" */ QT_TRID_NOOP("shell_later"), "flat", QStringLiteral("surveyLater"),
+        {/*% "Later" */ QT_TRID_NOOP("shell_later"), ButtonKind::flat, QStringLiteral("surveyLater"),
          ReviewSurveyResult::deferred},
     };
     for (const auto& b : buttons) {
@@ -143,7 +160,6 @@ ReviewSurveyDialog::ReviewSurveyDialog(QWidget* parent) : QFrame(parent) {
 ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("ReviewRatingDialog"));
     styleCard(this, 320);
-    const AppVisualStyle style = styleOf(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 16, 20, 18);
     // The store's in-app review has no desktop form: the dialog is the app's own, and says whose review it is.
@@ -158,7 +174,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     auto* col = new QVBoxLayout(rate);
     col->setContentsMargins(0, 8, 0, 0);
     col->setSpacing(10);
-    col->addWidget(kingBox(56, parent), 0, Qt::AlignHCenter);
+    col->addWidget(kingBox(56), 0, Qt::AlignHCenter);
     auto* name = label(QString(), 15, true);
     keepTranslated(name, [name] { name->setText(appTitle()); });
     name->setAlignment(Qt::AlignCenter);
@@ -171,14 +187,13 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     for (int i = 0; i < 5; ++i) {
         auto* star = new QPushButton();
         star->setObjectName(QStringLiteral("star%1").arg(i));
-        star->setFlat(true);
         star->setCursor(Qt::PointingHandCursor);
         star->setFixedSize(40, 40);
         QFont starFont = star->font();
         starFont.setPixelSize(26);
         star->setFont(starFont);
-        star->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1; padding: 0; }")
-                                .arg(css(QColor(0xF5B301))));
+        setSurface(star, {Role::reviewStar, Role::reviewStar, std::nullopt, 0, 0, 0});
+        setInk(star, Role::reviewStar);
         connect(star, &QPushButton::clicked, this, [this, i] { setRating(i + 1); });
         stars_.append(star);
         stars->addWidget(star);
@@ -186,8 +201,8 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     stars->addStretch();
     col->addLayout(stars);
     auto* row = new QHBoxLayout();
-    QPushButton* cancel = keptText(button(QString(), "outlined", QStringLiteral("ratingCancel")), /*% "Cancel" */ QT_TRID_NOOP("common_cancel"));
-    submit_ = keptText(button(QString(), "filled", QStringLiteral("ratingSubmit")), /*% "Submit" */ QT_TRID_NOOP("shell_submit"));
+    QPushButton* cancel = keptText(button(QString(), ButtonKind::outlined, QStringLiteral("ratingCancel")), /*% "Cancel" */ QT_TRID_NOOP("common_cancel"));
+    submit_ = keptText(button(QString(), ButtonKind::filled, QStringLiteral("ratingSubmit")), /*% "Submit" */ QT_TRID_NOOP("shell_submit"));
     connect(cancel, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     connect(submit_, &QPushButton::clicked, this, &ReviewRatingDialog::submit);
     row->addWidget(cancel);
@@ -202,7 +217,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     tcol->addStretch();
     auto* check = label(QStringLiteral("✔"), 30, true);
     check->setAlignment(Qt::AlignCenter);
-    check->setStyleSheet(QStringLiteral("color: %1;").arg(css(styleAccentColor(style))));
+    setInk(check, Role::sheetAccentInk);
     tcol->addWidget(check);
     auto* title = keptText(label(QString(), 14, true), /*% "Thanks for your rating!" */ QT_TRID_NOOP("shell_thanks_rating"));
     title->setAlignment(Qt::AlignCenter);
@@ -211,7 +226,7 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     thanksLine_->setObjectName(QStringLiteral("ratingThanksLine"));
     thanksLine_->setAlignment(Qt::AlignCenter);
     tcol->addWidget(thanksLine_);
-    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("ratingClose")), /*% "Close" */ QT_TRID_NOOP("common_close"));
+    QPushButton* close = keptText(button(QString(), ButtonKind::filled, QStringLiteral("ratingClose")), /*% "Close" */ QT_TRID_NOOP("common_close"));
     connect(close, &QPushButton::clicked, this, &ReviewRatingDialog::closeRequested);
     tcol->addStretch();
     tcol->addWidget(close);
@@ -229,7 +244,7 @@ void ReviewRatingDialog::setRating(int rating) {
 
 void ReviewRatingDialog::refreshStars() {
     for (int i = 0; i < stars_.size(); ++i) stars_[i]->setText(i < rating_ ? QStringLiteral("★") : QStringLiteral("☆"));
-    submit_->setEnabled(rating_ > 0);
+    setFilledEnabled(submit_, rating_ > 0);
 }
 
 void ReviewRatingDialog::submit() {
@@ -261,7 +276,17 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     editor_ = new QPlainTextEdit();
     editor_->setObjectName(QStringLiteral("suggestionText"));
     keepPlaceholder(editor_, /*% "Share your thoughts..." */ QT_TRID_NOOP("shell_share_thoughts"));
-    editor_->setFixedHeight(editor_->fontMetrics().lineSpacing() * 4 + 20);
+    // The field's box is its holder's surface; the text keeps its old place inside it.
+    auto* field = new QFrame();
+    field->setObjectName(QStringLiteral("suggestionField"));
+    // The app's fields keep 4 px above and 6 px beside their text; the holder adds the rest of the old 7.
+    setSurface(field, {Role::sheetField, Role::sheetEdge, std::nullopt, 10, -1, -1, QMargins(1, 3, 1, 3)});
+    editor_->setProperty("woodField", true);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setFixedHeight(editor_->fontMetrics().lineSpacing() * 4 + 20 - 6);
+    auto* fieldBox = new QVBoxLayout(field);
+    fieldBox->setContentsMargins(0, 0, 0, 0);
+    fieldBox->addWidget(editor_);
     // The limit holds for typing and pasting alike.
     connect(editor_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = editor_->toPlainText();
@@ -275,10 +300,10 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
         cursor.setPosition(position);
         editor_->setTextCursor(cursor);
     });
-    col->addWidget(editor_);
+    col->addWidget(field);
     auto* row = new QHBoxLayout();
-    QPushButton* later = keptText(button(QString(), "outlined", QStringLiteral("suggestionLater")), /*% "Later" */ QT_TRID_NOOP("shell_later"));
-    QPushButton* send = keptText(button(QString(), "filled", QStringLiteral("suggestionSend")), /*% "Send feedback" */ QT_TRID_NOOP("shell_send_feedback"));
+    QPushButton* later = keptText(button(QString(), ButtonKind::outlined, QStringLiteral("suggestionLater")), /*% "Later" */ QT_TRID_NOOP("shell_later"));
+    QPushButton* send = keptText(button(QString(), ButtonKind::filled, QStringLiteral("suggestionSend")), /*% "Send feedback" */ QT_TRID_NOOP("shell_send_feedback"));
     connect(later, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     connect(send, &QPushButton::clicked, this, &ReviewSuggestionDialog::send);
     row->addWidget(later, 1);
@@ -297,7 +322,7 @@ ReviewSuggestionDialog::ReviewSuggestionDialog(QWidget* parent) : QFrame(parent)
     auto* body = keptText(label(QString(), 11, false, true), /*% "Your feedback is precious motivation for us to keep improving Pelvaro." */ QT_TRID_NOOP("shell_feedback_precious_motivation_us_keep"));
     body->setAlignment(Qt::AlignCenter);
     tcol->addWidget(body);
-    QPushButton* close = keptText(button(QString(), "filled", QStringLiteral("suggestionClose")), /*% "Close" */ QT_TRID_NOOP("common_close"));
+    QPushButton* close = keptText(button(QString(), ButtonKind::filled, QStringLiteral("suggestionClose")), /*% "Close" */ QT_TRID_NOOP("common_close"));
     connect(close, &QPushButton::clicked, this, &ReviewSuggestionDialog::closeRequested);
     tcol->addStretch();
     tcol->addWidget(close);

@@ -283,12 +283,11 @@ InviteDialogParts layOutInviteDialog(QWidget* panel, const QList<InvitePreset>& 
 std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QWidget* host, const QString& userId,
                                                 const QString& displayName) {
     auto session = std::make_shared<InviteSession>(container, userId, displayName);
-    const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
     auto* panel = new ModalPanel(0.9, 0.85, 520);
     panel->setObjectName("inviteDialog");
     panel->setHeightForContent(true);
     session->dialog = panel;
-    const auto presets = invitePresets(vi);
+    const auto presets = invitePresets();
     const InviteDialogParts w = layOutInviteDialog(panel, presets);
 
     auto chip = [](QPushButton* b, bool on) {
@@ -313,14 +312,13 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     };
     auto restyle = [=] {
         const GroupLook lk = GroupLook::of(panel->parentWidget() ? static_cast<QWidget*>(panel) : host);
-        const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
         // Sliders and the check box in the dialog's accent, on tracks of its ink.
         useSheetControlColors(panel, lk.text, lk.accent);
         w.heading->setText(/*% "Invite to Play" */ qtTrId("social_invite_play_2"));
         w.tabX->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
         w.tabU->setText(hiddenVariantName());
         w.timeHeading->setText("⏱ " + (/*% "Select Time" */ qtTrId("social_select_time")));
-        const auto shown = invitePresets(nowVi);
+        const auto shown = invitePresets();
         for (int i = 0; i < w.chipButtons.size() && i < shown.size(); ++i) w.chipButtons[i]->setText(shown[i].label);
         w.custom->setText(/*% "Customize Time" */ qtTrId("social_customize_time"));
         w.cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));

@@ -113,10 +113,10 @@ int InviteChoice::timeMode() const {
     return 4;
 }
 
-QList<InvitePreset> invitePresets(bool vi) {
-    return {{"1_min", vi ? "1 phút" : "1 min"},   {"2_1", "2+1"},
-            {"3_min", vi ? "3 phút" : "3 mins"},  {"5_5", "5+5"},
-            {"10_min", vi ? "10 phút" : "10 mins"}, {"15_10", "15+10"}};
+QList<InvitePreset> invitePresets() {
+    return {{"1_min", /*% "1 min" */ qtTrId("social_1_min")},   {"2_1", "2+1"},
+            {"3_min", /*% "3 mins" */ qtTrId("social_3_mins")},  {"5_5", "5+5"},
+            {"10_min", /*% "10 mins" */ qtTrId("social_10_mins")}, {"15_10", "15+10"}};
 }
 
 InviteNotificationService::InviteNotificationService(SystemEventRouter* router, QObject* parent) : QObject(parent) {

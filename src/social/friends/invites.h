@@ -51,7 +51,7 @@ struct InvitePreset {
     QString key;
     QString label;
 };
-QList<InvitePreset> invitePresets(bool vietnamese);
+QList<InvitePreset> invitePresets();
 
 // The accepted and declined answers, handed to the one registered handler.
 class InviteNotificationService : public QObject {

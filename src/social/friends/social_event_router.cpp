@@ -45,32 +45,31 @@ void showSocialSnack(ProviderContainer& container, const QString& message, const
     NoticeList::add(&container, n);
 }
 
-FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind, bool vietnamese) {
+FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind) {
     Json meta = Json::object();
     if (data.contains("metadata") && data["metadata"].is_object()) meta = data["metadata"];
     const auto name = text(meta, {"from_username"});
     FriendNoticeTexts t;
     t.name = name.value_or(QStringLiteral("Unknown"));
-    struct Fixed {
-        const char* kind;
-        const char* vi;
-        const char* en;
-        const char* tail;
-        const char* enTail;
-    };
-    static const Fixed fixed[] = {
-        {"friend_request_received", "Nhận được lời mời kết bạn", "Friend request received", " đã gửi cho bạn một lời mời kết bạn.", " sent you a friend request."},
-        {"friend_request_accepted", "Đã đồng ý", "Accepted", " đã đồng ý lời mời kết bạn của bạn.", " accepted your friend request."},
-        {"friend_request_declined", "Đã từ chối", "Declined", " đã từ chối lời mời kết bạn của bạn.", " declined your friend request."},
-        {"friend_request_cancelled", "Hủy yêu cầu", "Cancel Request", " đã hủy lời mời kết bạn.", " cancelled the friend request."},
-    };
     if (name && AppLocalizations::current()) {
-        for (const auto& f : fixed)
-            if (kind == QLatin1String(f.kind)) {
-                t.title = QString::fromUtf8(vietnamese ? f.vi : f.en);
-                t.text = *name + QString::fromUtf8(vietnamese ? f.tail : f.enTail);
-                return t;
-            }
+        // The sender's name leads each line.
+        const auto fixed = [&](const QString& title, const QString& line) {
+            t.title = title;
+            t.text = line.arg(*name);
+            return t;
+        };
+        if (kind == QLatin1String("friend_request_received"))
+            return fixed(/*% "Friend request received" */ qtTrId("social_friend_request_received"),
+                         /*% "%1 sent you a friend request." */ qtTrId("social_1_sent_friend_request"));
+        if (kind == QLatin1String("friend_request_accepted"))
+            return fixed(/*% "Accepted" */ qtTrId("social_accepted"),
+                         /*% "%1 accepted your friend request." */ qtTrId("social_1_accepted_friend_request"));
+        if (kind == QLatin1String("friend_request_declined"))
+            return fixed(/*% "Declined" */ qtTrId("social_declined"),
+                         /*% "%1 declined your friend request." */ qtTrId("social_1_declined_friend_request"));
+        if (kind == QLatin1String("friend_request_cancelled"))
+            return fixed(/*% "Cancel Request" */ qtTrId("social_cancel_request_2"),
+                         /*% "%1 cancelled the friend request." */ qtTrId("social_1_cancelled_friend_request"));
     }
     t.title = text(data, {"title"}).value_or(kind == "friend_request_cancelled" ? /*% "Friend request cancelled" */ qtTrId("social_friend_request_cancelled_2")
                                                                                  : /*% "Friend notice" */ qtTrId("social_friend_notice"));
@@ -272,8 +271,7 @@ QWidget* personRow(const NoticePerson& who, int avatarSize, bool flagAtEnd, QWid
 }  // namespace
 
 void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) {
-    const bool vi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
-    const FriendNoticeTexts t = friendNoticeTexts(data, kind, vi);
+    const FriendNoticeTexts t = friendNoticeTexts(data, kind);
     Json meta = data.contains("metadata") && data["metadata"].is_object() ? data["metadata"] : Json::object();
     const auto sender = text(meta, {"from_user_id"});
     if (!host_ || !host_()) return;
@@ -319,8 +317,7 @@ void SocialEventRouter::showFriendNotice(const Json& data, const QString& kind) 
     }
     showPopup(t.title, content, true, {});
     followLanguage(container_, content, [content, noticeText, data, kind] {
-        const bool nowVi = AppLocalizations::current() ? AppLocalizations::current()->isVietnamese() : true;
-        const FriendNoticeTexts again = friendNoticeTexts(data, kind, nowVi);
+        const FriendNoticeTexts again = friendNoticeTexts(data, kind);
         if (noticeText) noticeText->setText(again.text);
         const std::pair<const char*, QString> buttons[] = {{"noticeAccept", /*% "Accept" */ qtTrId("social_accept")},
                                                            {"noticeDecline", /*% "Decline" */ qtTrId("social_decline")},

@@ -24,7 +24,7 @@ struct FriendNoticeTexts {
     QString text;
     QString name;  // "Unknown" without "from_username"
 };
-FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind, bool vietnamese);
+FriendNoticeTexts friendNoticeTexts(const Json& data, const QString& kind);
 
 // The two lines of a received invitation.
 QString inviteKindLine(const Json& metadata);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +32,33 @@ QColor inkOver(const QColor& from, const QColor& to, const QColor& dark) {
     const qreal black = qMin(contrastRatio(dark, from), contrastRatio(dark, to));
     return white >= black ? QColor(Qt::white) : dark;
 }
+
+// The search dialog's header: the accent running from light to deep, its top
+// corners rounded into the sheet's.
+class AccentHeader : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        const qreal radius = 18;
+        QPainterPath path;
+        path.moveTo(r.bottomLeft());
+        path.lineTo(r.left(), r.top() + radius);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+        path.lineTo(r.right() - radius, r.top());
+        path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+        path.lineTo(r.bottomRight());
+        path.closeSubpath();
+        QLinearGradient ramp(r.topLeft(), r.topRight());
+        ramp.setColorAt(0, groupToken(this, ThemeToken::socialAccentLight));
+        ramp.setColorAt(1, groupToken(this, ThemeToken::socialAccentDeep));
+        p.fillPath(path, ramp);
+    }
+};
 
 // Cuts a text to `max` user-perceived characters.
 QString cutGraphemes(const QString& text, int max) {
@@ -229,7 +257,7 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(10);
-    auto* header = new QWidget(this);
+    auto* header = new AccentHeader(this);
     header->setObjectName(QStringLiteral("findHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(18, 14, 12, 14);
@@ -284,13 +312,11 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
     followLook(this, [this, header, title, icon, close] {
         title->setText(/*% "Find a group to join" */ qtTrId("social_find_group_join"));
         field_->setPlaceholderText(/*% "Enter group name or ID..." */ qtTrId("social_enter_group_name_or_id"));
-        const GroupLook l = GroupLook::of(this);
         setSocialField(field_, SocialField::form);
-        header->setStyleSheet(QStringLiteral("#findHeader{border-top-left-radius:18px;border-top-right-radius:18px;"
-                                             "background:qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:1 %2);}")
-                                  .arg(l.accent.lighter(110).name(), l.accent.darker(130).name()));
-        const bool whiteInk = inkOver(l.accent.lighter(110), l.accent.darker(130), groupToken(this, ThemeToken::socialOnAccentRamp)) ==
-                              QColor(Qt::white);
+        header->update();
+        const bool whiteInk = inkOver(groupToken(this, ThemeToken::socialAccentLight),
+                                      groupToken(this, ThemeToken::socialAccentDeep),
+                                      groupToken(this, ThemeToken::socialOnAccentRamp)) == QColor(Qt::white);
         const ThemeToken ink = whiteInk ? ThemeToken::onScheme : ThemeToken::socialOnAccentRamp;
         setInk(title, ink);
         setGroupFont(title, 17, QFont::Bold);

@@ -16,12 +16,11 @@
 namespace pelvaro {
 
 const QList<CardGameType>& cardGameTypes() {
-    auto mark = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
     static const QList<CardGameType> types{
         {QStringLiteral("xiangqi"), /*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"),
-         QStringLiteral("images/Icons/king.webp"), 0xE2E5, mark(ThemeToken::xiangqiMark)},
+         QStringLiteral("images/Icons/king.webp"), 0xE2E5, ThemeToken::playerCardXiangqiInk},
         {QStringLiteral("xiangqi_hidden"), nullptr,
-         QStringLiteral("images/Icons/hide.webp"), 0xF4A0, mark(ThemeToken::hiddenMark)},
+         QStringLiteral("images/Icons/hide.webp"), 0xF4A0, ThemeToken::playerCardHiddenInk},
     };
     return types;
 }
@@ -132,8 +131,8 @@ void PlayerCardState::notice(const QString& text, const QColor& fill) {
 }
 
 namespace {
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kRed(0xF4, 0x43, 0x36);
+// The friend actions' snack bars: the notices' green and red, the same in both themes.
+QColor noticeColour(ThemeToken role) { return themeToken(Brightness::light, kAppVisualStyle, role); }
 }  // namespace
 
 void PlayerCardState::runAction(Step steps, const QString& successText, const QString& failurePrefix,
@@ -142,10 +141,10 @@ void PlayerCardState::runAction(Step steps, const QString& successText, const QS
     steps([this, alive, successText, failurePrefix, reloads](QString error) {
         if (alive.expired() || !shown_) return;
         if (!error.isEmpty()) {
-            notice(failurePrefix + failureTextFor(error), kRed);
+            notice(failurePrefix + failureTextFor(error), noticeColour(ThemeToken::noticeRed));
             return;
         }
-        notice(successText, kGreen);
+        notice(successText, noticeColour(ThemeToken::noticeGreen));
         refreshOverviewCounters([this, alive, reloads] {
             if (alive.expired() || !shown_) return;
             shown_ = false;

@@ -4,6 +4,7 @@
 // buttons that fit the friendship, and the friend actions behind them.
 
 #include "core/provider_container.h"
+#include "core/theme_tokens.h"
 #include "social/player_card/player_profile.h"
 
 #include <QColor>
@@ -20,7 +21,8 @@ struct CardGameType {
     QString label() const;
     QString iconAsset;
     uint fallbackIcon;
-    QColor ratingColor;
+    // The type's rating mark (xiangqiMark, hiddenMark) as it reads on the card.
+    ThemeToken ratingInk;
 };
 const QList<CardGameType>& cardGameTypes();
 

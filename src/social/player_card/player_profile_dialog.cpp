@@ -18,6 +18,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/retry_when_back.h"
+#include "shell/theme.h"
 #include "social/friends/friends_ui.h"
 #include "social/groups/group_ui_support.h"
 
@@ -33,6 +34,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,12 +44,9 @@ namespace pelvaro {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
 int px(qreal units) { return qMax(1, qRound(sr(units))); }
+
+using CardRole = ThemeToken;
 
 // The card's toolkit code points as glyphs of the bundled icon font.
 uint icon(uint code) {
@@ -59,84 +59,70 @@ uint icon(uint code) {
     return font.value(code, code);
 }
 
-// Whether the style's page pattern, which lies behind the card's content, is dark.
-bool patternIsDark(AppVisualStyle style) {
-    static QHash<int, bool> known;
-    if (!known.contains(int(style))) {
-        const QImage img = decodedImage(themedBackgroundAsset(style), QSize(16, 16));
-        qreal sum = 0;
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x, ++n) sum += relativeLuminance(img.pixelColor(x, y));
-        known.insert(int(style), n == 0 || sum / n < 0.35);
-    }
-    return known.value(int(style));
-}
-
-// The colours of the card's texts and surfaces over the style's panel.
-struct CardLook {
-    AppVisualStyle style;
-    bool dark = false;       // the theme's brightness
-    bool lightText = false;  // texts stand on a dark ground
-    QColor text, secondary, accent, panel, chip;
-    static CardLook of(const QWidget* w) {
-        CardLook l;
-        l.style = groupStyleOf(w);
-        l.dark = AppColors::of(w).isDark();
-        const BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, l.style);
-        l.panel = deco.fill.value_or(QColor(0x1A, 0x0E, 0x08));
-        l.accent = visualStyleAccentColor(0.95, l.style);
-        // The texts stand on the style's page pattern.
-        l.lightText = patternIsDark(l.style) || l.dark;
-        if (l.lightText) {
-            l.panel = QColor(0x1A, 0x0E, 0x08);
-            l.text = QColor(0xF5, 0xF0, 0xE8);
-            l.secondary = QColor(0xE8, 0xD5, 0xA8);
-            // An accent as dark as the pattern reads as a gold tint instead.
-            if (relativeLuminance(l.accent) < 0.3) l.accent = QColor(0xD4, 0xA8, 0x43);
-        } else {
-            l.text = styleTextColor(l.style);
-            l.secondary = styleSecondaryTextColor(l.style);
-            if (relativeLuminance(l.accent) > 0.7) l.accent = styleAccentColor(l.style);
-        }
-        l.chip = alpha(l.text, 0.08);
-        l.secondary = l.readable(l.secondary);
-        return l;
-    }
-    // The darkest (or, on a dark ground, lightest) tone of the page pattern behind the texts.
-    QColor ground() const { return lightText ? QColor(0x3A, 0x2A, 0x1E) : QColor(0xC8, 0xB8, 0x98); }
-    // `c` shifted away from the ground until it reads (4:1), keeping its hue.
-    QColor readable(QColor c) const {
-        for (int i = 0; i < 24 && contrastRatio(c, ground()) < 4.0; ++i) {
-            float h, sat, v, a;
-            c.getHsvF(&h, &sat, &v, &a);
-            if (lightText) c.setHsvF(h, std::max(0.0f, sat - 0.04f), std::min(1.0f, v + 0.05f), a);
-            else c.setHsvF(h, sat, std::max(0.0f, v - 0.05f), a);
-        }
-        return c;
-    }
+// A role at an opacity of its own.
+struct Tint {
+    ThemeToken role;
+    qreal opacity = 1;
 };
 
-QLabel* label(const QString& text, qreal size, int weight, const QColor& colour, QWidget* parent,
-              const char* name = nullptr) {
+QColor colourOf(const QWidget* w, Tint t) {
+    QColor c = themeTokenOf(w, t.role);
+    if (t.opacity < 1) c.setAlphaF(float(c.alphaF() * t.opacity));
+    return c;
+}
+
+// A rounded box of the card (pills, the selector, the rating card, the
+// statistics cells, the header's foot line), painted from roles in the theme
+// and style the card is drawn in.
+class RoleBox : public QWidget {
+public:
+    RoleBox(Tint fill, Tint edge, qreal edgeWidth, qreal radius, QWidget* parent)
+        : QWidget(parent), fill_(fill), edge_(edge), edgeWidth_(edgeWidth), radius_(radius) {}
+    // Only a line along the foot.
+    void setFootLine(bool on) { footLine_ = on; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (footLine_) {
+            p.fillRect(QRectF(0, height() - edgeWidth_, width(), edgeWidth_), colourOf(this, edge_));
+            return;
+        }
+        const qreal half = edgeWidth_ / 2;
+        const QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+        p.setPen(edgeWidth_ > 0 ? QPen(colourOf(this, edge_), edgeWidth_) : QPen(Qt::NoPen));
+        p.setBrush(colourOf(this, fill_));
+        p.drawRoundedRect(box, std::max<qreal>(0, radius_ - half), std::max<qreal>(0, radius_ - half));
+    }
+
+private:
+    Tint fill_, edge_;
+    qreal edgeWidth_, radius_;
+    bool footLine_ = false;
+};
+
+QLabel* label(const QString& text, qreal size, int weight, Tint ink, QWidget* parent, const char* name = nullptr) {
     auto* l = new QLabel(text, parent);
     l->setFont(kitTextFont(sr(size), weight));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colour)));
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    setInk(l, ink.role, ink.opacity);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
 }
 
-QLabel* glyph(uint code, qreal size, const QColor& colour, QWidget* parent) {
+QLabel* glyph(uint code, qreal size, Tint ink, QWidget* parent) {
     auto* l = new QLabel(kitIconGlyph(icon(code)), parent);
     l->setFont(kitIconFont(sr(size)));
-    l->setStyleSheet(QStringLiteral("color:%1;background:transparent;").arg(css(colour)));
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    setInk(l, ink.role, ink.opacity);
     return l;
 }
 
 // The image of a game type's icon, or its fallback glyph.
-QWidget* gameTypeIcon(const CardGameType& type, qreal size, const QColor& colour, QWidget* parent) {
+QWidget* gameTypeIcon(const CardGameType& type, qreal size, Tint ink, QWidget* parent) {
     const QImage image = decodedImage(type.iconAsset, QSize(px(size) * 2, px(size) * 2));
-    if (image.isNull()) return glyph(type.fallbackIcon, size, colour, parent);
+    if (image.isNull()) return glyph(type.fallbackIcon, size, ink, parent);
     auto* l = new QLabel(parent);
     QPixmap pm = QPixmap::fromImage(image.scaled(px(size) * 2, px(size) * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     pm.setDevicePixelRatio(2);
@@ -147,50 +133,65 @@ QWidget* gameTypeIcon(const CardGameType& type, qreal size, const QColor& colour
 
 enum class Paint { style, red, green };
 
-// A bar with an icon and a bold label.
-QPushButton* actionButton(const QString& text, uint code, Paint paint, const CardLook& look, QWidget* parent,
-                          const QString& name, bool compact = false) {
+// A bar with an icon and a bold label on a diagonal gradient: the style's
+// button gradient, or the red or green of the card's other actions.
+class ActionBar : public QPushButton {
+public:
+    ActionBar(const QString& text, Paint paint, int padding, QWidget* parent)
+        : QPushButton(text, parent), paint_(paint), padding_(padding) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient ramp(0, 0, 1, 1);
+        ramp.setCoordinateMode(QGradient::ObjectMode);
+        if (paint_ == Paint::style) {
+            ramp.setStops(styleHeaderGradient(groupStyleOf(this)));
+        } else {
+            const bool red = paint_ == Paint::red;
+            ramp.setColorAt(0, themeTokenOf(this, red ? CardRole::danger : CardRole::playerCardGreen));
+            ramp.setColorAt(1, themeTokenOf(this, red ? CardRole::playerCardRedEnd : CardRole::playerCardGreenEnd));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(ramp);
+        const qreal radius = px(18);
+        p.drawRoundedRect(QRectF(rect()), radius, radius);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        // The padding keeps the label off the ends; a pressed bar lowers it.
+        option.rect = rect().adjusted(padding_, isDown() ? 2 : 0, -padding_, 0);
+        p.drawControl(QStyle::CE_PushButtonLabel, option);
+    }
+
+private:
+    Paint paint_;
+    int padding_;
+};
+
+QPushButton* actionButton(const QString& text, uint code, Paint paint, QWidget* parent, const QString& name,
+                          bool compact = false) {
     // Three to a row share a narrow card: a smaller label and padding keep each whole.
     const qreal textSize = compact ? 21 : 26;
     const int padding = compact ? px(8) : px(18);
-    auto* b = new QPushButton(kitIconGlyph(icon(code)) + QStringLiteral("  ") + text, parent);
+    auto* b = new ActionBar(kitIconGlyph(icon(code)) + QStringLiteral("  ") + text, paint, padding, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setFont(kitTextFont(sr(26), QFont::Bold));
     b->setMinimumHeight(px(76));
-    QString fill, ink = QStringLiteral("#FFFFFF");
-    if (paint == Paint::red) {
-        fill = QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #EF4444,stop:1 #B91C1C)");
-    } else if (paint == Paint::green) {
-        fill = QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #10B981,stop:1 #059669)");
-    } else {
-        const QGradientStops stops = styleHeaderGradient(look.style);
-        fill = QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:1");
-        for (const auto& [at, c] : stops) fill += QStringLiteral(",stop:%1 %2").arg(at).arg(css(c));
-        fill += QLatin1Char(')');
-        const QColor mid = stops.isEmpty() ? look.accent : stops[stops.size() / 2].second;
-        ink = relativeLuminance(mid) > 0.45 ? QStringLiteral("#22150D") : QStringLiteral("#FFF8EC");
-    }
     // The glyph is in the icon font; the label falls back to the text font.
     QFont f = kitTextFont(sr(textSize), QFont::Bold);
     f.setFamilies({kitTextFont(sr(textSize)).family(), kitIconFont(sr(textSize)).family()});
     b->setFont(f);
-    b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:%3px;padding:0 %4px;}"
-                                    "QPushButton:pressed{padding-top:2px;}")
-                         .arg(fill, ink)
-                         .arg(px(18))
-                         .arg(padding));
+    // The surface sizes the bar by its label and padding; the bar paints its own gradient.
+    setSurface(b, {CardRole::playerCardBarInk, CardRole::playerCardBarInk, std::nullopt, qreal(px(18)), 0, 0,
+                   QMargins(padding, 0, padding, 0)});
+    setInk(b, paint == Paint::style ? CardRole::playerCardBarInk : CardRole::onScheme);
     return b;
 }
 
-QWidget* pill(uint icon, const QString& text, const QColor& fill, const QColor& border, const QColor& ink,
-              QWidget* parent, const QString& name) {
-    auto* w = new QWidget(parent);
+QWidget* pill(uint icon, const QString& text, Tint fill, Tint border, Tint ink, QWidget* parent, const QString& name) {
+    auto* w = new RoleBox(fill, border, 1, px(26), parent);
     w->setObjectName(name);
-    w->setAttribute(Qt::WA_StyledBackground);
-    w->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:%4px;}")
-                         .arg(name, css(fill), css(border))
-                         .arg(px(26)));
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(px(24), px(10), px(24), px(10));
     row->setSpacing(px(10));
@@ -199,6 +200,21 @@ QWidget* pill(uint icon, const QString& text, const QColor& fill, const QColor& 
     row->addWidget(l);
     return w;
 }
+
+// The copy glyph at full ink under the pointer.
+class HoverInk : public QObject {
+public:
+    HoverInk(ThemeToken ink, qreal opacity, QObject* parent) : QObject(parent), ink_(ink), opacity_(opacity) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+            setInk(static_cast<QWidget*>(watched), ink_, event->type() == QEvent::HoverEnter ? 1 : opacity_);
+        return false;
+    }
+
+private:
+    ThemeToken ink_;
+    qreal opacity_;
+};
 
 // The country badge on the avatar: the flag with a white border, or a grey box.
 class FlagBadge : public QWidget {
@@ -220,8 +236,8 @@ protected:
         p.save();
         p.setClipPath(clip);
         if (image_.isNull()) {
-            p.fillRect(r, QColor(0x9E, 0x9E, 0x9E));
-            p.setPen(Qt::white);
+            p.fillRect(r, themeTokenOf(this, CardRole::neutralGrey));
+            p.setPen(themeTokenOf(this, CardRole::onScheme));
             p.setFont(kitIconFont(r.height() * 0.7));
             p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon(0xE28E)));
         } else {
@@ -230,7 +246,7 @@ protected:
                         image_);
         }
         p.restore();
-        p.setPen(QPen(Qt::white, 2));
+        p.setPen(QPen(themeTokenOf(this, CardRole::onScheme), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(r, px(4), px(4));
     }
@@ -288,7 +304,7 @@ void PlayerProfileDialog::paintEvent(QPaintEvent*) {
     }
     p.fillRect(inner, themedBackgroundTint(style));
     // The dark theme dims the pattern under light texts.
-    if (AppColors::of(this).isDark()) p.fillRect(inner, QColor(0x12, 0x0C, 0x08, 185));
+    if (AppColors::of(this).isDark()) p.fillRect(inner, themeTokenOf(this, CardRole::playerCardDim));
     p.setClipping(false);
     p.setPen(QPen(deco.borderColor, deco.borderWidth));
     p.setBrush(Qt::NoBrush);
@@ -318,25 +334,20 @@ void PlayerProfileDialog::rebuild() {
 }
 
 QWidget* PlayerProfileDialog::buildHeader() {
-    const CardLook look = CardLook::of(this);
-    auto* header = new QWidget(this);
+    auto* header = new RoleBox({CardRole::playerCardMutedInk, 0}, {CardRole::playerCardMutedInk, 0.35}, qMax(1, qRound(sr(1.5))), 0,
+                               this);
     header->setObjectName(QStringLiteral("cardHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#cardHeader{background:transparent;border-bottom:%1px solid %2;}")
-                              .arg(qMax(1, qRound(sr(1.5))))
-                              .arg(css(alpha(look.secondary, 0.35))));
+    header->setFootLine(true);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(px(24), px(24), px(24), px(24));
     row->setSpacing(px(16));
     auto* title = label(/*% "Player Information" */ qtTrId("common_player_information"), 32,
-                        QFont::Bold, look.text, header, "cardTitle");
+                        QFont::Bold, {CardRole::playerCardInk}, header, "cardTitle");
     title->setMinimumWidth(1);
     row->addWidget(title, 0);
     const auto& profile = state_->profile();
     const QString me = state_->viewerId();
     if (!state_->isLoading() && profile && (me.isEmpty() || me != profile->userId)) {
-        const QColor red = look.dark ? QColor(0x5C, 0x0F, 0x10) : QColor(0xC6, 0x28, 0x28);
-        const QColor ink = look.readable(look.lightText ? QColor(0xFF, 0x8A, 0x80) : red);
         auto* report = new QPushButton(kitIconGlyph(icon(0xF310)) + QStringLiteral(" ") +
                                            (/*% "Report" */ qtTrId("common_report")),
                                        header);
@@ -345,12 +356,9 @@ QWidget* PlayerProfileDialog::buildHeader() {
         QFont f = kitTextFont(sr(22), QFont::Bold);
         f.setFamilies({kitTextFont(sr(22)).family(), kitIconFont(sr(22)).family()});
         report->setFont(f);
-        report->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:1px solid %3;border-radius:%4px;"
-                                             "padding:%5px %6px;}")
-                                  .arg(css(alpha(red, 0.1)), css(ink), css(alpha(red.lighter(look.dark ? 250 : 100), 0.5)))
-                                  .arg(px(20))
-                                  .arg(px(6))
-                                  .arg(px(16)));
+        setSurface(report, {CardRole::error, CardRole::playerCardReportEdge, std::nullopt, qreal(px(20)), 0.1, 0.5,
+                            QMargins(px(16), px(6), px(16), px(6))});
+        setInk(report, CardRole::playerCardReportInk);
         connect(report, &QPushButton::clicked, this, &PlayerProfileDialog::openReport);
         row->addWidget(report, 0, Qt::AlignVCenter);
     }
@@ -360,23 +368,21 @@ QWidget* PlayerProfileDialog::buildHeader() {
     close->setCursor(Qt::PointingHandCursor);
     close->setFont(kitIconFont(sr(34)));
     close->setFixedSize(px(62), px(62));
-    close->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:%2px;}")
-                             .arg(css(alpha(QColor(0xC0, 0x39, 0x2B), 0.8)))
-                             .arg(px(62) / 2));
+    setSurface(close, {CardRole::socialRed, CardRole::socialRed, std::nullopt, qreal(px(62) / 2), 0.8, 0});
+    setInk(close, CardRole::onScheme);
     connect(close, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
     row->addWidget(close, 0, Qt::AlignVCenter);
     return header;
 }
 
 QWidget* PlayerProfileDialog::buildLoading() {
-    const CardLook look = CardLook::of(this);
     auto* w = new QWidget(this);
     w->setObjectName(QStringLiteral("cardLoading"));
     auto* col = new QVBoxLayout(w);
     col->addStretch(1);
-    col->addWidget(new ProgressRing(sr(72), QColor(0x42, 0xA5, 0xF5), w), 0, Qt::AlignHCenter);
+    col->addWidget(new ProgressRing(sr(72), themeTokenOf(this, CardRole::playerCardBlue), w), 0, Qt::AlignHCenter);
     auto* text = label(/*% "Loading player information..." */ qtTrId("social_loading_player_information"),
-                       26, QFont::Medium, look.text, w, "loadingText");
+                       26, QFont::Medium, {CardRole::playerCardInk}, w, "loadingText");
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     col->addStretch(1);
@@ -384,29 +390,28 @@ QWidget* PlayerProfileDialog::buildLoading() {
 }
 
 QWidget* PlayerProfileDialog::buildError() {
-    const CardLook look = CardLook::of(this);
     auto* w = new QWidget(this);
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(px(40), px(24), px(40), px(24));
     col->setSpacing(px(16));
     col->addStretch(1);
-    const QColor red = look.dark ? QColor(0xFF, 0x6B, 0x6B) : QColor(0xE5, 0x39, 0x35);
     // A player the server does not know (a bot, a deleted account) is no
     // failure to retry: the card says so and offers only its close.
     const bool unknown = state_->error() && failureKindOfText(*state_->error()) == FailureKind::NotFound;
+    const Tint ink{unknown ? CardRole::playerCardInk : CardRole::playerCardErrorInk};
     w->setObjectName(unknown ? QStringLiteral("cardUnknown") : QStringLiteral("cardError"));
-    auto* icon = glyph(unknown ? 0xE7FD : 0xE238, 72, unknown ? look.text : red, w);  // person, error
+    auto* icon = glyph(unknown ? 0xE7FD : 0xE238, 72, ink, w);  // person, error
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     auto* title = label(unknown ? appText(QStringLiteral("player_card_unknown_title"))
                                 : /*% "Error loading player information" */ qtTrId("social_error_loading_player_information"),
-                        28, QFont::Bold, look.text, w, "errorTitle");
+                        28, QFont::Bold, {CardRole::playerCardInk}, w, "errorTitle");
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     col->addWidget(title);
     if (state_->error()) {
         auto* detail = label(unknown ? appText(QStringLiteral("player_card_unknown_text")) : failureMessageFor(*state_->error()),
-                             18, QFont::Normal, unknown ? look.text : red, w, "errorText");
+                             18, QFont::Normal, ink, w, "errorText");
         detail->setAlignment(Qt::AlignCenter);
         detail->setWordWrap(true);
         col->addWidget(detail);
@@ -417,11 +422,9 @@ QWidget* PlayerProfileDialog::buildError() {
     action->setObjectName(unknown ? QStringLiteral("cardClose") : QStringLiteral("cardRetry"));
     action->setCursor(Qt::PointingHandCursor);
     action->setFont(kitTextFont(sr(24), QFont::Bold));
-    action->setStyleSheet(QStringLiteral("QPushButton{background:#1E88E5;color:white;border:none;border-radius:%1px;"
-                                         "padding:%2px %3px;}")
-                              .arg(px(14))
-                              .arg(px(12))
-                              .arg(px(40)));
+    setSurface(action, {CardRole::playerCardRetry, CardRole::playerCardRetry, std::nullopt, qreal(px(14)), -1, 0,
+                        QMargins(px(40), px(12), px(40), px(12))});
+    setInk(action, CardRole::onScheme);
     if (unknown) connect(action, &QPushButton::clicked, this, &PlayerProfileDialog::closeRequested);
     else {
         connect(action, &QPushButton::clicked, state_, &PlayerCardState::load);
@@ -433,7 +436,6 @@ QWidget* PlayerProfileDialog::buildError() {
 }
 
 void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
-    const CardLook look = CardLook::of(this);
     const PlayerProfile& profile = *state_->profile();
     // Avatar with flag, name, id with its copy button, presence.
     auto* avatarBox = new QWidget(content);
@@ -451,14 +453,14 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
         flag->move(px(110) + px(4) - flag->width(), px(110) + px(4) - flag->height());
     }
     col->addWidget(avatarBox, 0, Qt::AlignHCenter);
-    auto* name = label(profile.username, 32, QFont::Bold, look.text, content, "cardName");
+    auto* name = label(profile.username, 32, QFont::Bold, {CardRole::playerCardInk}, content, "cardName");
     name->setAlignment(Qt::AlignCenter);
     name->setWordWrap(true);
     col->addWidget(name);
     auto* idRow = new QHBoxLayout;
     idRow->setSpacing(px(8));
     idRow->addStretch(1);
-    auto* idText = label(QStringLiteral("#") + profile.userId, 24, QFont::Normal, alpha(look.text, 0.6), content, "cardId");
+    auto* idText = label(QStringLiteral("#") + profile.userId, 24, QFont::Normal, {CardRole::playerCardInk, 0.6}, content, "cardId");
     idText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     idRow->addWidget(idText);
     auto* copy = new QPushButton(kitIconGlyph(icon(0xE190)), content);
@@ -466,14 +468,15 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
     copy->setCursor(Qt::PointingHandCursor);
     copy->setFont(kitIconFont(sr(26)));
     copy->setFixedSize(px(44), px(44));
-    copy->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:none;}"
-                                       "QPushButton:hover{color:%2;}")
-                            .arg(css(alpha(look.text, 0.7)), css(look.text)));
+    setSurface(copy, {CardRole::playerCardInk, CardRole::playerCardInk, std::nullopt, qreal(px(22)), 0, 0});
+    setInk(copy, CardRole::playerCardInk, 0.7);
+    copy->setAttribute(Qt::WA_Hover);
+    copy->installEventFilter(new HoverInk(CardRole::playerCardInk, 0.7, copy));
     const QString copiedId = profile.userId;
     connect(copy, &QPushButton::clicked, this, [this, copiedId] {
         if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(copiedId);
         AppNotice n = AppNotice::create(NoticeLevel::success, /*% "ID copied: " */ qtTrId("social_id_copied") + copiedId, QString());
-        n.fill = QColor(0x4C, 0xAF, 0x50);
+        n.fill = themeTokenOf(this, CardRole::noticeGreen);
         NoticeList::add(&container_, n);
     });
     idRow->addWidget(copy);
@@ -481,36 +484,27 @@ void PlayerProfileDialog::addIdentity(QWidget* content, QVBoxLayout* col) {
     col->addLayout(idRow);
     {
         const bool online = profile.isOnline.value_or(false);
-        const QColor green = look.dark ? QColor(0x19, 0x4D, 0x1C) : QColor(0x2E, 0x7D, 0x32);
-        const QColor greenInk = look.readable(look.lightText ? QColor(0x81, 0xC7, 0x84) : green);
-        auto* presence = new QWidget(content);
+        auto* presence = new RoleBox(online ? Tint{CardRole::success, 0.12} : Tint{CardRole::playerCardInk, 0.08},
+                                     online ? Tint{CardRole::success, 0.3} : Tint{CardRole::playerCardMutedInk, 0.3}, 1, px(20),
+                                     content);
         presence->setObjectName(QStringLiteral("presencePill"));
-        presence->setAttribute(Qt::WA_StyledBackground);
-        presence->setStyleSheet(QStringLiteral("#presencePill{background:%1;border:1px solid %2;border-radius:%3px;}")
-                                    .arg(css(online ? alpha(green, 0.12) : look.chip),
-                                         css(online ? alpha(green, 0.3) : alpha(look.secondary, 0.3)))
-                                    .arg(px(20)));
         auto* row = new QHBoxLayout(presence);
         row->setContentsMargins(px(18), px(6), px(18), px(6));
         row->setSpacing(px(8));
-        auto* dot = label(QStringLiteral("●"), 18, QFont::Normal, online ? QColor(0x4C, 0xAF, 0x50) : alpha(look.secondary, 0.7),
-                          presence);
+        auto* dot = label(QStringLiteral("●"), 18, QFont::Normal,
+                          online ? Tint{CardRole::noticeGreen} : Tint{CardRole::playerCardMutedInk, 0.7}, presence);
         row->addWidget(dot);
         row->addWidget(label(online ? /*% "Online" */ qtTrId("social_online_2")
                                     : /*% "Offline" */ qtTrId("presence_offline"),
-                             22, QFont::Medium, online ? greenInk : look.secondary, presence, "presenceText"));
+                             22, QFont::Medium, {online ? CardRole::playerCardOnlineInk : CardRole::playerCardMutedInk}, presence,
+                             "presenceText"));
         col->addWidget(presence, 0, Qt::AlignHCenter);
     }
 }
 
 QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
-    const CardLook look = CardLook::of(this);
-    auto* selector = new QWidget(content);
+    auto* selector = new RoleBox({CardRole::playerCardInk, 0.08}, {CardRole::playerCardMutedInk, 0.35}, 1, px(18), content);
     selector->setObjectName(QStringLiteral("gameTypeSelector"));
-    selector->setAttribute(Qt::WA_StyledBackground);
-    selector->setStyleSheet(QStringLiteral("#gameTypeSelector{background:%1;border:1px solid %2;border-radius:%3px;}")
-                                .arg(css(look.chip), css(alpha(look.secondary, 0.35)))
-                                .arg(px(18)));
     auto* tabs = new QHBoxLayout(selector);
     tabs->setContentsMargins(px(6), px(6), px(6), px(6));
     tabs->setSpacing(px(6));
@@ -521,20 +515,17 @@ QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
         tab->setCursor(Qt::PointingHandCursor);
         tab->setMinimumHeight(px(64));
         tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        tab->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:%2;border-radius:%3px;}")
-                               .arg(selected ? css(alpha(look.accent, 0.18)) : QStringLiteral("transparent"),
-                                    selected ? QStringLiteral("1px solid ") + css(alpha(look.accent, 0.45))
-                                             : QStringLiteral("none"))
-                               .arg(px(14)));
+        setSurface(tab, {CardRole::playerCardAccent, CardRole::playerCardAccent, std::nullopt, qreal(px(14)), selected ? 0.18 : 0,
+                         selected ? 0.45 : 0});
         auto* inner = new QHBoxLayout(tab);
         inner->setContentsMargins(px(12), 0, px(12), 0);
         inner->setSpacing(px(10));
         inner->addStretch(1);
-        QWidget* icon = gameTypeIcon(type, 28, type.ratingColor, tab);
+        QWidget* icon = gameTypeIcon(type, 28, {type.ratingInk}, tab);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         inner->addWidget(icon);
         auto* text = label(type.label(), 24, selected ? QFont::Bold : QFont::Medium,
-                           selected ? look.text : alpha(look.text, 0.75), tab, "tabLabel");
+                           {CardRole::playerCardInk, selected ? 1 : 0.75}, tab, "tabLabel");
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->setMinimumWidth(1);
         inner->addWidget(text, 0);
@@ -548,39 +539,30 @@ QWidget* PlayerProfileDialog::buildGameTypeSelector(QWidget* content) {
 }
 
 QWidget* PlayerProfileDialog::buildRating(QWidget* content) {
-    const CardLook look = CardLook::of(this);
     const PlayerProfile& profile = *state_->profile();
     if (!profile.eloRatings) return nullptr;
     const CardGameType* type = &cardGameTypes().first();
     for (const auto& t : cardGameTypes())
         if (t.key == state_->selectedGameType()) type = &t;
-    const QColor ratingInk = look.readable(type->ratingColor);
-    auto* card = new QWidget(content);
+    auto* card = new RoleBox({type->ratingInk, 0.08}, {type->ratingInk, 0.5}, px(2), px(20), content);
     card->setObjectName(QStringLiteral("ratingCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#ratingCard{background:%1;border:%2px solid %3;border-radius:%4px;}")
-                            .arg(css(alpha(ratingInk, 0.08)))
-                            .arg(px(2))
-                            .arg(css(alpha(ratingInk, 0.5)))
-                            .arg(px(20)));
     auto* c = new QVBoxLayout(card);
     c->setContentsMargins(px(20), px(16), px(20), px(16));
     c->setSpacing(px(4));
     auto* top = new QHBoxLayout;
     top->addStretch(1);
-    top->addWidget(gameTypeIcon(*type, 28, ratingInk, card));
-    top->addWidget(label(QStringLiteral("ELO"), 24, QFont::Bold, ratingInk, card));
+    top->addWidget(gameTypeIcon(*type, 28, {type->ratingInk}, card));
+    top->addWidget(label(QStringLiteral("ELO"), 24, QFont::Bold, {type->ratingInk}, card));
     top->addStretch(1);
     c->addLayout(top);
-    auto* value = label(QString::number(profile.eloRatings->of(type->key).value_or(0)), 56, QFont::Black, look.text,
-                        card, "ratingValue");
+    auto* value = label(QString::number(profile.eloRatings->of(type->key).value_or(0)), 56, QFont::Black,
+                        {CardRole::playerCardInk}, card, "ratingValue");
     value->setAlignment(Qt::AlignCenter);
     c->addWidget(value);
     return card;
 }
 
 QGridLayout* PlayerProfileDialog::buildStatistics(QWidget* content) {
-    const CardLook look = CardLook::of(this);
     const GameTypeStats stats = state_->shownStats();
     auto* grid = new QGridLayout;
     grid->setSpacing(px(12));
@@ -595,20 +577,15 @@ QGridLayout* PlayerProfileDialog::buildStatistics(QWidget* content) {
         {/*% "LOSSES" */ QT_TRID_NOOP("social_card_losses"), QString::number(stats.losses), "statLosses"},
     };
     for (int i = 0; i < 4; ++i) {
-        auto* cell = new QWidget(content);
+        auto* cell = new RoleBox({CardRole::playerCardInk, 0.08}, {CardRole::playerCardMutedInk, 0.25}, 1, px(16), content);
         cell->setObjectName(QStringLiteral("statCell"));
-        cell->setAttribute(Qt::WA_StyledBackground);
-        cell->setStyleSheet(QStringLiteral("#statCell{background:%1;border:1px solid %2;border-radius:%3px;}")
-                                .arg(css(look.chip), css(alpha(look.secondary, 0.25)))
-                                .arg(px(16)));
         auto* c = new QVBoxLayout(cell);
         c->setContentsMargins(px(12), px(14), px(12), px(14));
         c->setSpacing(px(2));
-        auto* v = label(cells[i].value, 28, QFont::Bold, look.text, cell, cells[i].name);
+        auto* v = label(cells[i].value, 28, QFont::Bold, {CardRole::playerCardInk}, cell, cells[i].name);
         v->setAlignment(Qt::AlignCenter);
         c->addWidget(v);
-        auto* cap = label(qtTrId(cells[i].captionId), 18, QFont::Medium,
-                          look.secondary, cell);
+        auto* cap = label(qtTrId(cells[i].captionId), 18, QFont::Medium, {CardRole::playerCardMutedInk}, cell);
         cap->setAlignment(Qt::AlignCenter);
         c->addWidget(cap);
         grid->addWidget(cell, i / 2, i % 2);
@@ -618,15 +595,14 @@ QGridLayout* PlayerProfileDialog::buildStatistics(QWidget* content) {
 }
 
 void PlayerProfileDialog::addDates(QWidget* content, QVBoxLayout* col) {
-    const CardLook look = CardLook::of(this);
     const PlayerProfile& profile = *state_->profile();
     auto dateRow = [&](uint icon, const QString& caption, const QString& value, const char* objectName) {
         auto* row = new QHBoxLayout;
         row->setSpacing(px(10));
-        row->addWidget(glyph(icon, 26, look.secondary, content));
-        row->addWidget(label(caption, 22, QFont::Medium, look.secondary, content));
+        row->addWidget(glyph(icon, 26, {CardRole::playerCardMutedInk}, content));
+        row->addWidget(label(caption, 22, QFont::Medium, {CardRole::playerCardMutedInk}, content));
         row->addStretch(1);
-        row->addWidget(label(value, 22, QFont::Bold, look.text, content, objectName));
+        row->addWidget(label(value, 22, QFont::Bold, {CardRole::playerCardInk}, content, objectName));
         col->addLayout(row);
     };
     dateRow(0xE122, /*% "Joined" */ qtTrId("social_joined"), cardDateText(profile.createdAt),
@@ -682,32 +658,27 @@ QWidget* PlayerProfileDialog::buildContent() {
 QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
     const CardActions kind = state_->actions();
     if (kind == CardActions::none) return nullptr;
-    const CardLook look = CardLook::of(this);
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("cardActions"));
     auto* col = new QVBoxLayout(area);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(px(12));
-    auto banner = [&](uint icon, const QString& text, const QColor& colour, std::optional<QColor> ink = std::nullopt) {
-        col->addWidget(pill(icon, text, alpha(colour, 0.16), alpha(colour, 0.5), look.readable(ink.value_or(colour.lighter(look.lightText ? 160 : 100))),
-                            area, QStringLiteral("cardBanner")),
-                       0, Qt::AlignHCenter);
+    auto banner = [&](uint icon, const QString& text, ThemeToken colour, ThemeToken ink) {
+        col->addWidget(pill(icon, text, {colour, 0.16}, {colour, 0.5}, {ink}, area, QStringLiteral("cardBanner")), 0,
+                       Qt::AlignHCenter);
     };
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(px(8));
     const bool compact = kind == CardActions::friendActions || kind == CardActions::respondToRequest;
     auto add = [&](const QString& text, uint icon, Paint paint, const QString& name, auto slot) {
-        auto* b = actionButton(text, icon, paint, look, area, name, compact);
+        auto* b = actionButton(text, icon, paint, area, name, compact);
         connect(b, &QPushButton::clicked, this, slot);
         buttons->addWidget(b, 1);
     };
     PlayerCardState* s = state_;
-    const bool jade = look.style == AppVisualStyle::jade;
-    const QColor bannerText = look.dark || relativeLuminance(CardLook::of(this).panel) < 0.3 ? QColor(0xF5, 0xF0, 0xE8)
-                                                                                            : look.text;
     switch (kind) {
     case CardActions::friendActions:
-        banner(0xF06BE, /*% "Already friends" */ qtTrId("social_already_friends"), look.accent, bannerText);
+        banner(0xF06BE, /*% "Already friends" */ qtTrId("social_already_friends"), CardRole::playerCardAccent, CardRole::playerCardInk);
         add(/*% "Message" */ qtTrId("social_message"), 0xE155, Paint::style, "messageButton",
             [this] { openChat(); });
         add(/*% "Invite to play" */ qtTrId("social_invite_play"), 0xE5E8, Paint::style, "inviteButton",
@@ -720,14 +691,14 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
             "sendRequestButton", [s] { s->sendFriendRequest(); });
         break;
     case CardActions::cancelRequest:
-        banner(0xE325, /*% "Friend request sent" */ qtTrId("social_friend_request_sent_3"),
-               QColor(0x42, 0xA5, 0xF5));
+        banner(0xE325, /*% "Friend request sent" */ qtTrId("social_friend_request_sent_3"), CardRole::playerCardBlue,
+               CardRole::playerCardSentInk);
         add(/*% "Cancel Request" */ qtTrId("social_cancel_request_2"), 0xE139, Paint::style,
             "cancelRequestButton", [s] { s->cancelRequest(); });
         break;
     case CardActions::respondToRequest:
         banner(0xE3C3, /*% "Friend request received" */ qtTrId("social_friend_request_received"),
-               jade ? QColor(0x2E, 0x9D, 0x5B) : QColor(0xAB, 0x6B, 0xE0));
+               CardRole::playerCardReceived, CardRole::playerCardReceivedInk);
         add(/*% "Accept" */ qtTrId("social_accept"), 0xE156, Paint::green, "acceptButton",
             [s] { s->respond(QStringLiteral("accept")); });
         add(/*% "Decline" */ qtTrId("social_decline_2"), 0xE16A, Paint::style, "declineButton",
@@ -736,15 +707,13 @@ QWidget* PlayerProfileDialog::buildActions(const PlayerProfile&) {
             [s] { s->block(); });
         break;
     case CardActions::unblock:
-        banner(0xE0E1, /*% "Blocked" */ qtTrId("social_blocked_2"), QColor(0xC0, 0x39, 0x2B),
-               look.lightText ? QColor(0xFF, 0x8A, 0x80) : std::optional<QColor>());
+        banner(0xE0E1, /*% "Blocked" */ qtTrId("social_blocked_2"), CardRole::socialRed, CardRole::playerCardBlockedInk);
         add(/*% "Unblock" */ qtTrId("social_unblock"), 0xE0E2, Paint::green, "unblockButton",
             [s] { s->unblock(); });
         break;
     case CardActions::blockedByUser: {
-        auto* p = pill(0xE0E1, /*% "Blocked by user" */ qtTrId("social_blocked_by_user"),
-                       QColor(0x4E, 0x34, 0x2E), QColor(0x6D, 0x4C, 0x41), QColor(0xF5, 0xE6, 0xC8), area,
-                       QStringLiteral("cardBanner"));
+        auto* p = pill(0xE0E1, /*% "Blocked by user" */ qtTrId("social_blocked_by_user"), {CardRole::playerCardBlockedFill},
+                       {CardRole::playerCardBlockedEdge}, {CardRole::darkWoodInk}, area, QStringLiteral("cardBanner"));
         col->addWidget(p, 0, Qt::AlignHCenter);
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "services/ws_repo.h"
@@ -416,7 +417,7 @@ void MiniChatPanel::restyle() {
         // The table of the container it listens to, so the hint changes with the very switch that asked.
         const AppLocalizations* table = container_.read(appLocalizationsProvider);
         const bool vi = table ? table->isVietnamese() : /*% "en" */ qtTrId("common_en") == u"vi";
-        reply_->setPlaceholderText(vi ? QStringLiteral("Nhập tin nhắn...") : QStringLiteral("Type a message..."));
+        reply_->setPlaceholderText(translatedText("common_type_message", vi));
         if (reply_->property("socialField").isNull()) setSocialField(reply_, SocialField::neutral);
         QPalette p = reply_->palette();
         p.setColor(QPalette::PlaceholderText, groupToken(this, ThemeToken::textSecondary));

@@ -7,6 +7,8 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/control_style.h"
+#include "shell/theme.h"
 #include "social/friends/social_json.h"
 #include "social/groups/group_ui_support.h"
 
@@ -25,8 +27,14 @@
 namespace pelvaro {
 
 namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 constexpr int kMaxDetails = 500;
+
+// The submit button: the danger red with white ink, paler while a report is on its way.
+void lookSubmit(QPushButton* submit) {
+    const bool on = submit->isEnabled();
+    setSurface(submit, {ThemeToken::error, ThemeToken::error, std::nullopt, 12, on ? -1 : 0.55, 0, QMargins(16, 8, 16, 8)});
+    setInk(submit, ThemeToken::onScheme, on ? 1 : 0.93);
+}
 }  // namespace
 
 const QList<ReportType>& reportTypes() {
@@ -135,10 +143,12 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget(scroll);
     form->setObjectName(QStringLiteral("reportForm"));
+    form->setAttribute(Qt::WA_TranslucentBackground);
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(8);
@@ -154,13 +164,8 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     category_->setCurrentIndex(int(reportTypes().indexOf(selected_)));
     connect(category_, &QComboBox::currentIndexChanged, this,
             [this](int i) { if (i >= 0) select(reportTypes().at(i)); });
-    auto* arrow = new QLabel(kitIconGlyph(0xe5cf), category_);
-    arrow->setObjectName(QStringLiteral("reportArrow"));
-    arrow->setFont(kitIconFont(22));
-    arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
-    arrow->setFixedSize(28, 40);
-    arrow->setAlignment(Qt::AlignCenter);
-    category_->installEventFilter(this);
+    // Drawn by the app's control style, its chevron included, in the colours restyle() gives it.
+    category_->setProperty(ControlStyle::kCornerRadiusProperty, 10);
     fields->addWidget(category_);
     description_ = new QLabel(reportTypeDescription(selected_), form);
     description_->setObjectName(QStringLiteral("reportDescription"));
@@ -178,6 +183,7 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     fields->addWidget(detLabel);
     details_ = new QPlainTextEdit(form);
     details_->setObjectName(QStringLiteral("reportDetails"));
+    setSocialField(details_, SocialField::box);
     details_->setFixedHeight(details_->fontMetrics().lineSpacing() * 4 + 24);
     connect(details_, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = details_->toPlainText();
@@ -201,13 +207,6 @@ ReportPlayerDialog::ReportPlayerDialog(ProviderContainer& container, ReportPlaye
     connect(submit_, &QPushButton::clicked, this, [this] { submitReport(); });
     column->addWidget(submit_);
     followLook(this, [this] { restyle(); });
-}
-
-bool ReportPlayerDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == category_ && event->type() == QEvent::Resize)
-        if (auto* arrow = category_->findChild<QLabel*>(QStringLiteral("reportArrow")))
-            arrow->move(category_->width() - arrow->width() - 6, (category_->height() - arrow->height()) / 2);
-    return QWidget::eventFilter(watched, event);
 }
 
 void ReportPlayerDialog::showEvent(QShowEvent* event) {
@@ -238,28 +237,22 @@ void ReportPlayerDialog::retranslate() {
 
 void ReportPlayerDialog::restyle() {
     retranslate();
-    const GroupLook look = GroupLook::of(this);
-    const QColor danger = AppColors::of(this).error();
-    setStyleSheet(QStringLiteral(
-                      "QLabel{color:%1}#reportRole,#reportDescription{color:%2}"
-                      "#reportPlayer{background:%3;border-radius:14px;border:1px solid %4}"
-                      "#reportForm,QScrollArea{background:transparent}"
-                      "QComboBox{background:%5;color:%1;border:1px solid %4;border-radius:10px;padding:6px 12px}"
-                      "QComboBox::drop-down{border:none;width:30px}"
-                      "QComboBox::down-arrow{image:none;width:0}"
-                      "QComboBox QAbstractItemView{background:%6;color:%1;border:1px solid %4;selection-background-color:%7;"
-                      "selection-color:%1;outline:none;padding:4px}"
-                      "QPlainTextEdit{background:%5;color:%10;border:1px solid %4;border-radius:10px;padding:6px 8px}"
-                      "QPlainTextEdit:focus,QComboBox:focus{border-color:%8}"
-                      "#reportClose{background:transparent;color:%1;border:none;border-radius:18px}"
-                      "#reportArrow{color:%2;background:transparent}"
-                      "#reportClose:hover{background:%9}")
-                      .arg(css(look.text), css(look.secondary), css(look.card), css(look.border), css(look.field),
-                           css(look.sheet), css(withOpacity(look.accent, 0.25)), css(look.accent),
-                           css(withOpacity(look.text, 0.08)), css(fieldInk(look))));
-    submit_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:12px;padding:8px 16px}"
-                                          "QPushButton:hover{background:%2}QPushButton:disabled{background:%3;color:#EEE}")
-                               .arg(css(danger), css(danger.lighter(112)), css(withOpacity(danger, 0.55))));
+    for (QLabel* l : findChildren<QLabel*>()) {
+        const bool muted = l == role_ || l == description_;
+        setInk(l, muted ? ThemeToken::socialMutedInk : ThemeToken::socialInk);
+    }
+    if (auto* who = findChild<QWidget*>(QStringLiteral("reportPlayer")))
+        setSurface(who, {ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 14});
+    QPalette field = category_->palette();
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        field.setColor(role, groupToken(this, ThemeToken::socialInk));
+    field.setColor(QPalette::Base, groupToken(this, ThemeToken::socialField));
+    field.setColor(QPalette::Mid, groupToken(this, ThemeToken::socialBorder));
+    field.setColor(QPalette::Highlight, groupToken(this, ThemeToken::socialAccent));
+    category_->setPalette(field);
+    setSurface(close_, {ThemeToken::socialInk, ThemeToken::socialInk, std::nullopt, 18, 0, 0});
+    setInk(close_, ThemeToken::socialInk);
+    lookSubmit(submit_);
 }
 
 void ReportPlayerDialog::submitReport() {
@@ -270,6 +263,7 @@ void ReportPlayerDialog::submitReport() {
     }
     submitting_ = true;
     submit_->setEnabled(false);
+    lookSubmit(submit_);
     submit_->setText(QStringLiteral("◌"));
     ReportApiService api(container_.read(apiClientProvider));
     std::weak_ptr<bool> alive = alive_;
@@ -279,6 +273,7 @@ void ReportPlayerDialog::submitReport() {
                          if (alive.expired()) return;
                          submitting_ = false;
                          submit_->setEnabled(true);
+                         lookSubmit(submit_);
                          submit_->setText(/*% "Submit Report" */ qtTrId("common_submit_report"));
                          if (error.isEmpty()) {
                              showGroupSnack(*c, /*% "Report submitted successfully! Thank you." */ qtTrId("social_report_submitted_successfully_thank"),
