@@ -524,6 +524,21 @@ ResultsDonut::ResultsDonut(const UserAnalysisStats& stats, QWidget* parent) : QC
     setMinimumSize(120, 120);
 }
 
+void ResultsDonut::drawBackground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawBackground(painter, rect);
+    if (series_->count() > 0 || !chart()) return;
+    const QRectF area = chart()->plotArea();
+    const qreal outer = std::min(area.width(), area.height()) / 2 * series_->pieSize();
+    const qreal width = outer * (1 - series_->holeSize());
+    const qreal middle = outer - width / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(themeTokenOf(this, ThemeToken::sheetTrack), width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(area.center(), middle, middle);
+    painter->restore();
+}
+
 PhaseSkillsChart::PhaseSkillsChart(const PhaseSkills& phases, QWidget* parent) : QWidget(parent), phases_(phases) {
     setObjectName(QStringLiteral("phaseSkillsChart"));
     setFixedHeight(170);
