@@ -191,6 +191,10 @@
         <source>Load more</source>
         <translation>Load more</translation>
     </message>
+    <message id="analysis_match">
+        <source>Match</source>
+        <translation>Match</translation>
+    </message>
     <message id="analysis_metrics_analysis">
         <source>Metrics analysis - </source>
         <translation>Metrics analysis - </translation>
@@ -338,9 +342,17 @@
         <source>Total Games</source>
         <translation>Total Games</translation>
     </message>
+    <message id="analysis_variation_1">
+        <source>Variation %1</source>
+        <translation>Variation %1</translation>
+    </message>
     <message id="analysis_view_details">
         <source>View details</source>
         <translation>View details</translation>
+    </message>
+    <message id="analysis_watch_game">
+        <source>Watch Game</source>
+        <translation>Watch Game</translation>
     </message>
     <message id="analysis_win_rate">
         <source>Win Rate</source>

@@ -191,6 +191,10 @@
         <source>Load more</source>
         <translation>Tải thêm</translation>
     </message>
+    <message id="analysis_match">
+        <source>Match</source>
+        <translation>Ván đấu</translation>
+    </message>
     <message id="analysis_metrics_analysis">
         <source>Metrics analysis - </source>
         <translation>Phân tích chỉ số - </translation>
@@ -337,9 +341,17 @@
         <source>Total Games</source>
         <translation>Tổng trận</translation>
     </message>
+    <message id="analysis_variation_1">
+        <source>Variation %1</source>
+        <translation>Biến thể %1</translation>
+    </message>
     <message id="analysis_view_details">
         <source>View details</source>
         <translation>Xem chi tiết</translation>
+    </message>
+    <message id="analysis_watch_game">
+        <source>Watch Game</source>
+        <translation>Xem ván đấu</translation>
     </message>
     <message id="analysis_win_rate">
         <source>Win Rate</source>

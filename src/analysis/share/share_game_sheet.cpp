@@ -1,5 +1,6 @@
 #include "analysis/share/share_game_sheet.h"
 
+#include "core/text_translator.h"
 #include "analysis/colour_box.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -260,7 +261,7 @@ QString shareGameLink(const QString& webHost, const QString& roomId) {
 
 QString shareGameMessage(const ShareGameArgs& game, const QString& link, bool vietnamese) {
     return QStringLiteral("🎮 ") + game.whiteName + QStringLiteral(" vs ") + game.blackName + QLatin1Char('\n') +
-           (vietnamese ? QStringLiteral("Xem ván đấu") : QStringLiteral("Watch Game")) + QStringLiteral(": ") + link;
+           (/*% "Watch Game" */ translatedText(QT_TRID_NOOP("analysis_watch_game"), vietnamese)) + QStringLiteral(": ") + link;
 }
 
 // ---- Recipient row ---------------------------------------------------------
