@@ -279,6 +279,10 @@ as a Pelvaro player!</translation>
         <source>Accuracy</source>
         <translation>Accuracy</translation>
     </message>
+    <message id="analysis_all_time">
+        <source>All Time</source>
+        <translation>All Time</translation>
+    </message>
     <message id="analysis_analysis">
         <source>Analysis</source>
         <translation>Analysis</translation>
@@ -286,6 +290,22 @@ as a Pelvaro player!</translation>
     <message id="analysis_best_move">
         <source>Best move</source>
         <translation>Best move</translation>
+    </message>
+    <message id="analysis_blunder">
+        <source>Blunder</source>
+        <translation>Blunder</translation>
+    </message>
+    <message id="analysis_blunders">
+        <source>blunders</source>
+        <translation>blunders</translation>
+    </message>
+    <message id="analysis_brilliant_move">
+        <source>Brilliant Move</source>
+        <translation>Brilliant Move</translation>
+    </message>
+    <message id="analysis_brilliant_moves">
+        <source>brilliant moves</source>
+        <translation>brilliant moves</translation>
     </message>
     <message id="analysis_copy_link">
         <source>Copy Link</source>
@@ -303,9 +323,17 @@ as a Pelvaro player!</translation>
         <source>Could not save the game: </source>
         <translation>Could not save the game: </translation>
     </message>
+    <message id="analysis_could_not_share_not_connected">
+        <source>Could not share: not connected to the server</source>
+        <translation>Could not share: not connected to the server</translation>
+    </message>
     <message id="analysis_current_rating">
         <source>Current Rating</source>
         <translation>Current Rating</translation>
+    </message>
+    <message id="analysis_custom">
+        <source>Custom...</source>
+        <translation>Custom...</translation>
     </message>
     <message id="analysis_elo_info">
         <source>ELO Info</source>
@@ -351,6 +379,14 @@ as a Pelvaro player!</translation>
         <source>You haven&apos;t joined any groups</source>
         <translation>You haven&apos;t joined any groups</translation>
     </message>
+    <message id="analysis_last_30_days">
+        <source>Last 30 days</source>
+        <translation>Last 30 days</translation>
+    </message>
+    <message id="analysis_last_7_days">
+        <source>Last 7 days</source>
+        <translation>Last 7 days</translation>
+    </message>
     <message id="analysis_link_copied">
         <source>Link copied!</source>
         <translation>Link copied!</translation>
@@ -359,21 +395,60 @@ as a Pelvaro player!</translation>
         <source>Load more</source>
         <translation>Load more</translation>
     </message>
+    <message id="analysis_match">
+        <source>Match</source>
+        <translation>Match</translation>
+    </message>
     <message id="analysis_metrics_analysis">
         <source>Metrics analysis - </source>
         <translation>Metrics analysis - </translation>
+    </message>
+    <message id="analysis_mistake">
+        <source>Mistake</source>
+        <translation>Mistake</translation>
+    </message>
+    <message id="analysis_mistakes">
+        <source>mistakes</source>
+        <translation>mistakes</translation>
     </message>
     <message id="analysis_move">
         <source>Move </source>
         <translation>Move </translation>
     </message>
+    <message id="analysis_move_count" numerus="yes">
+        <source>%n move(s)</source>
+        <translation>
+            <numerusform>%n move</numerusform>
+            <numerusform>%n moves</numerusform>
+        </translation>
+    </message>
     <message id="analysis_move_quality">
         <source>Move Quality</source>
         <translation>Move Quality</translation>
     </message>
+    <message id="analysis_moves">
+        <source>moves</source>
+        <translation>moves</translation>
+    </message>
     <message id="analysis_next">
         <source>Next</source>
         <translation>Next</translation>
+    </message>
+    <message id="analysis_no_blunders_found">
+        <source>No blunders found! 🎉</source>
+        <translation>No blunders found! 🎉</translation>
+    </message>
+    <message id="analysis_no_brilliant_moves_yet">
+        <source>No brilliant moves yet</source>
+        <translation>No brilliant moves yet</translation>
+    </message>
+    <message id="analysis_no_mistakes_found">
+        <source>No mistakes found! 🎉</source>
+        <translation>No mistakes found! 🎉</translation>
+    </message>
+    <message id="analysis_no_moves_found">
+        <source>No moves found</source>
+        <translation>No moves found</translation>
     </message>
     <message id="analysis_no_moves_type_found">
         <source>No moves of this type found</source>
@@ -463,13 +538,25 @@ as a Pelvaro player!</translation>
         <source>The server did not apply the chosen time control and period: these figures count every game.</source>
         <translation>The server did not apply the chosen time control and period: these figures count every game.</translation>
     </message>
+    <message id="analysis_today">
+        <source>Today</source>
+        <translation>Today</translation>
+    </message>
     <message id="analysis_total_games">
         <source>Total Games</source>
         <translation>Total Games</translation>
     </message>
+    <message id="analysis_variation_1">
+        <source>Variation %1</source>
+        <translation>Variation %1</translation>
+    </message>
     <message id="analysis_view_details">
         <source>View details</source>
         <translation>View details</translation>
+    </message>
+    <message id="analysis_watch_game">
+        <source>Watch Game</source>
+        <translation>Watch Game</translation>
     </message>
     <message id="analysis_win_rate">
         <source>Win Rate</source>
@@ -478,6 +565,10 @@ as a Pelvaro player!</translation>
     <message id="analysis_xiangqi">
         <source>Xiangqi · </source>
         <translation>Xiangqi · </translation>
+    </message>
+    <message id="analysis_yesterday">
+        <source>Yesterday</source>
+        <translation>Yesterday</translation>
     </message>
     <message id="app_account_deleted_successfully">
         <source>Account deleted successfully.</source>

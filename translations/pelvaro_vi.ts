@@ -279,6 +279,10 @@ trở thành ostravel của bạn!</translation>
         <source>Accuracy</source>
         <translation>Độ chính xác</translation>
     </message>
+    <message id="analysis_all_time">
+        <source>All Time</source>
+        <translation>Toàn thời gian</translation>
+    </message>
     <message id="analysis_analysis">
         <source>Analysis</source>
         <translation>Phân tích</translation>
@@ -286,6 +290,22 @@ trở thành ostravel của bạn!</translation>
     <message id="analysis_best_move">
         <source>Best move</source>
         <translation>Nước tốt nhất</translation>
+    </message>
+    <message id="analysis_blunder">
+        <source>Blunder</source>
+        <translation>Sai lầm nghiêm trọng</translation>
+    </message>
+    <message id="analysis_blunders">
+        <source>blunders</source>
+        <translation>nước sai lầm nghiêm trọng</translation>
+    </message>
+    <message id="analysis_brilliant_move">
+        <source>Brilliant Move</source>
+        <translation>Nước đi thiên tài</translation>
+    </message>
+    <message id="analysis_brilliant_moves">
+        <source>brilliant moves</source>
+        <translation>nước thiên tài</translation>
     </message>
     <message id="analysis_copy_link">
         <source>Copy Link</source>
@@ -303,9 +323,17 @@ trở thành ostravel của bạn!</translation>
         <source>Could not save the game: </source>
         <translation>Không thể lưu ván cờ: </translation>
     </message>
+    <message id="analysis_could_not_share_not_connected">
+        <source>Could not share: not connected to the server</source>
+        <translation>Không thể chia sẻ: chưa kết nối máy chủ</translation>
+    </message>
     <message id="analysis_current_rating">
         <source>Current Rating</source>
         <translation>Chỉ số hiện tại</translation>
+    </message>
+    <message id="analysis_custom">
+        <source>Custom...</source>
+        <translation>Tùy chọn...</translation>
     </message>
     <message id="analysis_elo_info">
         <source>ELO Info</source>
@@ -351,6 +379,14 @@ trở thành ostravel của bạn!</translation>
         <source>You haven&apos;t joined any groups</source>
         <translation>Bạn chưa tham gia nhóm nào</translation>
     </message>
+    <message id="analysis_last_30_days">
+        <source>Last 30 days</source>
+        <translation>30 ngày qua</translation>
+    </message>
+    <message id="analysis_last_7_days">
+        <source>Last 7 days</source>
+        <translation>7 ngày qua</translation>
+    </message>
     <message id="analysis_link_copied">
         <source>Link copied!</source>
         <translation>Đã sao chép link!</translation>
@@ -359,21 +395,59 @@ trở thành ostravel của bạn!</translation>
         <source>Load more</source>
         <translation>Tải thêm</translation>
     </message>
+    <message id="analysis_match">
+        <source>Match</source>
+        <translation>Ván đấu</translation>
+    </message>
     <message id="analysis_metrics_analysis">
         <source>Metrics analysis - </source>
         <translation>Phân tích chỉ số - </translation>
+    </message>
+    <message id="analysis_mistake">
+        <source>Mistake</source>
+        <translation>Sai lầm</translation>
+    </message>
+    <message id="analysis_mistakes">
+        <source>mistakes</source>
+        <translation>nước sai lầm</translation>
     </message>
     <message id="analysis_move">
         <source>Move </source>
         <translation>Nước </translation>
     </message>
+    <message id="analysis_move_count" numerus="yes">
+        <source>%n move(s)</source>
+        <translation>
+            <numerusform>%n nước đi</numerusform>
+        </translation>
+    </message>
     <message id="analysis_move_quality">
         <source>Move Quality</source>
         <translation>Chất lượng nước đi</translation>
     </message>
+    <message id="analysis_moves">
+        <source>moves</source>
+        <translation>nước đi</translation>
+    </message>
     <message id="analysis_next">
         <source>Next</source>
         <translation>Tiếp</translation>
+    </message>
+    <message id="analysis_no_blunders_found">
+        <source>No blunders found! 🎉</source>
+        <translation>Không có nước sai lầm nghiêm trọng! 🎉</translation>
+    </message>
+    <message id="analysis_no_brilliant_moves_yet">
+        <source>No brilliant moves yet</source>
+        <translation>Chưa có nước đi thiên tài</translation>
+    </message>
+    <message id="analysis_no_mistakes_found">
+        <source>No mistakes found! 🎉</source>
+        <translation>Không có nước đi sai lầm! 🎉</translation>
+    </message>
+    <message id="analysis_no_moves_found">
+        <source>No moves found</source>
+        <translation>Không tìm thấy nước đi nào</translation>
     </message>
     <message id="analysis_no_moves_type_found">
         <source>No moves of this type found</source>
@@ -463,13 +537,25 @@ trở thành ostravel của bạn!</translation>
         <source>The server did not apply the chosen time control and period: these figures count every game.</source>
         <translation>Máy chủ chưa lọc theo thể thức thời gian và khoảng ngày đã chọn: số liệu dưới đây tính mọi ván.</translation>
     </message>
+    <message id="analysis_today">
+        <source>Today</source>
+        <translation>Hôm nay</translation>
+    </message>
     <message id="analysis_total_games">
         <source>Total Games</source>
         <translation>Tổng trận</translation>
     </message>
+    <message id="analysis_variation_1">
+        <source>Variation %1</source>
+        <translation>Biến thể %1</translation>
+    </message>
     <message id="analysis_view_details">
         <source>View details</source>
         <translation>Xem chi tiết</translation>
+    </message>
+    <message id="analysis_watch_game">
+        <source>Watch Game</source>
+        <translation>Xem ván đấu</translation>
     </message>
     <message id="analysis_win_rate">
         <source>Win Rate</source>
@@ -478,6 +564,10 @@ trở thành ostravel của bạn!</translation>
     <message id="analysis_xiangqi">
         <source>Xiangqi · </source>
         <translation>Cờ tướng · </translation>
+    </message>
+    <message id="analysis_yesterday">
+        <source>Yesterday</source>
+        <translation>Hôm qua</translation>
     </message>
     <message id="app_account_deleted_successfully">
         <source>Account deleted successfully.</source>

@@ -452,6 +452,14 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             lightDark(Tk::statisticsNoteFill, "statisticsNoteFill", {0xFFFEF3C7}, {0xFF78350F, 0.45f}),
             // Ranking rows and cards are dark in every style (wood in the dark one): medals and plain ranks are drawn
             // for dark cards.
+            anyTheme(Tk::statisticsWinsSlice, "statisticsWinsSlice", {0xFF10B981}),
+            anyTheme(Tk::statisticsAccuracy, "statisticsAccuracy", {0xFF1E88E5}),
+            anyTheme(Tk::statisticsOpening, "statisticsOpening", {0xFFFFA726}),
+            anyTheme(Tk::statisticsMiddlegame, "statisticsMiddlegame", {0xFF42A5F5}),
+            anyTheme(Tk::statisticsEndgame, "statisticsEndgame", {0xFF66BB6A}),
+            anyTheme(Tk::statisticsMistake, "statisticsMistake", {0xFFE6912C}),
+            anyTheme(Tk::statisticsBrilliant, "statisticsBrilliant", {0xFF26C2A3}),
+            // Ranking rows and cards are dark in every style: medals and plain ranks are drawn for dark cards.
             lightJadeDark(Tk::rankCard, "rankCard", {0xFF3E2D20, 238 / 255.f}, {0xFF1F3D2E, 238 / 255.f},
                           {0xFF33261B, 235 / 255.f}),
             lightJadeDark(Tk::rankCardBorder, "rankCardBorder", {0xFFE8D5A8, 90 / 255.f}, {0xFF74A98A, 150 / 255.f},
@@ -542,6 +550,9 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::analysisRedInk: case Tk::analysisBlackInk: case Tk::shareInk: case Tk::shareMuted: case Tk::shareOnGold:
     case Tk::statisticsLabel: case Tk::statisticsEloFlatInk: case Tk::statisticsNoteInk:
         return TokenUse::ink;
+    case Tk::statisticsWinsSlice: case Tk::statisticsAccuracy: return TokenUse::ink;
+    case Tk::statisticsOpening: case Tk::statisticsMiddlegame: case Tk::statisticsEndgame: return TokenUse::ink;
+    case Tk::statisticsMistake: case Tk::statisticsBrilliant: return TokenUse::ink;
     case Tk::socialInk: case Tk::socialMutedInk: case Tk::socialFieldInk: case Tk::socialOnAccent:
     case Tk::socialDangerInk: case Tk::socialOnline: case Tk::socialLinkInk:
     case Tk::socialRequestInk: case Tk::socialLiveInk: return TokenUse::ink;

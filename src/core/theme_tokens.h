@@ -273,6 +273,10 @@ enum class ThemeToken {
     // The rating change chip (up, down, none), the rating chart's fill and the amber note of a short history.
     statisticsEloUpFill, statisticsEloDownFill, statisticsEloFlatInk, statisticsEloFlatFill, statisticsChartFill,
     statisticsNoteInk, statisticsNoteFill,
+    // The statistics cards' wins slice and win rate, accuracy blue, the game phases' colours, and the
+    // mistake and brilliant move colours their figures are written in.
+    statisticsWinsSlice, statisticsAccuracy, statisticsOpening, statisticsMiddlegame, statisticsEndgame,
+    statisticsMistake, statisticsBrilliant,
     // Ranking rows, cards and filter chips.
     rankCard, rankCardBorder, rankText, rankSecondary, rankAccent, rankScore, rankOwn, rankChip, rankChipSelected,
     count

@@ -7,6 +7,7 @@
 #include "shell/theme.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -149,6 +150,31 @@ void ControlStyle::polish(QWidget* widget) {
 
 namespace {
 
+// A surface's fill in its state: pressed over hovered over the plain fill, each
+// from the colours its screen gave (setSurfaceColours), else from its roles.
+QColor surfaceFill(const QStyleOption* option, const QWidget* w, const QColor& plain) {
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool pressed = enabled && option->state & QStyle::State_Sunken;
+    const bool hovered = enabled && option->state & QStyle::State_MouseOver;
+    const QVariantList given = w->property(ControlStyle::kSurfaceColoursProperty).toList();
+    auto givenAt = [&](int i) { return given.size() == 4 ? given[i].value<QColor>() : QColor(); };
+    auto role = [&](const char* property) {
+        const QVariantList r = w->property(property).toList();
+        if (r.size() != 2) return QColor();
+        QColor c = widgetToken(w, ThemeToken(r[0].toInt()));
+        if (r[1].toReal() >= 0) c.setAlphaF(float(r[1].toReal()));
+        return c;
+    };
+    for (auto [on, index, property] : {std::tuple{pressed, 2, ControlStyle::kSurfacePressedFillProperty},
+                                       std::tuple{hovered, 1, ControlStyle::kSurfaceHoverFillProperty}}) {
+        if (!on) continue;
+        if (const QColor c = givenAt(index); c.isValid()) return c;
+        if (const QColor c = role(property); c.isValid()) return c;
+    }
+    if (const QColor c = givenAt(0); c.isValid()) return c;
+    return plain;
+}
+
 // A widget's surface (setSurface) in the theme it is drawn in: a rounded box
 // with a 1 px border, the way the style sheets drew them.
 bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
@@ -165,9 +191,15 @@ bool drawSurface(QPainter* p, const QStyleOption* option, const QWidget* w) {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const bool noBorder = roles[4].toReal() == 0 && border == roles[1].toInt();
-    p->setPen(noBorder ? QPen(Qt::NoPen) : QPen(colour(border, border == roles[1].toInt() ? roles[4].toReal() : -1), 1));
-    p->setBrush(colour(roles[0].toInt(), roles[3].toReal()));
-    if (const QVariant end = w->property(ControlStyle::kSurfaceGradientEndProperty); end.isValid()) {
+    QColor pen = colour(border, border == roles[1].toInt() ? roles[4].toReal() : -1);
+    if (const QVariantList given = w->property(ControlStyle::kSurfaceColoursProperty).toList();
+        given.size() == 4 && given[3].value<QColor>().isValid() && border == roles[1].toInt())
+        pen = given[3].value<QColor>();
+    p->setPen(noBorder ? QPen(Qt::NoPen) : QPen(pen, 1));
+    const QColor fill = surfaceFill(option, w, colour(roles[0].toInt(), roles[3].toReal()));
+    p->setBrush(fill);
+    if (const QVariant end = w->property(ControlStyle::kSurfaceGradientEndProperty);
+        end.isValid() && fill == colour(roles[0].toInt(), roles[3].toReal())) {
         QLinearGradient ramp(option->rect.topLeft(), option->rect.topRight());
         ramp.setColorAt(0, colour(roles[0].toInt(), roles[3].toReal()));
         ramp.setColorAt(1, colour(end.toInt(), roles[3].toReal()));

@@ -43,6 +43,13 @@ public:
     // its own role at the left to this one at the right.
     static constexpr const char* kSurfaceGradientEndProperty = "surfaceGradientEnd";
 
+    // A surface's fill under the pointer and while pressed: [ThemeToken, opacity (-1: the role's own)].
+    static constexpr const char* kSurfaceHoverFillProperty = "surfaceHoverFill";
+    static constexpr const char* kSurfacePressedFillProperty = "surfacePressedFill";
+    // A surface's fills as colours its screen worked out (setSurfaceColours):
+    // [fill, hover fill, pressed fill, border], each a QColor, invalid for the role's.
+    static constexpr const char* kSurfaceColoursProperty = "surfaceColours";
+
     // Gives a widget with an ink role that role's colour in its theme.
     static void paintInk(QWidget* widget);
 

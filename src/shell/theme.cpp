@@ -290,6 +290,18 @@ public:
 };
 }  // namespace
 
+namespace {
+// The fills of a surface's hovered and pressed states (none: its fill stays).
+void setSurfaceStateFills(QWidget* widget, const SurfaceRoles& roles) {
+    auto state = [](const std::optional<ThemeToken>& role, qreal opacity) {
+        return role ? QVariant(QVariantList{int(*role), opacity}) : QVariant();
+    };
+    widget->setProperty(ControlStyle::kSurfaceHoverFillProperty, state(roles.hoverFill, roles.hoverFillOpacity));
+    widget->setProperty(ControlStyle::kSurfacePressedFillProperty, state(roles.pressedFill, roles.pressedFillOpacity));
+    if (roles.hoverFill) widget->setAttribute(Qt::WA_Hover);
+}
+}  // namespace
+
 void setSurface(QWidget* widget, const SurfaceRoles& roles) {
     widget->setProperty(ControlStyle::kSurfaceProperty,
                         QVariantList{int(roles.fill), int(roles.border), roles.hoverBorder ? int(*roles.hoverBorder) : -1,
@@ -305,6 +317,14 @@ void setSurface(QWidget* widget, const SurfaceRoles& roles) {
         }
     }
     if (roles.hoverBorder) widget->setAttribute(Qt::WA_Hover);
+    setSurfaceStateFills(widget, roles);
+    widget->update();
+}
+
+void setSurfaceColours(QWidget* widget, const SurfaceColours& colours) {
+    widget->setProperty(ControlStyle::kSurfaceColoursProperty,
+                        QVariantList{colours.fill, colours.hoverFill, colours.pressedFill, colours.border});
+    if (colours.hoverFill.isValid()) widget->setAttribute(Qt::WA_Hover);
     widget->update();
 }
 

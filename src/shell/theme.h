@@ -51,10 +51,28 @@ struct SurfaceRoles {
     qreal borderOpacity = -1;  // 0: no border
     // Room around a button's text or a label's contents.
     QMargins padding;
+    // The fill under the pointer and while pressed (a button held down), each
+    // at the role's own opacity unless one is given; unset: the fill stays.
+    std::optional<ThemeToken> hoverFill = std::nullopt;
+    qreal hoverFillOpacity = -1;
+    std::optional<ThemeToken> pressedFill = std::nullopt;
+    qreal pressedFillOpacity = -1;
 };
 // Gives a widget (a button, or a plain widget, which then paints its box)
 // that surface, drawn in the theme in force.
 void setSurface(QWidget* widget, const SurfaceRoles& roles);
+
+// Colours a screen works out from its data (a move's quality colour), drawn
+// in place of the surface's fill and border roles (set with setSurface
+// first); an invalid colour leaves that part to its role. They stay across a
+// theme switch: a colour that differs by theme is given again by its screen.
+struct SurfaceColours {
+    QColor fill;
+    QColor hoverFill = QColor();
+    QColor pressedFill = QColor();
+    QColor border = QColor();
+};
+void setSurfaceColours(QWidget* widget, const SurfaceColours& colours);
 
 // Kinds of page whose labels, cards (property "card"), buttons (property
 // "accent" for the leading one) and fields share one look.

@@ -302,6 +302,8 @@ private slots:
         QCOMPARE(accuracyText(87.4, 412, false), QString("87% (412 moves)"));
         QCOMPARE(accuracyText(87.5, 412, true), QString("88% (412 nước đi)"));
         QCOMPARE(accuracyText(0, 0, false), QString("0% (0 moves)"));
+        QCOMPARE(accuracyText(50, 1, false), QString("50% (1 move)"));  // one move, not "1 moves"
+        QCOMPARE(accuracyText(50, 1, true), QString("50% (1 nước đi)"));
         QCOMPARE(qualityRowText(12, 412), QString("12 (3%)"));
         QCOMPARE(qualityRowText(0, 0), QString("0 (0%)"));
         QCOMPARE(qualityRowText(1, 3), QString("1 (33%)"));

@@ -10,6 +10,7 @@
 #include "core/local_store.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "shell/control_style.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/group_module.h"
@@ -313,7 +314,9 @@ private slots:
         ShareRecipientTile* binh = World::tile(s->friendTiles(), "Bình");
         QTest::mouseClick(binh->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(s->snackText(), QString("Could not share: not connected to the server"));
-        QCOMPARE(s->snackBar()->styleSheet().contains("#e53935", Qt::CaseInsensitive), true);
+        // In the failure's red: the fill the control style draws it with.
+        const QVariantList fills = s->snackBar()->property(ControlStyle::kSurfaceColoursProperty).toList();
+        QCOMPARE(fills.value(0).value<QColor>().name(), QString("#e53935"));
         QTest::qWait(100);
         QVERIFY(w.server.share().shares().isEmpty());
         binh = World::tile(s->friendTiles(), "Bình");

@@ -445,7 +445,7 @@ private slots:
         QCOMPARE(shown()->stats.ratingProgress.size(), month);
         // The last 7 days hold fewer; all time at least the month, and without dates.
         page->filterBar()->choose(AnalyticsRange::last7Days);
-        QCOMPARE(page->filterBar()->rangeButton()->property("label").toString(), QString("Last 7 days"));
+        QCOMPARE(page->filterBar()->rangeButton()->property("label").toString(), QString("7 ngày qua"));
         const qint64 week = totalShown();
         QVERIFY(week > 0 && week < month);
         page->filterBar()->choose(AnalyticsRange::allTime);
@@ -457,7 +457,7 @@ private slots:
         });
         page->filterBar()->choose(AnalyticsRange::custom);
         QCOMPARE(page->range(), AnalyticsRange::custom);
-        QCOMPARE(page->filterBar()->rangeButton()->property("label").toString(), QString("Mar 5 - Apr 12"));
+        QCOMPARE(page->filterBar()->rangeButton()->property("label").toString(), QString("5/3 - 12/4"));
         QCOMPARE(totalShown(), qint64(0));
         // A server that ignores the filter: its figures, said to be unfiltered;
         // the rating line, whose points carry dates, is still cut to the range.
@@ -487,8 +487,9 @@ private slots:
         in.onCustomRangePicked = [&](DateRange d) { picked << d; };
         in.rangeLabel = [&](AnalyticsRange r) { return rangeLabel(r, stored); };
         StatisticsFilterBar bar(in, &host);
-        QCOMPARE(bar.rangeButton()->property("label").toString(), QString("Last 30 days"));
-        QCOMPARE(bar.menuLabels(), (QStringList{"Today", "Yesterday", "Last 7 days", "Last 30 days", "All Time", "Jan 5 - Feb 3"}));
+        // In the app's language (the Vietnamese day/month for a chosen range).
+        QCOMPARE(bar.rangeButton()->property("label").toString(), QString("30 ngày qua"));
+        QCOMPARE(bar.menuLabels(), (QStringList{"Hôm nay", "Hôm qua", "7 ngày qua", "30 ngày qua", "Toàn thời gian", "5/1 - 3/2"}));
         QTest::mouseClick(bar.chips()[0], Qt::LeftButton);  // already selected: still reported
         QTest::mouseClick(bar.chips()[2], Qt::LeftButton);
         QCOMPARE(chips, (QList<int>{0, 2}));
@@ -504,7 +505,7 @@ private slots:
         bar.setPicker([](QWidget*, const std::optional<DateRange>&) { return std::optional<DateRange>(DateRange{QDate(2024, 3, 5), QDate(2024, 4, 12)}); });
         bar.choose(AnalyticsRange::custom);
         QCOMPARE(picked.size(), 1);
-        QCOMPARE(rangeLabel(AnalyticsRange::custom, picked[0]), QString("Mar 5 - Apr 12"));
+        QCOMPARE(rangeLabel(AnalyticsRange::custom, picked[0]), QString("5/3 - 12/4"));
         // The picker itself: bounds, two taps make a range, an early second tap swaps.
         DateRangePickerDialog dialog(std::nullopt, &host);
         QCOMPARE(dialog.calendar()->minimumDate(), QDate(2020, 1, 1));

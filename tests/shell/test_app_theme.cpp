@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 using namespace pelvaro;
@@ -81,6 +83,89 @@ private slots:
             QCOMPARE(shot.pixelColor(210, 30).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::danger).rgb());
             QCOMPARE(shot.pixelColor(70, 120).rgb(), themeToken(b, kAppVisualStyle, ThemeToken::outline).rgb());
         }
+    }
+
+    // A surface's hovered and pressed states draw their own fills (a pressed
+    // fill over a hovered one, none while disabled), from roles in the theme
+    // in force or from colours its screen gave; a surface without them keeps its fill.
+    void surfaceStatesDrawTheirFills() {
+        using T = ThemeToken;
+        QWidget page;
+        page.resize(200, 60);
+        auto* plain = new QPushButton(&page);
+        setSurface(plain, {T::cardBackground, T::border, T::gold, 6});
+        auto* states = new QPushButton(&page);
+        SurfaceRoles roles{T::cardBackground, T::border, std::nullopt, 6};
+        roles.hoverFill = T::gold;
+        roles.pressedFill = T::danger;
+        roles.pressedFillOpacity = 1;
+        setSurface(states, roles);
+        auto* hoverOnly = new QPushButton(&page);
+        roles.pressedFill.reset();
+        setSurface(hoverOnly, roles);
+        // A quality colour with a lighter hover: the pressed state keeps its role.
+        auto* given = new QPushButton(&page);
+        roles.pressedFill = T::danger;
+        setSurface(given, roles);
+        const QColor data(0x12, 0x34, 0x56);
+        const QColor rim(0x65, 0x43, 0x21);
+        setSurfaceColours(given, {data, data.lighter(130), QColor(), rim});
+        for (QWidget* w : {plain, states, hoverOnly, given}) w->resize(80, 40);
+        page.show();
+
+        const QStyle::State on = QStyle::State_Enabled;
+        const QStyle::State hover = on | QStyle::State_MouseOver;
+        const QStyle::State down = hover | QStyle::State_Sunken;
+        const QStyle::State offHover = QStyle::State_MouseOver | QStyle::State_Sunken;
+        struct Case {
+            const char* name;
+            QPushButton* button;
+            QStyle::State state;
+            std::optional<T> role;  // else `colour`
+            QColor colour;
+        };
+        const std::vector<Case> cases{
+            {"plain at rest", plain, on, T::cardBackground, {}},
+            {"plain hovered", plain, hover, T::cardBackground, {}},
+            {"plain pressed", plain, down, T::cardBackground, {}},
+            {"at rest", states, on, T::cardBackground, {}},
+            {"hovered", states, hover, T::gold, {}},
+            {"pressed", states, down, T::danger, {}},
+            {"disabled", states, offHover, T::cardBackground, {}},
+            {"hover only, pressed", hoverOnly, down, T::gold, {}},
+            {"given at rest", given, on, std::nullopt, data},
+            {"given hovered", given, hover, std::nullopt, data.lighter(130)},
+            {"given, pressed role", given, down, T::danger, {}},
+        };
+        for (Brightness b : {Brightness::dark, Brightness::light}) {
+            switchTo(page, b);
+            for (const Case& c : cases) {
+                QImage shot(80, 40, QImage::Format_ARGB32_Premultiplied);
+                shot.fill(Qt::transparent);
+                QStyleOptionButton option;
+                option.initFrom(c.button);
+                option.rect = QRect(0, 0, 80, 40);
+                option.state = c.state;
+                QPainter painter(&shot);
+                c.button->style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, c.button);
+                painter.end();
+                const QColor want = c.role ? themeToken(b, kAppVisualStyle, *c.role) : c.colour;
+                QVERIFY2(shot.pixelColor(40, 20).rgb() == want.rgb(),
+                         qPrintable(brightnessName(b) + QStringLiteral(" ") + QLatin1String(c.name) +
+                                    QStringLiteral(": ") + shot.pixelColor(40, 20).name()));
+                // The border: the given colour, else its role (the hover border's under the pointer).
+                const bool pointed = c.state.testFlag(QStyle::State_MouseOver) && c.state.testFlag(QStyle::State_Enabled);
+                const QColor edge = c.button == given ? rim
+                                    : themeToken(b, kAppVisualStyle, c.button == plain && pointed ? T::gold : T::border);
+                QVERIFY2(shot.pixelColor(40, 0).rgb() == edge.rgb(),
+                         qPrintable(QLatin1String(c.name) + QStringLiteral(" edge: ") + shot.pixelColor(40, 0).name()));
+            }
+        }
+        // A real press draws the pressed fill.
+        switchTo(page, Brightness::light);
+        states->setDown(true);
+        QCOMPARE(states->grab().toImage().pixelColor(40, 20).rgb(),
+                 themeToken(Brightness::light, kAppVisualStyle, T::danger).rgb());
     }
 
     // A parchment card is the theme's own: cream in the light theme, wood in the dark one.

@@ -1,5 +1,6 @@
 #include "analysis/page/analysis_lines.h"
 
+#include "core/text_translator.h"
 #include "core/json_reader.h"
 
 #include <QRegularExpression>
@@ -155,7 +156,7 @@ QList<RouteLine> routeLines(const QVariantList& entries, int mainLineLength, boo
         line.id = QStringLiteral("api_var_%1").arg(current);
         line.parentId = parent == 0 ? kMainLineId : QStringLiteral("api_var_%1").arg(parent);
         line.startIndex = int(std::clamp<qint64>(whole(m, "moveIndex") - 1, 0, mainLineLength));
-        line.name = (vietnamese ? QStringLiteral("Biến thể ") : QStringLiteral("Variation ")) + QString::number(current);
+        line.name = /*% "Variation %1" */ translatedText(QT_TRID_NOOP("analysis_variation_1"), vietnamese).arg(current);
         line.movesUci = moves;
         out.append(line);
     }

@@ -1,5 +1,6 @@
 #include "analysis/page/analysis_save.h"
 
+#include "core/text_translator.h"
 #include "core/app_localizations.h"
 #include "analysis/page/analysis_session.h"
 #include "core/app_localizations.h"
@@ -52,7 +53,7 @@ QString saveSheetTitle(const AnalyticArgs& args) {
 QString newGameTitle(const AnalyticArgs& args, bool vietnamese) {
     const QString t = saveSheetTitle(args);
     if (!t.isEmpty()) return t;
-    return vietnamese ? QStringLiteral("Ván cờ tùy chỉnh") : QStringLiteral("Custom game");
+    return /*% "Custom game" */ translatedText(QT_TRID_NOOP("library_custom_game"), vietnamese);
 }
 
 }  // namespace analysis

@@ -1,5 +1,6 @@
 #include "analysis/page/analysis_session.h"
 
+#include "core/text_translator.h"
 #include "core/json_reader.h"
 #include "services/http_client.h"
 
@@ -167,7 +168,7 @@ void AnalysisSession::failGameLoad(const QString& why) {
     loadFailed_ = true;
     // An empty main line keeps the board usable.
     variations_ = {AnalysisVariation{kMainLineId, args_.openingName.value_or(
-                                                      options_.vietnamese ? QStringLiteral("Ván đấu") : QStringLiteral("Match")),
+                                                      /*% "Match" */ translatedText(QT_TRID_NOOP("analysis_match"), options_.vietnamese)),
                                      {}, {}, -1, {}, {}}};
     currentVariationId_ = kMainLineId;
     currentMoveIndex_ = -1;
@@ -234,7 +235,7 @@ void AnalysisSession::acceptServerMoves(const Json& body) {
     }
     gameMovesUci_ = gameMoves;
     const QString name =
-        args_.openingName.value_or(options_.vietnamese ? QStringLiteral("Ván đấu") : QStringLiteral("Match"));
+        args_.openingName.value_or(/*% "Match" */ translatedText(QT_TRID_NOOP("analysis_match"), options_.vietnamese));
     if (moves.isEmpty()) {
         variations_ = {AnalysisVariation{kMainLineId, name, {}, {}, -1, {}, {}}};
         historyReady_ = true;
@@ -790,7 +791,7 @@ void AnalysisSession::createNewVariation(const QString& san, const QString& uci)
     while (findVariation(variations_, QStringLiteral("variation_%1").arg(stamp))) ++stamp;
     const QString id = QStringLiteral("variation_%1").arg(stamp);
     // The branch field and the picker read one name: "Biến thể N" / "Variation N".
-    const QString name = (options_.vietnamese ? QStringLiteral("Biến thể %1") : QStringLiteral("Variation %1")).arg(variations_.size());
+    const QString name = /*% "Variation %1" */ translatedText(QT_TRID_NOOP("analysis_variation_1"), options_.vietnamese).arg(variations_.size());
     const int start = (parent->startIndex >= 0 ? parent->startIndex : 0) + currentMoveIndex_ + 1;
     addLine(AnalysisVariation{id, name, {}, {}, start, parent->id, {}});
     currentVariationId_ = id;

@@ -1,5 +1,6 @@
 #include "analysis/page/xiangqi_analytic.h"
 
+#include "analysis/colour_box.h"
 #include "analysis/page/engine_analysis.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/analysis/analysis_options_panel.h"
@@ -8,6 +9,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/text_translator.h"
 #include "core/visual_style.h"
 #include "services/network_providers.h"
 #include "shared/analysis/variation_branch_sheet.h"
@@ -44,18 +46,9 @@ namespace {
 constexpr int kTopBarHeight = 60;
 constexpr int kPickerHeight = 44;
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QColor pageInk(bool dark) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::sheetInk); }
 
-// The classic deep red and dark brown are lost on the dark page: lightened there.
-QColor redInk(AppVisualStyle style, bool dark) {
-    return themeToken(dark ? Brightness::dark : Brightness::light, style, ThemeToken::analysisRedInk);
-}
-
-QColor blackInk(AppVisualStyle style, bool dark) {
-    return themeToken(dark ? Brightness::dark : Brightness::light, style, ThemeToken::analysisBlackInk);
-}
 
 // The name dialog of a line.
 class RenameBranchDialog : public QWidget {
@@ -71,18 +64,24 @@ public:
         auto* title = new QLabel(/*% "Name the branch" */ qtTrId("common_name_branch"), this);
         title->setObjectName(QStringLiteral("renameBranchTitle"));
         title->setFont(AppFonts::textFont(17, QFont::Bold));
-        field_ = new QLineEdit(name, this);
+        // The field lies bare in a box of its own, drawn in this style's colours.
+        auto* fieldBox = new QWidget(this);
+        fieldBox->setObjectName(QStringLiteral("renameBranchFieldBox"));
+        fieldBox->setMinimumHeight(42);
+        auto* fieldRow = new QHBoxLayout(fieldBox);
+        fieldRow->setContentsMargins(12, 4, 12, 4);
+        field_ = new QLineEdit(name, fieldBox);
         field_->setObjectName(QStringLiteral("renameBranchField"));
+        field_->setProperty("bare", true);
         field_->setPlaceholderText(/*% "Enter a branch name..." */ qtTrId("analysis_enter_branch_name"));
         field_->setFont(AppFonts::textFont(15));
-        field_->setMinimumHeight(42);
         field_->selectAll();
+        fieldRow->addWidget(field_);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), this);
         cancel->setObjectName(QStringLiteral("renameBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
-        cancel->setFlat(true);
         cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
         auto* ok = new QPushButton(QStringLiteral("OK"), this);
         ok->setObjectName(QStringLiteral("renameBranchOk"));
@@ -94,23 +93,20 @@ public:
         buttons->addWidget(cancel);
         buttons->addWidget(ok);
         column->addWidget(title);
-        column->addWidget(field_);
+        column->addWidget(fieldBox);
         column->addLayout(buttons);
-        followLookAndLanguage(this, [this, parent, title, cancel, ok] {
+        followLookAndLanguage(this, [this, parent, title, fieldBox, cancel, ok] {
             // A theme change may turn the style (the dark theme's walnut): the inks follow.
             const AppVisualStyle style = moveListStyleOf(parent);
             const QColor text = styleTextColor(style);
             const QColor accent = moveListAccent(style);
-            title->setStyleSheet(QStringLiteral("color: %1;").arg(css(text)));
-            field_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 10px;"
-                                                 " padding: 6px 12px; selection-background-color: %4; }"
-                                                 "QLineEdit:focus { border: 2px solid %4; }")
-                                      .arg(css(text), css(withOpacity(text, 0.06)), css(withOpacity(text, 0.25)), css(accent)));
-            cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
-                                      .arg(css(moveListAccentText(style))));
-            ok->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px;"
-                                             " padding: 8px 22px; } QPushButton:pressed { background: %3; }")
-                                  .arg(css(moveListOnAccent(style)), css(accent), css(accent.darker(120))));
+            setTextColour(title, text);
+            setTextColour(field_, text);
+            setColourBox(fieldBox, {withOpacity(text, 0.06), QColor(), QColor(), withOpacity(text, 0.25)}, 10);
+            setTextColour(cancel, moveListAccentText(style));
+            setColourBox(cancel, {Qt::transparent}, 10, QMargins(14, 8, 14, 8));
+            setTextColour(ok, moveListOnAccent(style));
+            setColourBox(ok, {accent, QColor(), accent.darker(120)}, 10, QMargins(22, 8, 22, 8));
             title->setText(/*% "Name the branch" */ qtTrId("common_name_branch"));
             field_->setPlaceholderText(/*% "Enter a branch name..." */ qtTrId("analysis_enter_branch_name"));
             cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));
@@ -174,9 +170,9 @@ QString analyticPlayersText(const std::optional<QString>& red, const std::option
         return name->trimmed().isEmpty() ? QStringLiteral("Unknown") : *name;
     };
     return named(red, "Red") + QStringLiteral(" (") +
-           (vietnamese ? QStringLiteral("Đỏ") : QStringLiteral("Red")) + QStringLiteral(")  vs  ") +
+           (/*% "Red" */ translatedText(QT_TRID_NOOP("side_red"), vietnamese)) + QStringLiteral(")  vs  ") +
            named(black, "Black") + QStringLiteral(" (") +
-           (vietnamese ? QStringLiteral("Đen") : QStringLiteral("Black")) + QStringLiteral(")");
+           (/*% "Black" */ translatedText(QT_TRID_NOOP("side_black"), vietnamese)) + QStringLiteral(")");
 }
 
 // ---- Side panel ------------------------------------------------------------
@@ -363,7 +359,6 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
 }
 
 void XiangqiAnalytic::applyLook() {
-    const bool dark = AppColors::of(this).isDark();
     const AppVisualStyle style = moveListStyleOf(this);
     const QColor accent = moveListAccent(style);
     setRoundIconInk(back_, accent);
@@ -374,12 +369,14 @@ void XiangqiAnalytic::applyLook() {
     const AnalyticArgs& a = session_->args();
     if (a.redPlayerName || a.blackPlayerName) {
         const auto esc = [](const QString& t) { return t.toHtmlEscaped(); };
+        // The sides in the move list's colours, so the walnut of the dark theme marks them alike.
+        const MoveListColors sides = moveListColorsOf(this);
         // A name left out reads "Red" or "Black" in both languages; the side's word follows the language.
         const QString players = QStringLiteral("<span style='color:%1;font-weight:700'>%2 (%3)</span>"
                                                "<span style='color:%4;font-weight:700'>&nbsp;&nbsp;vs&nbsp;&nbsp;</span>"
                                                "<span style='color:%5;font-weight:700'>%6 (%7)</span>")
-                                    .arg(redInk(style, dark).name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
-                                         /*% "Red" */ qtTrId("side_red"), accent.name(), blackInk(style, dark).name(),
+                                    .arg(sides.red.name(), esc(a.redPlayerName.value_or(QStringLiteral("Red"))),
+                                         /*% "Red" */ qtTrId("side_red"), accent.name(), sides.black.name(),
                                          esc(a.blackPlayerName.value_or(QStringLiteral("Black"))),
                                          /*% "Black" */ qtTrId("side_black"));
         header_->setText(players);
@@ -451,12 +448,11 @@ void XiangqiAnalytic::refresh() {
         }
         toggle_->setIcon(QIcon(eye));
         toggle_->setIconSize(QSize(24, 24));
-        toggle_->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: %2; border: 1.5px solid %3; border-radius: 14px;"
-                           " padding: 6px 18px; font-weight: 700; font-size: 14px; }"
-                           "QPushButton:hover { background: %4; }")
-                .arg(on ? onAccent.name() : pageInk(dark).name(), on ? accent.name() : css(withOpacity(accent, 0.12)),
-                     accent.name(), on ? accent.darker(110).name() : css(withOpacity(accent, 0.22))));
+        setTextColour(toggle_, on ? onAccent : pageInk(dark));
+        setColourBox(toggle_,
+                     {on ? accent : withOpacity(accent, 0.12), on ? accent.darker(110) : withOpacity(accent, 0.22), QColor(),
+                      accent},
+                     14, QMargins(18, 6, 18, 6));
         QFont f = AppFonts::textFont(14, QFont::Bold);
         toggle_->setFont(f);
     }

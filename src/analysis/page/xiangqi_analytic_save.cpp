@@ -1,5 +1,7 @@
 // The analysis page's save button and its snack bars.
 #include "analysis/page/xiangqi_analytic.h"
+#include "analysis/colour_box.h"
+#include "core/theme_tokens.h"
 
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -23,8 +25,8 @@ namespace {
 constexpr uint kSaveLinkedIcon = 0xe161;    // save: the stored game is overwritten
 constexpr uint kSaveUnlinkedIcon = 0xe02e;  // library_add: the game is filed into a record
 constexpr int kSnackMs = 4000;
-const QColor kSnackGreen(0x10, 0xB9, 0x81);
-const QColor kSnackRed(0xFF, 0x52, 0x52);
+const QColor kSnackGreen = fixedRole(ThemeToken::recordsSaved);
+const QColor kSnackRed = fixedRole(ThemeToken::recordsAlert);
 
 }  // namespace
 
@@ -73,8 +75,8 @@ void XiangqiAnalytic::showSnack(const QString& text, const QColor& fill) {
     snack->setWordWrap(true);
     snack->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     snack->setFont(kitTextFont(14, QFont::DemiBold));
-    snack->setStyleSheet(
-        QStringLiteral("QLabel{background:%1;color:white;border-radius:10px;padding:12px 18px;}").arg(fill.name()));
+    setInk(snack, ThemeToken::onScheme);
+    setColourBox(snack, {fill}, 10, QMargins(18, 12, 18, 12));
     const int w = std::clamp(width() - 32, 200, 560);
     snack->setFixedWidth(w);
     snack->adjustSize();

@@ -1,5 +1,7 @@
 #include "analysis/share/share_game_sheet.h"
 
+#include "core/text_translator.h"
+#include "analysis/colour_box.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/theme_controller.h"
@@ -86,6 +88,29 @@ protected:
 
 private:
     int angle_ = 0;
+};
+
+// A tab: its name in gold over a 3 px gold rule when chosen, else muted (light
+// under the pointer) over a faint 1 px rule.
+class ShareTab : public QPushButton {
+public:
+    explicit ShareTab(QWidget* parent) : QPushButton(parent) { setAttribute(Qt::WA_Hover); }
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 8, fontMetrics().height() + 15};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const SheetInk ink = sheetInk(this);
+        const bool on = property("selected").toBool();
+        QPainter p(this);
+        const int rule = on ? 3 : 1;
+        p.fillRect(QRect(0, height() - rule, width(), rule), on ? ink.gold : withOpacity(ink.light, 0.14));
+        p.setFont(font());
+        p.setPen(on ? ink.gold : underMouse() ? ink.light : ink.muted);
+        p.drawText(rect().adjusted(4, 6, -4, -6 - rule), Qt::AlignCenter, text());
+    }
 };
 
 // The round avatar of a recipient: the picture, or the fallback icon in gold.
@@ -236,7 +261,7 @@ QString shareGameLink(const QString& webHost, const QString& roomId) {
 
 QString shareGameMessage(const ShareGameArgs& game, const QString& link, bool vietnamese) {
     return QStringLiteral("🎮 ") + game.whiteName + QStringLiteral(" vs ") + game.blackName + QLatin1Char('\n') +
-           (vietnamese ? QStringLiteral("Xem ván đấu") : QStringLiteral("Watch Game")) + QStringLiteral(": ") + link;
+           (/*% "Watch Game" */ translatedText(QT_TRID_NOOP("analysis_watch_game"), vietnamese)) + QStringLiteral(": ") + link;
 }
 
 // ---- Recipient row ---------------------------------------------------------
@@ -280,9 +305,8 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
                                    .arg(kitIconFont(15).family(), kitIconGlyph(kCheckIcon), text.toHtmlEscaped());
         badge_->setText(markup);
         badge_->setFont(kitTextFont(12, QFont::DemiBold));
-        badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
-                                             "padding:4px 10px;}")
-                                  .arg(sheetInk(this).gold.name(), rgba(sheetInk(this).gold, 0.14), rgba(sheetInk(this).gold, 0.35)));
+        setInk(badge_, ThemeToken::shareGold);
+        setSurface(badge_, {ThemeToken::shareGold, ThemeToken::shareGold, std::nullopt, 12, 0.14, 0.35, QMargins(11, 5, 11, 5)});
         badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(badge_, 0, Qt::AlignVCenter);
     } else if (params_.onSend) {
@@ -291,11 +315,10 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
         send_->setCursor(params_.busy ? Qt::BusyCursor : Qt::PointingHandCursor);
         send_->setFont(kitTextFont(14, QFont::Bold));
         send_->setMinimumSize(76, 36);
-        send_->setStyleSheet(QStringLiteral("QPushButton{color:%4;background:%1;border:none;border-radius:18px;"
-                                            "padding:6px 18px;}QPushButton:hover{background:%2;}"
-                                            "QPushButton:pressed{background:%3;}")
-                                 .arg(params_.busy ? rgba(sheetInk(this).gold, 0.55) : sheetInk(this).gold.name(), sheetInk(this).gold.lighter(112).name(),
-                                      sheetInk(this).gold.darker(112).name(), sheetInk(this).onGold.name()));
+        setInk(send_, ThemeToken::shareOnGold);
+        setSurface(send_, {ThemeToken::shareGold, ThemeToken::shareGold, std::nullopt, 18, params_.busy ? 0.55 : -1, 0,
+                           QMargins(18, 6, 18, 6)});
+        setSurfaceColours(send_, {QColor(), sheetInk(this).gold.lighter(112), sheetInk(this).gold.darker(112)});
         connect(send_, &QPushButton::clicked, this, &ShareRecipientTile::tap);
         row->addWidget(send_, 0, Qt::AlignVCenter);
     }
@@ -372,7 +395,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     auto* tabRow = new QHBoxLayout;
     tabRow->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
-        auto* tab = new QPushButton(this);
+        auto* tab = new ShareTab(this);
         tab->setObjectName(QStringLiteral("shareTab%1").arg(i));
         tab->setCursor(Qt::PointingHandCursor);
         tab->setFont(kitTextFont(14, QFont::DemiBold));
@@ -487,17 +510,27 @@ void ShareGameSheet::applyLook() {
     copy_->setText(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") + (/*% "Copy Link" */ qtTrId("analysis_copy_link")));
     // On parchment the button takes the wood look's dark brown; the ink's brown is no surface of the theme.
     const QColor copyFill = ink.surface.lightness() > 128 ? fixedRole(ThemeToken::woodDeep) : ink.gold;
-    copy_->setStyleSheet(QStringLiteral("QPushButton{color:%7;background:%1;border:none;border-radius:12px;"
-                                        "font-family:'%2','%3';font-size:15px;font-weight:700;}"
-                                        "QPushButton:hover{background:%4;}QPushButton:disabled{background:%5;color:%6;}")
-                             .arg(copyFill.name(), kitTextFont(15).family(), icons, copyFill.lighter(110).name(),
-                                  rgba(ink.gold, 0.25), ink.muted.name(), ink.onGold.name()));
+    QFont copyFont = kitTextFont(15, QFont::Bold);
+    copyFont.setFamilies({copyFont.family(), icons});
+    copy_->setFont(copyFont);
+    const bool canShare = copy_->isEnabled();
+    setInk(copy_, canShare ? ThemeToken::shareOnGold : ThemeToken::shareMuted);
+    setSurface(copy_, {ink.surface.lightness() > 128 ? ThemeToken::woodDeep : ThemeToken::shareGold, ThemeToken::shareGold,
+                       std::nullopt, 12, -1, 0});
+    setSurfaceColours(copy_, {canShare ? QColor() : withOpacity(ink.gold, 0.25), copyFill.lighter(110)});
     shareApps_->setText(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
                         (/*% "Share via other apps" */ qtTrId("analysis_share_via_other_apps")));
-    shareApps_->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:1.5px solid %1;border-radius:12px;"
-                                             "font-family:'%2','%3';font-size:15px;font-weight:600;}"
-                                             "QPushButton:hover{background:%4;}QPushButton:disabled{color:%5;border-color:%5;}")
-                                  .arg(ink.gold.name(), kitTextFont(15).family(), icons, rgba(ink.gold, 0.1), ink.muted.name()));
+    QFont appsFont = kitTextFont(15, QFont::DemiBold);
+    appsFont.setFamilies({appsFont.family(), icons});
+    shareApps_->setFont(appsFont);
+    const ThemeToken appsInk = canShare ? ThemeToken::shareGold : ThemeToken::shareMuted;
+    setInk(shareApps_, appsInk);
+    SurfaceRoles apps{ThemeToken::shareGold, appsInk, std::nullopt, 12, 0, -1};
+    if (canShare) {
+        apps.hoverFill = ThemeToken::shareGold;
+        apps.hoverFillOpacity = 0.1;
+    }
+    setSurface(shareApps_, apps);
     setInk(message_, ThemeToken::shareMuted);
     const QString link = gameLink();
     if (link.isEmpty()) {
@@ -558,12 +591,7 @@ void ShareGameSheet::refreshTabs() {
     for (int i = 0; i < tabs_.size(); ++i) {
         const bool on = i == pages_->currentIndex();
         tabs_[i]->setProperty("selected", on);
-        tabs_[i]->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;"
-                                               "border-bottom:%2;padding:6px 4px;}QPushButton:hover{color:%3;}")
-                                    .arg(on ? sheetInk(this).gold.name() : sheetInk(this).muted.name(),
-                                         on ? QStringLiteral("3px solid %1").arg(sheetInk(this).gold.name())
-                                            : QStringLiteral("1px solid %1").arg(rgba(sheetInk(this).light, 0.14)),
-                                         on ? sheetInk(this).gold.name() : sheetInk(this).light.name()));
+        tabs_[i]->update();
     }
 }
 
@@ -711,8 +739,7 @@ void ShareGameSheet::share(const QString& key, Json frame) {
         if (!ws || !ws->isConnected()) {
             self->rebuildGroups();
             self->rebuildFriends();
-            self->showSnack(self->vietnamese() ? QStringLiteral("Không thể chia sẻ: chưa kết nối máy chủ")
-                                               : QStringLiteral("Could not share: not connected to the server"),
+            self->showSnack(/*% "Could not share: not connected to the server" */ qtTrId("analysis_could_not_share_not_connected"),
                             kSnackRed, 4000);
             return false;
         }
@@ -749,7 +776,8 @@ void ShareGameSheet::showSnack(const QString& text, const QColor& fill, int ms) 
     snack->setObjectName(QStringLiteral("shareSnack"));
     snack->setWordWrap(true);
     snack->setFont(kitTextFont(14, QFont::DemiBold));
-    snack->setStyleSheet(QStringLiteral("QLabel{background:%1;color:white;border-radius:10px;padding:12px 16px;}").arg(fill.name()));
+    setInk(snack, ThemeToken::onScheme);
+    setColourBox(snack, {fill}, 10, QMargins(16, 12, 16, 12));
     const int w = std::clamp(width() - 40, 200, 520);
     snack->setFixedWidth(w);
     snack->adjustSize();

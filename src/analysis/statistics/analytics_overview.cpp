@@ -295,9 +295,11 @@ void AnalyticsOverview::showValue(const AsyncValue<UserAnalysis>& value) {
         label->setWordWrap(true);
         label->setMinimumHeight(200);
         // On parchment of its own: the page behind is dark or light with the theme.
-        label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:22px;"
-                                            "padding:16px;}")
-                                 .arg(ink.text.name(), ink.top.name(), ink.rim.name(QColor::HexArgb)));
+        const QMargins padding(16, 16, 16, 16);
+        if (container_.read(themeControllerProvider)->colors().isDark())
+            setSurface(label, {ThemeToken::sheetFill, ThemeToken::sheetEdge, std::nullopt, 22, -1, 0.6, padding});
+        else
+            setSurface(label, {ThemeToken::headerCardTop, ThemeToken::statisticsGold, std::nullopt, 22, -1, 0.76, padding});
         body_ = label;
     } else {
         const UserAnalysis& a = value.value();

@@ -1,6 +1,7 @@
 #include "analysis/statistics/metrics_analysis_page.h"
 
 #include "analysis/statistics/statistics_cards.h"
+#include "analysis/colour_box.h"
 #include "analysis/statistics/statistics_widgets.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
@@ -201,15 +202,12 @@ void MetricsAnalysisPage::restyle() {
     for (QPushButton* b : {back_, static_cast<QPushButton*>(theme_), idle_, settings_}) setIconButtonLook(b, ThemeToken::sheetTitle, 21);
     setSurface(tabTrack_, {ThemeToken::sheetTrack, ThemeToken::sheetTrack, std::nullopt, 22, -1, 0});
     const QColor accent = themeAccentColor(colors);
-    for (int i = 0; i < tabs_.size(); ++i)
-        tabs_[i]->setStyleSheet(
-            i == gameIndex_
-                ? QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:18px;font-weight:700;"
-                                 "font-size:15px;}")
-                      .arg(accent.name(), contrastingTextColor(accent).name())
-                : QStringLiteral("QPushButton{background:transparent;color:%1;border:none;border-radius:18px;"
-                                 "font-weight:600;font-size:15px;}")
-                      .arg(sheet.mutedInk.name()));
+    for (int i = 0; i < tabs_.size(); ++i) {
+        const bool on = i == gameIndex_;
+        tabs_[i]->setFont(kitTextFont(15, on ? QFont::Bold : QFont::DemiBold));
+        setTextColour(tabs_[i], on ? contrastingTextColor(accent) : sheet.mutedInk);
+        setColourBox(tabs_[i], {on ? accent : QColor(Qt::transparent)}, 18);
+    }
     update();
 }
 

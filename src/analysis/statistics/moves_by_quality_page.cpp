@@ -1,6 +1,7 @@
 #include "analysis/statistics/moves_by_quality_page.h"
 
 #include "analysis/statistics/statistics_services.h"
+#include "analysis/colour_box.h"
 #include "analysis/statistics/statistics_widgets.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
@@ -51,7 +52,6 @@ ResultLook resultLook(const std::optional<QString>& result) {
     return {QStringLiteral("---"), kGrey, 0xE30B};
 }
 
-QString rgba(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // A rounded card in the theme's card colour, with an optional border.
 class PageCard : public QWidget {
@@ -86,6 +86,25 @@ protected:
 
 private:
     QColor border_;
+};
+
+// A note in the board's place, in a dashed frame: drawn in the theme in force.
+class DashedNote : public QLabel {
+public:
+    DashedNote(const QString& text, QWidget* parent) : QLabel(text, parent) { setTextFormat(Qt::PlainText); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const AppColors colors = AppColors::of(this);
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(colors.border(), 1, Qt::DashLine));
+            p.setBrush(withOpacity(sheetLook(colors.isDark()).fill, 0.9));
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        }
+        QLabel::paintEvent(event);
+    }
 };
 
 }  // namespace
@@ -226,8 +245,8 @@ void MovesByQualityPage::build() {
     bar->addWidget(title_);
     badge_ = statsLabel(QString(), 13, QFont::Bold, qc, header_);
     badge_->setObjectName(QStringLiteral("mbqTotal"));
-    badge_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:2px 10px;}")
-                              .arg(legibleOn(qc, sheetLook(colors.isDark()).fill, 4.0).name(), rgba(withOpacity(qc, 0.15))));
+    setTextColour(badge_, legibleOn(qc, sheetLook(colors.isDark()).fill, 4.0));
+    setColourBox(badge_, {withOpacity(qc, 0.15)}, 10, QMargins(10, 2, 10, 2));
     badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     badge_->hide();
     bar->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -356,14 +375,13 @@ void MovesByQualityPage::buildBoard(QWidget* inner) {
     params.lastMoveQuality = moveQualityBadge(quality_);
     board_ = new XiangqiBoardV2(params, boardHolder_);
     board_->setObjectName(QStringLiteral("mbqBoard"));
-    refusedLabel_ = statsLabel(/*% "This position cannot be shown" */ qtTrId("analysis_position_cannot_shown"),
-                               16, QFont::DemiBold, colors.textSecondary(), boardHolder_);
+    refusedLabel_ = new DashedNote(/*% "This position cannot be shown" */ qtTrId("analysis_position_cannot_shown"),
+                                   boardHolder_);
+    refusedLabel_->setFont(kitTextFont(16, QFont::DemiBold));
+    setTextColour(refusedLabel_, colors.textSecondary());
     refusedLabel_->setObjectName(QStringLiteral("mbqRefused"));
     refusedLabel_->setAlignment(Qt::AlignCenter);
     refusedLabel_->setWordWrap(true);
-    refusedLabel_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px dashed %3;border-radius:16px;}")
-                                     .arg(colors.textSecondary().name(), rgba(withOpacity(sheetLook(colors.isDark()).fill, 0.9)),
-                                          colors.border().name()));
     refusedLabel_->hide();
 }
 
@@ -425,8 +443,7 @@ QWidget* MovesByQualityPage::buildMoveCard() {
     top->setSpacing(12);
     auto* circle = statsIcon(moveQualityIcon(quality_), 22, qc, move);
     circle->setFixedSize(44, 44);
-    circle->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:22px;}")
-                              .arg(qc.name(), rgba(withOpacity(qc, 0.12))));
+    setColourBox(circle, {withOpacity(qc, 0.12)}, 22);
     top->addWidget(circle);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -440,9 +457,8 @@ QWidget* MovesByQualityPage::buildMoveCard() {
     top->addLayout(texts, 1);
     auto* cp = statsLabel(QString(), 13, QFont::Bold, kDangerRed, move);
     cp->setObjectName(QStringLiteral("mbqCp"));
-    cp->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:10px;padding:3px 10px;}")
-                          .arg(legibleOn(kDangerRed, sheetLook(colors.isDark()).fill, 4.0).name(),
-                               rgba(withOpacity(kDangerRed, 0.12))));
+    setTextColour(cp, legibleOn(kDangerRed, sheetLook(colors.isDark()).fill, 4.0));
+    setColourBox(cp, {withOpacity(kDangerRed, 0.12)}, 10, QMargins(10, 3, 10, 3));
     top->addWidget(cp, 0, Qt::AlignVCenter);
     mc->addLayout(top);
     auto* rule = new QWidget(move);
@@ -453,11 +469,8 @@ QWidget* MovesByQualityPage::buildMoveCard() {
     bestRow_ = new QPushButton(move);
     bestRow_->setObjectName(QStringLiteral("mbqBestRow"));
     bestRow_->setCursor(Qt::PointingHandCursor);
-    bestRow_->setFlat(true);
     bestRow_->setMinimumHeight(50);
-    bestRow_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:10px;}"
-                                           "QPushButton:hover{background:%1;}")
-                                .arg(rgba(withOpacity(kGreen, 0.08))));
+    setColourBox(bestRow_, {Qt::transparent, withOpacity(kGreen, 0.08)}, 10);
     auto* br = new QHBoxLayout(bestRow_);
     br->setContentsMargins(2, 4, 4, 4);
     br->setSpacing(10);
@@ -695,10 +708,11 @@ void MovesByQualityPage::refresh() {
         b->setEnabled(on);
         // Dimmed when it cannot go further, still legible.
         const QColor fg = withOpacity(colors.textPrimary(), on ? 1.0 : 0.6);
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:none;border-radius:22px;"
-                                        "padding:0 16px;font-size:15px;font-weight:600;font-family:'%3','%4';}")
-                             .arg(rgba(fg), on ? rgba(withOpacity(themeAccentColor(colors), 0.14)) : QStringLiteral("transparent"),
-                                  kitTextFont(15).family(), kitIconFont(15).family()));
+        QFont font = kitTextFont(15, QFont::DemiBold);
+        font.setFamilies({font.family(), kitIconFont(15).family()});
+        b->setFont(font);
+        setTextColour(b, fg);
+        setColourBox(b, {on ? withOpacity(themeAccentColor(colors), 0.14) : QColor(Qt::transparent)}, 22, QMargins(16, 0, 16, 0));
     };
     navStyle(prev_, index_ > 0);
     navStyle(next_, index_ < moves_.size() - 1);
@@ -732,9 +746,9 @@ void MovesByQualityPage::refreshCards() {
                                    .arg(kitIconFont(15).family(), kitIconGlyph(r.icon), r.text.toHtmlEscaped());
         result->setText(markup);
         result->setProperty("resultText", r.text);
-        result->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:12px;padding:4px 12px;font-size:14px;}")
-                                  .arg(legibleOn(r.colour, sheetLook(this).fill, 4.0).name(),
-                                       rgba(withOpacity(r.colour, 0.15))));
+        result->setFont(kitTextFont(14));
+        setTextColour(result, legibleOn(r.colour, sheetLook(this).fill, 4.0));
+        setColourBox(result, {withOpacity(r.colour, 0.15)}, 12, QMargins(12, 4, 12, 4));
     }
 
     moveCard_->findChild<QLabel*>(QStringLiteral("mbqPly"))

@@ -5,6 +5,7 @@
 #include "analysis/statistics/analytics_overview.h"
 #include "analysis/statistics/moves_by_quality_page.h"
 #include "analysis/statistics/statistics_services.h"
+#include "analysis/colour_box.h"
 #include "analysis/statistics/statistics_widgets.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -41,13 +42,13 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kWin(0xFF10B981);
-const QColor kDraw(0xFFF59E0B);
-const QColor kLoss(0xFFEF4444);
-const QColor kAccuracyBlue(0xFF1E88E5);
-const QColor kOpening(0xFFFFA726);
-const QColor kMiddlegame(0xFF42A5F5);
-const QColor kEndgame(0xFF66BB6A);
+const QColor kWin = fixedRole(ThemeToken::statisticsWinsSlice);
+const QColor kDraw = fixedRole(ThemeToken::statisticsDraw);
+const QColor kLoss = fixedRole(ThemeToken::danger);
+const QColor kAccuracyBlue = fixedRole(ThemeToken::statisticsAccuracy);
+const QColor kOpening = fixedRole(ThemeToken::statisticsOpening);
+const QColor kMiddlegame = fixedRole(ThemeToken::statisticsMiddlegame);
+const QColor kEndgame = fixedRole(ThemeToken::statisticsEndgame);
 
 
 // The card shows through a chart: no view or viewport ground of its own.
@@ -73,7 +74,7 @@ QColor groundOf(const AppColors& colors, const std::optional<QColor>& textColor)
 QWidget* divider(const QColor& colour, QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(colour.name(QColor::HexArgb)));
+    setColourBox(line, {colour}, 0);
     return line;
 }
 
@@ -456,8 +457,8 @@ EloInfoCard::EloInfoCard(const UserAnalysisStats& stats, std::optional<QColor> b
     pillFont.setFamilies({pillFont.family(), kitIconFont(14).family()});
     pill_->setFont(pillFont);
     pill_->setProperty("changeText", look.text);
-    pill_->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:11px;padding:2px 9px;}")
-                             .arg(look.foreground.name(), look.background.name()));
+    setTextColour(pill_, look.foreground);
+    setColourBox(pill_, {look.background}, 11, QMargins(9, 2, 9, 2));
     ratingRow->addWidget(pill_, 0, Qt::AlignVCenter);
     ratingRow->addStretch(1);
     cur->addLayout(ratingRow);
@@ -521,6 +522,21 @@ ResultsDonut::ResultsDonut(const UserAnalysisStats& stats, QWidget* parent) : QC
     setFrameShape(QFrame::NoFrame);
     showCardThrough(this);
     setMinimumSize(120, 120);
+}
+
+void ResultsDonut::drawBackground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawBackground(painter, rect);
+    if (series_->count() > 0 || !chart()) return;
+    const QRectF area = chart()->plotArea();
+    const qreal outer = std::min(area.width(), area.height()) / 2 * series_->pieSize();
+    const qreal width = outer * (1 - series_->holeSize());
+    const qreal middle = outer - width / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(themeTokenOf(this, ThemeToken::sheetTrack), width));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawEllipse(area.center(), middle, middle);
+    painter->restore();
 }
 
 PhaseSkillsChart::PhaseSkillsChart(const PhaseSkills& phases, QWidget* parent) : QWidget(parent), phases_(phases) {
@@ -609,7 +625,7 @@ StatisticsOverviewCard::StatisticsOverviewCard(const UserAnalysisStats& stats, c
         r->setSpacing(8);
         auto* dot = new QWidget(this);
         dot->setFixedSize(10, 10);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(colour.name()));
+        setColourBox(dot, {colour}, 5);
         r->addWidget(dot, 0, Qt::AlignVCenter);
         const QColor ink = legibleOn(colour, ground);
         r->addWidget(statsLabel(qtTrId(textId), 14, QFont::Bold, ink, this));
@@ -653,8 +669,7 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
     acc->setSpacing(12);
     auto* badge = statsIcon(0xE8E8, 22, kAccuracyBlue, this);
     badge->setFixedSize(44, 44);
-    badge->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:22px;}")
-                             .arg(kAccuracyBlue.name(), withOpacity(kAccuracyBlue, 0.15).name(QColor::HexArgb)));
+    setColourBox(badge, {withOpacity(kAccuracyBlue, 0.15)}, 22);
     acc->addWidget(badge);
     auto* accText = new QVBoxLayout;
     accText->setSpacing(2);
@@ -667,30 +682,26 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
     col->addLayout(acc);
     col->addWidget(divider(withOpacity(colors.border(), 0.8), this));
     if (!open) open = [this](const QString& quality) { openMovesByQuality(this, quality); };
-    const std::tuple<QString, QString, qint64, QString> rows[] = {
-        {QStringLiteral("Sai lầm"), QStringLiteral("Mistake"), mistakes, QStringLiteral("Mistake")},
-        {QStringLiteral("Sai lầm nghiêm trọng"), QStringLiteral("Blunder"), blunders, QStringLiteral("Blunder")},
-        {QStringLiteral("Nước đi thiên tài"), QStringLiteral("Brilliant Move"), brilliantMoves, QStringLiteral("Brilliant")}};
-    for (const auto& [labelVi, labelEn, count, quality] : rows) {
+    const std::tuple<QString, qint64, QString> rows[] = {
+        {/*% "Mistake" */ qtTrId("analysis_mistake"), mistakes, QStringLiteral("Mistake")},
+        {/*% "Blunder" */ qtTrId("analysis_blunder"), blunders, QStringLiteral("Blunder")},
+        {/*% "Brilliant Move" */ qtTrId("analysis_brilliant_move"), brilliantMoves, QStringLiteral("Brilliant")}};
+    for (const auto& [name, count, quality] : rows) {
         const QColor qc = moveQualityColor(quality).value_or(fixedRole(ThemeToken::statisticsNone));
         auto* row = new QPushButton(this);
         row->setObjectName(QStringLiteral("qualityRow_") + quality);
         row->setCursor(Qt::PointingHandCursor);
-        row->setFlat(true);
         row->setMinimumHeight(52);
-        row->setStyleSheet(QStringLiteral("QPushButton{background:transparent;border:none;border-radius:12px;}"
-                                          "QPushButton:hover{background:%1;}")
-                               .arg(withOpacity(qc, 0.08).name(QColor::HexArgb)));
+        setColourBox(row, {Qt::transparent, withOpacity(qc, 0.08)}, 12);
         auto* r = new QHBoxLayout(row);
         r->setContentsMargins(4, 4, 4, 4);
         r->setSpacing(10);
         auto* icon = statsIcon(moveQualityIcon(quality), 20, qc, row);
         icon->setFixedSize(38, 38);
-        icon->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:19px;}")
-                                .arg(qc.name(), withOpacity(qc, 0.15).name(QColor::HexArgb)));
+        setColourBox(icon, {withOpacity(qc, 0.15)}, 19);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         r->addWidget(icon);
-        auto* label = statsLabel(vi ? labelVi : labelEn, 14, QFont::Medium, text, row);
+        auto* label = statsLabel(name, 14, QFont::Medium, text, row);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         r->addWidget(label, 1);
         auto* value = statsLabel(qualityRowText(count, totalMoves), 15, QFont::Bold, legibleOn(qc, ground), row);
@@ -700,10 +711,9 @@ MoveQualityPanel::MoveQualityPanel(double accuracy, qint64 mistakes, qint64 blun
         auto* more = new QPushButton(/*% "View details" */ qtTrId("analysis_view_details"), row);
         more->setObjectName(QStringLiteral("qualityMore"));
         more->setCursor(Qt::PointingHandCursor);
-        more->setFlat(true);
-        more->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;font-size:13px;"
-                                           "font-weight:600;padding:4px 2px;}")
-                                .arg(legibleOn(accentOf(colors), ground).name()));
+        more->setFont(kitTextFont(13, QFont::DemiBold));
+        setTextColour(more, legibleOn(accentOf(colors), ground));
+        setColourBox(more, {Qt::transparent}, 0, QMargins(2, 4, 2, 4));
         r->addWidget(more);
         auto* chevron = statsIcon(0xE5CC, 20, secondary, row);
         chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -831,9 +841,8 @@ void StatisticsContentView::showValue(const AsyncValue<UserAnalysis>& value) {
         note->setObjectName(QStringLiteral("statisticsUnfilteredNote"));
         note->setWordWrap(true);
         note->setContentsMargins(12, 8, 12, 8);
-        note->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:10px;}")
-                                .arg(themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::statisticsNoteFill)
-                                         .name(QColor::HexArgb)));
+        setInk(note, ThemeToken::statisticsNoteInk);
+        setSurface(note, {ThemeToken::statisticsNoteFill, ThemeToken::statisticsNoteFill, std::nullopt, 10, -1, 0});
         auto* noteRow = new QHBoxLayout;
         noteRow->setContentsMargins(16, 0, 16, 0);
         noteRow->addWidget(note);

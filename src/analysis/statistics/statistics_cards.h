@@ -97,6 +97,10 @@ public:
     QPieSeries* series() const { return series_; }
     QSize sizeHint() const override { return QSize(150, 150); }
 
+protected:
+    // Without games the ring has no slices: its empty track is drawn, so the card is not left with a hole.
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
 private:
     QPieSeries* series_;
 };

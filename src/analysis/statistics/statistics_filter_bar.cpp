@@ -7,6 +7,7 @@
 #include "shell/theme.h"
 #include "shared/widgets/widget_support.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,20 +18,52 @@
 
 namespace pelvaro {
 
+namespace {
+// A window of its own (the picker, the range menu) in the sheets' colours of
+// the theme: the palette, which its controls and the calendar's parts read.
+void useSheetPalette(QWidget* window, const SheetLook& look) {
+    QPalette pal = window->palette();
+    const QColor onAccent = contrastingTextColor(look.accentInk);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = group == QPalette::Disabled;
+        pal.setColor(group, QPalette::Window, look.fill);
+        pal.setColor(group, QPalette::Base, look.fill);
+        pal.setColor(group, QPalette::AlternateBase, look.field);
+        pal.setColor(group, QPalette::Button, look.field);
+        for (QPalette::ColorRole ink : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(group, ink, off ? look.mutedInk : look.ink);
+        pal.setColor(group, QPalette::Highlight, look.accentInk);
+        pal.setColor(group, QPalette::HighlightedText, onAccent);
+    }
+    window->setPalette(pal);
+    // The calendar's day table keeps a palette of its own: given the sheet's too.
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) view->setPalette(pal);
+    // The calendar's month bar is drawn in Highlight: the sheet's header there, in its ink.
+    if (QWidget* bar = window->findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
+        QPalette barPal = pal;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            barPal.setColor(group, QPalette::Highlight, look.header);
+            barPal.setColor(group, QPalette::HighlightedText, look.ink);
+        }
+        bar->setPalette(barPal);
+    }
+}
+}  // namespace
+
 TimeControlChip::TimeControlChip(const QString& label, bool selected, std::function<void()> action, QWidget* parent)
     : QPushButton(label, parent), selected_(selected) {
     setCursor(Qt::PointingHandCursor);
-    setFlat(true);
     setMinimumHeight(32);
     const AppColors colors = AppColors::of(parent);
+    setFont(kitTextFont(13, selected ? QFont::Bold : QFont::Medium));
     // The sheet's accent, as the app's other segmented controls.
     const QColor bg = sheetLook(colors.isDark()).accentInk;
-    setStyleSheet(selected ? QStringLiteral("QPushButton{background:%1;color:%2;font-weight:700;border:none;"
-                                            "border-radius:14px;padding:4px 14px;font-size:13px;}")
-                                 .arg(bg.name(QColor::HexArgb), contrastingTextColor(bg).name())
-                           : QStringLiteral("QPushButton{background:transparent;color:%1;font-weight:500;border:none;"
-                                            "border-radius:14px;padding:4px 14px;font-size:13px;}")
-                                 .arg(colors.textSecondary().name()));
+    setSurface(this, {ThemeToken::sheetAccentInk, ThemeToken::sheetAccentInk, std::nullopt, 14, selected ? -1.0 : 0.0, 0,
+                      QMargins(14, 4, 14, 4)});
+    if (selected)
+        setTextColour(this, contrastingTextColor(bg));
+    else
+        setInk(this, ThemeToken::textSecondary);
     connect(this, &QPushButton::clicked, this, [action] {
         if (action) action();
     });
@@ -67,28 +100,16 @@ DateRangePickerDialog::DateRangePickerDialog(const std::optional<DateRange>& ini
     const SheetLook look = sheetLook(parent);
     for (QPushButton* b : {cancel, ok_}) {
         b->setCursor(Qt::PointingHandCursor);
-        b->setFlat(true);
-        b->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:transparent;border:none;font-weight:700;"
-                                        "padding:8px 14px;}QPushButton:disabled{color:%2;}")
-                             .arg(look.accentInk.name(), look.mutedInk.name()));
+        b->setFont(kitTextFont(14, QFont::Bold));
+        setSurface(b, {ThemeToken::sheetFill, ThemeToken::sheetFill, std::nullopt, 8, 0, 0, QMargins(14, 8, 14, 8)});
+        setInk(b, ThemeToken::sheetAccentInk);
         buttons->addWidget(b);
     }
     col->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(calendar_, &QCalendarWidget::clicked, this, &DateRangePickerDialog::pick);
-    setStyleSheet(QStringLiteral("QDialog{background:%1;color:%2;border:1px solid %3;}QLabel{color:%2;}"
-                                 "QCalendarWidget QWidget{alternate-background-color:%4;}"
-                                 "QCalendarWidget QAbstractItemView{background:%1;color:%2;"
-                                 "selection-background-color:%5;selection-color:%6;}"
-                                 "QCalendarWidget QAbstractItemView:disabled{color:%7;}"
-                                 "QCalendarWidget QToolButton{color:%2;background:transparent;font-weight:600;}"
-                                 "QCalendarWidget QMenu{background:%1;color:%2;}"
-                                 "QCalendarWidget QSpinBox{background:%4;color:%2;border:1px solid %3;}"
-                                 "QCalendarWidget #qt_calendar_navigationbar{background:%8;}")
-                      .arg(look.fill.name(), look.ink.name(), look.edge.name(QColor::HexRgb), look.field.name(),
-                           look.accentInk.name(), contrastingTextColor(look.accentInk).name(), look.mutedInk.name(),
-                           look.header.name()));
+    useSheetPalette(this, look);
     rangeInside_ = withOpacity(look.accentInk, 0.22);
     rangeEnd_ = look.accentInk;
     if (initial && initial->start.isValid() && initial->end.isValid()) {
@@ -134,6 +155,7 @@ void DateRangePickerDialog::restyle() {
     summary_->setText(start_.isValid() ? rangeLabel(AnalyticsRange::custom, DateRange{start_, end_.isValid() ? end_ : start_})
                                        : /*% "Pick a start day" */ qtTrId("analysis_pick_start_day"));
     ok_->setEnabled(range().has_value());
+    setInk(ok_, ok_->isEnabled() ? ThemeToken::sheetAccentInk : ThemeToken::sheetMutedInk);
 }
 
 // ---------------------------------------------------------------- bar
@@ -147,7 +169,6 @@ StatisticsFilterBar::StatisticsFilterBar(Inputs inputs, QWidget* parent) : QWidg
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.range();
     };
-    const AppColors colors = AppColors::of(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     track_ = new QWidget(this);
@@ -172,19 +193,17 @@ StatisticsFilterBar::StatisticsFilterBar(Inputs inputs, QWidget* parent) : QWidg
     rangeButton_->setText(kitIconGlyph(0xE916) + QStringLiteral("  ") + inputs_.rangeLabel(inputs_.range) +
                           QStringLiteral("  ") + kitIconGlyph(0xE5C5));
     rangeButton_->setProperty("label", inputs_.rangeLabel(inputs_.range));
-    rangeButton_->setStyleSheet(QStringLiteral("QPushButton{color:%1;background:%2;border:1px solid %3;border-radius:12px;"
-                                               "padding:6px 12px;font-size:13px;font-weight:600;font-family:'%4','%5';}")
-                                    .arg(colors.textPrimary().name(), colors.cardBackground().name(),
-                                         colors.border().name(), kitTextFont(13).family(), kitIconFont(13).family()));
+    QFont rangeFont = kitTextFont(13, QFont::DemiBold);
+    rangeFont.setFamilies({rangeFont.family(), kitIconFont(13).family()});
+    rangeButton_->setFont(rangeFont);
+    // On the sheets' track, as the time controls beside it: no grey-blue card on the wood or the parchment.
+    setInk(rangeButton_, ThemeToken::sheetInk);
+    setSurface(rangeButton_, {ThemeToken::sheetTrack, ThemeToken::sheetTrack, std::nullopt, 12, -1, 0,
+                              QMargins(13, 7, 13, 7)});
     connect(rangeButton_, &QPushButton::clicked, this, [this] {
         QMenu menu(this);
         menu.setObjectName(QStringLiteral("rangeMenu"));
-        const SheetLook look = sheetLook(this);
-        menu.setStyleSheet(QStringLiteral("QMenu{background:%1;color:%2;border:1px solid %3;padding:4px;}"
-                                          "QMenu::item{padding:6px 18px;border-radius:6px;}"
-                                          "QMenu::item:selected{background:%4;color:%2;}")
-                               .arg(look.fill.name(), look.ink.name(), look.edge.name(QColor::HexRgb),
-                                    withOpacity(look.accentInk, 0.22).name(QColor::HexArgb)));
+        useSheetPalette(&menu, sheetLook(this));
         for (AnalyticsRange r : enumValues<AnalyticsRange>())
             menu.addAction(inputs_.rangeLabel(r), this, [this, r] { choose(r); });
         menu.exec(rangeButton_->mapToGlobal(QPoint(0, rangeButton_->height() + 4)));

@@ -1,5 +1,7 @@
 #include "analysis/statistics/statistics_models.h"
 
+#include "core/text_translator.h"
+
 #include "core/json_reader.h"
 #include "rules/board_state.h"
 
@@ -144,15 +146,22 @@ MovesByQualityResult MovesByQualityResult::fromJson(const StatsJson& body) {
 // ---- Period and time control ----
 
 QString rangeLabel(AnalyticsRange range, const std::optional<DateRange>& custom) {
+    // Read from the tables in the app's language, so the labels hold without a running application too.
+    const bool vi = /*% "en" */ qtTrId("common_en") == QLatin1String("vi");
     switch (range) {
-    case AnalyticsRange::today: return QStringLiteral("Today");
-    case AnalyticsRange::yesterday: return QStringLiteral("Yesterday");
-    case AnalyticsRange::last7Days: return QStringLiteral("Last 7 days");
-    case AnalyticsRange::last30Days: return QStringLiteral("Last 30 days");
-    case AnalyticsRange::allTime: return QStringLiteral("All Time");
+    case AnalyticsRange::today: return /*% "Today" */ translatedText(QT_TRID_NOOP("analysis_today"), vi);
+    case AnalyticsRange::yesterday: return /*% "Yesterday" */ translatedText(QT_TRID_NOOP("analysis_yesterday"), vi);
+    case AnalyticsRange::last7Days: return /*% "Last 7 days" */ translatedText(QT_TRID_NOOP("analysis_last_7_days"), vi);
+    case AnalyticsRange::last30Days: return /*% "Last 30 days" */ translatedText(QT_TRID_NOOP("analysis_last_30_days"), vi);
+    case AnalyticsRange::allTime: return /*% "All Time" */ translatedText(QT_TRID_NOOP("analysis_all_time"), vi);
     case AnalyticsRange::custom: break;
     }
-    if (!custom || !custom->start.isValid() || !custom->end.isValid()) return QStringLiteral("Custom...");
+    if (!custom || !custom->start.isValid() || !custom->end.isValid()) return /*% "Custom..." */ translatedText(QT_TRID_NOOP("analysis_custom"), vi);
+    // Vietnamese writes a day as day/month.
+    if (vi) {
+        auto day = [](const QDate& d) { return QStringLiteral("%1/%2").arg(d.day()).arg(d.month()); };
+        return day(custom->start) + QStringLiteral(" - ") + day(custom->end);
+    }
     static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     auto day = [&](const QDate& d) {
@@ -292,8 +301,10 @@ int qualityPercent(qint64 count, qint64 totalMoves) {
 }
 
 QString accuracyText(double accuracy, qint64 totalMoves, bool vietnamese) {
-    return QString::number(roundHalfAway(accuracy)) + QStringLiteral("% (") + QString::number(totalMoves) +
-           (vietnamese ? QStringLiteral(" nước đi)") : QStringLiteral(" moves)"));
+    //% "%n move(s)"
+    const QString moves = translatedText(QT_TRID_N_NOOP("analysis_move_count"), vietnamese, int(totalMoves));
+    return QString::number(roundHalfAway(accuracy)) + QStringLiteral("% (") +
+           QString(moves).replace(QStringLiteral("%n"), QString::number(totalMoves)) + u')';
 }
 
 QString qualityRowText(qint64 count, qint64 totalMoves) {
@@ -316,29 +327,27 @@ QString scoreDiffText(qint64 cp) {
 
 QualityTexts qualityTexts(const QString& quality, bool vi) {
     if (quality == QLatin1String("Mistake"))
-        return vi ? QualityTexts{QStringLiteral("Sai lầm"), QStringLiteral("nước sai lầm"),
-                                 QStringLiteral("Không có nước đi sai lầm! 🎉")}
-                  : QualityTexts{QStringLiteral("Mistake"), QStringLiteral("mistakes"),
-                                 QStringLiteral("No mistakes found! 🎉")};
+        return {/*% "Mistake" */ translatedText(QT_TRID_NOOP("analysis_mistake"), vi),
+                /*% "mistakes" */ translatedText(QT_TRID_NOOP("analysis_mistakes"), vi),
+                /*% "No mistakes found! 🎉" */ translatedText(QT_TRID_NOOP("analysis_no_mistakes_found"), vi)};
     if (quality == QLatin1String("Blunder"))
-        return vi ? QualityTexts{QStringLiteral("Sai lầm nghiêm trọng"), QStringLiteral("nước sai lầm nghiêm trọng"),
-                                 QStringLiteral("Không có nước sai lầm nghiêm trọng! 🎉")}
-                  : QualityTexts{QStringLiteral("Blunder"), QStringLiteral("blunders"),
-                                 QStringLiteral("No blunders found! 🎉")};
+        return {/*% "Blunder" */ translatedText(QT_TRID_NOOP("analysis_blunder"), vi),
+                /*% "blunders" */ translatedText(QT_TRID_NOOP("analysis_blunders"), vi),
+                /*% "No blunders found! 🎉" */ translatedText(QT_TRID_NOOP("analysis_no_blunders_found"), vi)};
     if (quality == QLatin1String("Brilliant"))
-        return vi ? QualityTexts{QStringLiteral("Nước đi thiên tài"), QStringLiteral("nước thiên tài"),
-                                 QStringLiteral("Chưa có nước đi thiên tài")}
-                  : QualityTexts{QStringLiteral("Brilliant Move"), QStringLiteral("brilliant moves"),
-                                 QStringLiteral("No brilliant moves yet")};
-    return vi ? QualityTexts{quality, QStringLiteral("nước đi"), QStringLiteral("Không tìm thấy nước đi nào")}
-              : QualityTexts{quality, QStringLiteral("moves"), QStringLiteral("No moves found")};
+        return {/*% "Brilliant Move" */ translatedText(QT_TRID_NOOP("analysis_brilliant_move"), vi),
+                /*% "brilliant moves" */ translatedText(QT_TRID_NOOP("analysis_brilliant_moves"), vi),
+                /*% "No brilliant moves yet" */ translatedText(QT_TRID_NOOP("analysis_no_brilliant_moves_yet"), vi)};
+    return {quality,
+            /*% "moves" */ translatedText(QT_TRID_NOOP("analysis_moves"), vi),
+            /*% "No moves found" */ translatedText(QT_TRID_NOOP("analysis_no_moves_found"), vi)};
 }
 
 QString phaseLabel(const QString& phase, bool vi) {
     const QString p = phase.toUpper();
-    if (p == QLatin1String("OPENING")) return vi ? QStringLiteral("Khai cuộc") : QStringLiteral("Opening");
-    if (p == QLatin1String("MIDDLEGAME")) return vi ? QStringLiteral("Trung cuộc") : QStringLiteral("Middlegame");
-    if (p == QLatin1String("ENDGAME")) return vi ? QStringLiteral("Tàn cuộc") : QStringLiteral("Endgame");
+    if (p == QLatin1String("OPENING")) return /*% "Opening" */ translatedText(QT_TRID_NOOP("analysis_phase_opening"), vi);
+    if (p == QLatin1String("MIDDLEGAME")) return /*% "Middlegame" */ translatedText(QT_TRID_NOOP("analysis_phase_middlegame"), vi);
+    if (p == QLatin1String("ENDGAME")) return /*% "Endgame" */ translatedText(QT_TRID_NOOP("analysis_phase_endgame"), vi);
     return phase;
 }
 

@@ -5,6 +5,7 @@
 #include "core/theme_tokens.h"
 #include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
 
 #include <QHash>
 #include <QPainter>
@@ -45,10 +46,7 @@ QLabel* statsLabel(const QString& text, qreal pixelSize, int weight, const QColo
     return l;
 }
 
-void setLabelColour(QLabel* label, const QColor& colour) {
-    // A style sheet, not the palette: the app's sheet would override a palette colour.
-    label->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;}").arg(colour.name(QColor::HexArgb)));
-}
+void setLabelColour(QLabel* label, const QColor& colour) { setTextColour(label, colour); }
 
 QLabel* statsIcon(uint codePoint, qreal pixelSize, const QColor& colour, QWidget* parent) {
     auto* l = new QLabel(kitIconGlyph(codePoint), parent);
