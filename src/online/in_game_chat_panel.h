@@ -160,6 +160,7 @@ private:
     QVariantAnimation* scroll_animation_ = nullptr;
     QLabel* emptyBadge_ = nullptr;
     bool dark_ = true;
+    qreal rowsScale_ = 0;  // the scale the rows were built at
 };
 
 // Opens the room chat as a slide-up sheet (at most 60 % of the window high)
