@@ -44,6 +44,8 @@ public:
     void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
     void setDarkLook(bool dark);
     QSize sizeHint() const override;
+    // Never narrower than its count: a crowded row squeezes its neighbours instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
