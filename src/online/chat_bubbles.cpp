@@ -5,6 +5,8 @@
 
 #include "shell/popups/sheet_look.h"
 
+#include "core/container_scope.h"
+#include "core/scaling.h"
 #include "online/chat_template.h"
 #include "online/game_view_support.h"
 #include "online/view_clock.h"
@@ -480,6 +482,9 @@ AnimatedStatChip::AnimatedStatChip(Params params, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     bubble_->setAllowed(isDrawn());
     updateGeometry();
+    // Measured at the screen's scale: a window of another size asks for its new width.
+    if (ProviderContainer* c = defaultContainer())
+        c->listen(screenScaleProvider, this, [this](const auto&) { updateGeometry(); });
 }
 
 void AnimatedStatChip::setParams(Params params) {

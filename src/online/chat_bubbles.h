@@ -138,6 +138,8 @@ public:
     BubbleHolder* bubble() const { return bubble_; }
     void tap();
     QSize sizeHint() const override;
+    // Never narrower than its count: a crowded top row squeezes the card instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -526,6 +526,11 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
 
     retranslate();
     followLookAndLanguage(this, [this] { setDarkLook(AppColors::of(this).isDark()); });
+    // The rows are measured at the screen's scale: a window of another size builds them again.
+    if (ProviderContainer* c = defaultContainer())
+        c->listen(screenScaleProvider, this, [this](const auto&) {
+            if (!qFuzzyCompare(u(1), rowsScale_)) rebuild();
+        });
 }
 
 void InGameChatPanel::setDarkLook(bool dark) {
@@ -540,6 +545,12 @@ void InGameChatPanel::setDarkLook(bool dark) {
     }
     setTextColour(emptyTitle_, ink);
     setTextColour(emptyHint_, muted);
+    // The field's box is cream in both themes: its hint keeps the light sheet's
+    // muted ink, not the dark theme's pale one.
+    QPalette field = input_->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        field.setColor(group, QPalette::PlaceholderText, sheetLook(false).mutedInk);
+    input_->setPalette(field);
     if (auto* badge = qobject_cast<QLabel*>(icon_)) styleBadge(badge, dark);
     styleBadge(emptyBadge_, dark);
     chip_->setDarkLook(dark);
@@ -575,6 +586,7 @@ void InGameChatPanel::appendRow(const RoomChatMessage& message) {
 }
 
 void InGameChatPanel::rebuild() {
+    rowsScale_ = u(1);
     for (ChatMessageBubble* b : std::as_const(bubbles_)) delete b;
     bubbles_.clear();
     for (const RoomChatMessage& m : std::as_const(params_.messages)) appendRow(m);

@@ -44,6 +44,8 @@ public:
     void setOnTap(std::function<void()> onTap) { onTap_ = std::move(onTap); }
     void setDarkLook(bool dark);
     QSize sizeHint() const override;
+    // Never narrower than its count: a crowded row squeezes its neighbours instead.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -160,6 +162,7 @@ private:
     QVariantAnimation* scroll_animation_ = nullptr;
     QLabel* emptyBadge_ = nullptr;
     bool dark_ = true;
+    qreal rowsScale_ = 0;  // the scale the rows were built at
 };
 
 // Opens the room chat as a slide-up sheet (at most 60 % of the window high)

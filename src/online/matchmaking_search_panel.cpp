@@ -129,9 +129,33 @@ QString MatchmakingSearchPanel::summary() const { return searchSummaryText(param
 
 QSize MatchmakingSearchPanel::sizeHint() const { return QSize(int(u(900)), int(u(900))); }
 
+QFont MatchmakingSearchPanel::tipFont() {
+    QFont italic = textFont(u(23));
+    italic.setItalic(true);
+    return italic;
+}
+
+qreal MatchmakingSearchPanel::tipTextHeight() const {
+    const qreal textW = width() - u(20) - u(80) - u(90);
+    qreal textH = 0;
+    for (int i = 0; i < kLoadingTipCount; ++i)
+        textH = std::max(textH, QFontMetricsF(tipFont())
+                                    .boundingRect(QRectF(0, 0, textW, 1e5), Qt::TextWordWrap, loadingTip(i, this))
+                                    .height());
+    return textH;
+}
+
+qreal MatchmakingSearchPanel::blockOffset() const {
+    const qreal tipH = std::max<qreal>(u(90), tipTextHeight() + u(40));
+    const qreal block = u(190 + 170 + 60 + 46 + 76) + (params_.statusText ? u(42) : 0) + tipH + u(24 + 80 + 30);
+    return std::max<qreal>(0, (height() - u(20) - block) / 2);
+}
+
 void MatchmakingSearchPanel::resizeEvent(QResizeEvent*) {
     const qreal w = u(260), h = u(80);
-    cancel_->setGeometry(QRectF((width() - w) / 2, height() - h - u(30), w, h).toRect());
+    const qreal offset = blockOffset();
+    const qreal top = offset > 0 ? height() - u(10) - offset - h - u(30) : height() - h - u(30);
+    cancel_->setGeometry(QRectF((width() - w) / 2, top, w, h).toRect());
 }
 
 void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
@@ -154,7 +178,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     p.drawPath(cardPath);
 
     // Rings, the turning sweep and the search disc.
-    const QPointF c(card.center().x(), card.top() + u(190));
+    const QPointF c(card.center().x(), card.top() + blockOffset() + u(190));
     p.setBrush(Qt::NoBrush);
     for (int i = 0; i < 3; ++i) {
         const qreal r = u(70 + i * 40);
@@ -205,14 +229,8 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     y += u(76);
 
     // Tip box; a new tip cross-fades over the old one.
-    QFont italic = textFont(u(23));
-    italic.setItalic(true);
-    const qreal textW = inner - u(90);
-    qreal textH = 0;
-    for (int i = 0; i < kLoadingTipCount; ++i)
-        textH = std::max(textH, QFontMetricsF(italic)
-                                    .boundingRect(QRectF(0, 0, textW, 1e5), Qt::TextWordWrap, loadingTip(i, this))
-                                    .height());
+    const QFont italic = tipFont();
+    const qreal textH = tipTextHeight();
     const qreal bottom = cancel_->geometry().top() - u(24);
     const qreal tipH = std::min(std::max<qreal>(u(90), textH + u(40)), std::max<qreal>(u(90), bottom - y));
     const QRectF tip(x, y, inner, tipH);

@@ -56,6 +56,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How far the search block (rings to Cancel) sits below the card's top:
+    // centred in a tall page, so no empty band opens above the button.
+    qreal blockOffset() const;
+    static QFont tipFont();
+    qreal tipTextHeight() const;  // the tallest tip's, at the box's width
+
     void secondStep();
     void tipStep();
     Params params_;

@@ -418,7 +418,9 @@ int OnlineGamePageV2::sideColumnWidth() const {
     // The own panel's clock and buttons have fixed sizes: below their sum they
     // overlap and squeeze the name out, so the column is never narrower.
     const QLayout* own = ownPanel_ ? ownPanel_->layout() : nullptr;
-    const int least = own ? own->minimumSize().width() : 0;
+    // The top row too: below its sum the viewer chip is squeezed out of its count.
+    const QLayout* top = topRow_->layout();
+    const int least = std::max(own ? own->minimumSize().width() : 0, top ? top->minimumSize().width() : 0);
     // All the room the board, as high as the page lets it be, leaves: the
     // same for every name, so the board does not move with the player's
     // name (one longer than the room is cut with an ellipsis).

@@ -463,7 +463,8 @@ private slots:
 
     // The refusal's snack bar of the paste dialog, in the tall window and after
     // the window changes shape: inside the window, clear of the dialog's title,
-    // and the dialog follows a theme change while it is open.
+    // under the dialog where there is room and never over Play or Analyze, and
+    // the dialog follows a theme change while it is open.
     void pasteRefusalStaysInsideTheWindow() {
         World w(QStringLiteral("en"), Brightness::light, QSize(900, 1600));
         auto* page = w.open();
@@ -485,6 +486,13 @@ private slots:
                                       .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
             QVERIFY2(w.window->rect().contains(box), qPrintable(where));
             QVERIFY2(!box.intersects(heading), qPrintable(where));
+            // Placed by the dialog's place in this size, not the last one's.
+            const auto at = [&](const QWidget* x) { return QRect(x->mapTo(w.window.get(), QPoint(0, 0)), x->size()); };
+            const QRect content = at(dialog->layer()->content());
+            const bool roomUnder = content.bottom() + 16 + box.height() <= w.window->height() - 8;
+            QTRY_VERIFY2(!roomUnder || at(snack).top() > content.bottom(), qPrintable(where));
+            for (const QWidget* b : {page->positionPanel()->playButton(), page->positionPanel()->analyzeButton()})
+                QVERIFY2(!b->isVisible() || !at(snack).intersects(at(b)), qPrintable(where));
         }
         w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
         QCoreApplication::processEvents();

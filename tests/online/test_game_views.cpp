@@ -1005,6 +1005,32 @@ private slots:
         QCOMPARE(cancelled, 1);
     }
 
+    // Cancel sits under the tip: in a tall page the block is centred rather
+    // than its button left at the foot below an empty band.
+    void searchPanelKeepsCancelUnderItsTexts_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("tall") << QSize(900, 1600);
+    }
+    void searchPanelKeepsCancelUnderItsTexts() {
+        QFETCH(QSize, size);
+        uitest::Look look = lookIn("en");
+        look.size = size;
+        ClockWorld w(look);
+        MatchmakingSearchPanel panel({RoomConfig(), std::nullopt, [] {}}, w.page());
+        panel.resize(size);
+        panel.show();
+        QCoreApplication::processEvents();
+        const QRect cancel = panel.cancelButton()->geometry();
+        QVERIFY(panel.rect().contains(cancel));
+        // Wide, the block fills the card and Cancel is near its foot; tall, the
+        // room left over is shared above the rings and below the button.
+        const int below = panel.height() - cancel.bottom();
+        const QString where = QString("%1 px under Cancel").arg(below);
+        if (size.height() > size.width()) QVERIFY2(below > panel.height() / 8, qPrintable(where));
+        else QVERIFY2(below < panel.height() / 4, qPrintable(where));
+    }
+
     // The status line is kept as what it means: a switch while the panel
     // shows words it in the new language; a server's own reason stays as sent.
     void searchStatusFollowsLanguage_data() {

@@ -455,6 +455,29 @@ private slots:
         QCOMPARE(panel->timeChip()->label(), QString("15+10"));
     }
 
+    // The panel's frame and its start button's ring take the visual style's
+    // colour, and a switch back gives the first picture again.
+    void panelFollowsTheVisualStyle() {
+        Lobby w;
+        QWidget host;
+        host.resize(520, 260);
+        auto* panel = new OnlinePlayPanel(*w.c, w.hooks(), &host);
+        panel->setGeometry(24, 40, 472, 184);
+        host.show();
+        QTRY_VERIFY(panel->state()->restoreDone());
+        const auto shot = [&](AppVisualStyle style) {
+            w.c->set(visualStyleProvider, style);
+            return panel->grab().toImage();
+        };
+        const QImage classic = shot(AppVisualStyle::classic);
+        const QImage jade = shot(AppVisualStyle::jade);
+        const QImage royal = shot(AppVisualStyle::royal);
+        QVERIFY(classic != jade);
+        QVERIFY(classic != royal);
+        QVERIFY(jade != royal);
+        QCOMPARE(shot(AppVisualStyle::classic), classic);
+    }
+
     void screenshots() {
         if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::royal, AppVisualStyle::jade}) {

@@ -116,9 +116,12 @@ public:
         for (const ModalLayer* layer : window_->findChildren<ModalLayer*>())
             if (layer->isVisible() && layer->content() && layer->content()->isVisible()) {
                 const QRect box(layer->content()->mapTo(window_, QPoint(0, 0)), layer->content()->size());
-                if (box.bottom() + 16 + at.height() <= window_->height() - 8) at.moveTop(box.bottom() + 16);
-                snack_->move(at.topLeft());
-                return;
+                if (box.bottom() + 16 + at.height() <= window_->height() - 8) {
+                    at.moveTop(box.bottom() + 16);
+                    snack_->move(at.topLeft());
+                    return;
+                }
+                break;  // no room under it: the page's buttons are kept clear as below
             }
         for (bool moved = true; moved;) {
             moved = false;
@@ -135,7 +138,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == window_ && event->type() == QEvent::Resize) place();
+        if (watched == window_ && event->type() == QEvent::Resize) {
+            place();
+            // An open dialog takes its place in the new size only after this
+            // event: the snack follows it once it has.
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
         return false;
     }
 

@@ -477,6 +477,9 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
         }
         render();
     });
+    // The chips' texts are sized at the screen's scale: a window of another size sizes them again.
+    if (ProviderContainer* c = defaultContainer())
+        c->listen(screenScaleProvider, this, [this](const auto&) { styleChips(); });
 }
 
 // All, Xiangqi, Upturned Xiangqi: the game type the list shows.

@@ -8,6 +8,8 @@
 #include "online/lobby/play_panel_controls.h"
 #include "online/lobby/time_settings_dialog.h"
 #include "shared/widgets/ornate_background_button.h"
+#include "shared/widgets/ornate_types.h"
+#include "core/theme_controller.h"
 #include "shell/popups/modal_layer.h"
 
 #include <QEvent>
@@ -23,6 +25,17 @@ constexpr uint kIconLiveTv = 0xE639;
 QString gameIcon(OnlineGameMode mode) {
     return mode == OnlineGameMode::hidden ? QStringLiteral("assets/images/Icons/hide.webp")
                                           : QStringLiteral("assets/images/Icons/king.webp");
+}
+
+// The frame of the panel and of its start button in the visual style's own
+// colour: gold for classic, the designer's jade and royal blue for the others.
+std::optional<QColor> styleFrameColor(AppVisualStyle style) {
+    const QString key = style == AppVisualStyle::jade    ? QStringLiteral("jade")
+                        : style == AppVisualStyle::royal ? QStringLiteral("royal_blue")
+                                                         : QString();
+    for (const NamedFrameColor& named : namedFrameColors())
+        if (named.key == key) return named.color;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -52,7 +65,9 @@ OnlinePlayPanel::OnlinePlayPanel(ProviderContainer& container, OnlinePlayState::
 
     connect(state_, &OnlinePlayState::changed, this, &OnlinePlayPanel::refresh);
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { retranslate(); });
+    container_.listen(visualStyleProvider, this, [this](const auto&) { followStyle(); });
     retranslate();
+    followStyle();
     refresh();
     state_->startRestore();
 }
@@ -86,6 +101,16 @@ void OnlinePlayPanel::retranslate() {
     play_->setLabel(/*% "Play Now" */ qtTrId("online_play_now"));
     history_->setLabel(/*% "History" */ qtTrId("common_history"));
     watch_->setLabel(/*% "Watch Chess" */ qtTrId("online_watch_chess"));
+}
+
+void OnlinePlayPanel::followStyle() {
+    const std::optional<QColor> frame = styleFrameColor(container_.read(visualStyleProvider));
+    OrnateSurfaceOptions options = surface_->options();
+    if (options.frameColor != frame) {
+        options.frameColor = frame;
+        surface_->setOptions(options);
+    }
+    play_->setFrameColor(frame);
 }
 
 void OnlinePlayPanel::resizeEvent(QResizeEvent* event) {

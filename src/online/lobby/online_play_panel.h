@@ -44,6 +44,7 @@ protected:
 private:
     void refresh();
     void retranslate();
+    void followStyle();
     void layoutContent();
 
     ProviderContainer& container_;

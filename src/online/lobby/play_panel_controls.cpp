@@ -209,6 +209,11 @@ void PlayNowButton::setImagePath(const QString& path) {
     update();
 }
 
+void PlayNowButton::setFrameColor(const std::optional<QColor>& color) {
+    frameColor_ = color;
+    update();
+}
+
 void PlayNowButton::setSearching(bool searching) {
     searching_ = searching;
     setCursor(searching ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -236,7 +241,7 @@ void PlayNowButton::paintEvent(QPaintEvent*) {
         p.fillRect(r, kRed);
     }
     p.restore();
-    p.setPen(QPen(fixedRole(ThemeToken::brightGold), 2));
+    p.setPen(QPen(frameColor_.value_or(fixedRole(ThemeToken::brightGold)), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(r, radius, radius);
     const qreal d = r.height() - 12;

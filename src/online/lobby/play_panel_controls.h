@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace pelvaro {
 
@@ -71,6 +72,8 @@ public:
     void setLabel(const QString& label);
     QString imagePath() const { return imagePath_; }
     void setImagePath(const QString& path);
+    // The ring's colour; none: the classic gold.
+    void setFrameColor(const std::optional<QColor>& color);
     QSize sizeHint() const override;
 
 protected:
@@ -79,6 +82,7 @@ protected:
 
 private:
     QString imagePath_, label_;
+    std::optional<QColor> frameColor_;
     bool searching_;
     std::function<void()> onTap_;
 };
