@@ -11,7 +11,9 @@
 #include <QPainterPath>
 #include <QRunnable>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
+#include <QWaitCondition>
 
 #include <array>
 #include <cmath>
@@ -168,15 +170,22 @@ QString sizeKey(const QString& path, QSize size) {
 // needs no size, so the start-up does it on a worker while the splash shows.
 QImage skinOriginal(const QString& path) {
     static QMutex m;
+    static QWaitCondition decodedOne;
+    static QSet<QString> decoding;
     // Full-size pictures: the skins shown lately stay, not every skin looked at in the chooser.
     static QCache<QString, QImage> originals(16 * 1024);
     {
-        const QMutexLocker lock(&m);
+        QMutexLocker lock(&m);
+        // A decode begun ahead on a worker is waited for, not done twice.
+        while (decoding.contains(path)) decodedOne.wait(&m);
         if (const QImage* hit = originals.object(path)) return *hit;
+        decoding.insert(path);
     }
     const QImage img(assetPath(path));
     const QMutexLocker lock(&m);
     originals.insert(path, new QImage(img), imageCostKiB(img, originals.maxCost()));
+    decoding.remove(path);
+    decodedOne.wakeAll();
     return img;
 }
 
@@ -437,7 +446,30 @@ XiangqiBoardFrameV3::XiangqiBoardFrameV3(const XiangqiBoardSkinV3& skin, GridLay
 
 // ---- XiangqiWoodBoardFrame ----
 
-XiangqiWoodBoardFrame::XiangqiWoodBoardFrame(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+const QString& woodSkinPath() {
+    static const QString path = QStringLiteral("assets/images/xiangqi/boardBG.webp");
+    return path;
+}
+
+// The wood frame's art by size and side, shared by every frame: a page
+// opened again draws the art of its last visit.
+BoardImageCache& woodArts() {
+    static BoardImageCache cache(8 << 20);
+    return cache;
+}
+
+QString woodArtKey(QSize pixels, qreal dpr, bool flipped) {
+    return QStringLiteral("%1x%2@%3/%4").arg(pixels.width()).arg(pixels.height()).arg(dpr).arg(flipped);
+}
+
+}  // namespace
+
+XiangqiWoodBoardFrame::XiangqiWoodBoardFrame(QWidget* parent) : QWidget(parent) {
+    // Its skin decodes while the page is laid out, before its first paint.
+    QThreadPool::globalInstance()->start([] { (void)skinOriginal(woodSkinPath()); });
+}
 
 void XiangqiWoodBoardFrame::setFlipped(bool flipped) {
     flipped_ = flipped;
@@ -481,13 +513,19 @@ void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
+        if (const QImage* shared = woodArts().find(woodArtKey(pixels, dpr, flipped_))) {
+            art_ = *shared;
+            artFlipped_ = flipped_;
+        }
+    }
+    if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
         art_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         art_.setDevicePixelRatio(dpr);
         art_.fill(Qt::transparent);
         QPainter p(&art_);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = boardRect();
-        const QImage bg = roundedSkin(QStringLiteral("assets/images/xiangqi/boardBG.webp"), box.size().toSize());
+        const QImage bg = roundedSkin(woodSkinPath(), box.size().toSize());
         drawShadow(p, box, {0.3, {-6, 8}, 16, 0});
         if (!bg.isNull()) {
             p.drawImage(box.topLeft(), bg);
@@ -501,7 +539,9 @@ void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
         painter.flipped = flipped_;
         p.translate(g.left, g.top);
         painter.paint(p, QSizeF(g.width, g.height));
+        p.end();
         artFlipped_ = flipped_;
+        woodArts().insert(woodArtKey(pixels, dpr, flipped_), art_);
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), art_);
