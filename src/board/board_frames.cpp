@@ -340,11 +340,12 @@ void runTogether(const std::vector<std::function<void()>>& jobs) {
 // the start-up's): the skin is decoded and fitted on this thread while its
 // shadows are blurred and the pieces decoded and sized on others, so the
 // first paint waits for the slowest, not the sum.
-void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr) {
+std::vector<std::function<void()>> coldBoardJobs(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set,
+                                                QSizeF space, double dpr) {
     const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space);
     std::vector<std::function<void()>> jobs;
     if (!skinBoardReady(skin, space)) {
-        jobs.emplace_back([&skin, space] { warmSkinBoard(skin, space); });
+        jobs.emplace_back([skin, space] { warmSkinBoard(skin, space); });
         // The shadows need only the size.
         const QSize box = layout.imageSize.toSize();
         if (!box.isEmpty())
@@ -359,12 +360,23 @@ void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& s
         const qsizetype part = (faces.size() + 3) / 4;
         for (qsizetype at = 0; at < faces.size(); at += part)
             jobs.emplace_back(
-                [&set, some = faces.mid(at, part), cell, dpr] { prepareImageFaces(set, some, cell, dpr); });
+                [set, some = faces.mid(at, part), cell, dpr] { prepareImageFaces(set, some, cell, dpr); });
     }
-    runTogether(jobs);
+    return jobs;
+}
+
+void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr) {
+    runTogether(coldBoardJobs(skin, set, space, dpr));
 }
 
 }  // namespace
+
+void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr) {
+    // A paint that comes first waits for the skin under the art lock and
+    // finds what the other jobs finished.
+    for (auto& job : coldBoardJobs(skin, set, fitBoardBox(area, 0), dpr))
+        QThreadPool::globalInstance()->start(std::move(job));
+}
 
 void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {
     const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, QSizeF(1000, 1000));
