@@ -366,7 +366,14 @@ std::vector<std::function<void()>> coldBoardJobs(const XiangqiBoardSkinV3& skin,
 }
 
 void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr) {
+    // A warm frame skips the look-ups: what a cache dropped since, the
+    // paint draws itself.
+    thread_local QString lastReady;
+    const QString key = skin.imagePath + '/' + set.id +
+                        QStringLiteral("@%1x%2/%3").arg(space.width()).arg(space.height()).arg(dpr);
+    if (key == lastReady) return;
     runTogether(coldBoardJobs(skin, set, space, dpr));
+    lastReady = key;
 }
 
 }  // namespace
