@@ -11,8 +11,11 @@
 #include <QPainterPath>
 #include <QRunnable>
 #include <QSemaphore>
+#include <QSet>
 #include <QThreadPool>
+#include <QWaitCondition>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -64,7 +67,9 @@ struct Shadow {
 };
 
 Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
-    const QMutexLocker lock(&artMutex());
+    // Its own lock, held only to look up and insert: a board's shadows are
+    // blurred on a worker while its skin decodes under the art lock.
+    static QMutex m;
     // Most recently drawn first within a budget (KiB): every board size seen
     // (pages since closed, a resize) would otherwise stay.
     static QCache<QString, Shadow> cache(6 * 1024);
@@ -75,7 +80,10 @@ Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
                             .arg(s.blur)
                             .arg(s.spread)
                             .arg(radius);
-    if (const Shadow* hit = cache.object(key)) return *hit;
+    {
+        const QMutexLocker lock(&m);
+        if (const Shadow* hit = cache.object(key)) return *hit;
+    }
     const double sigma = blurSigma(s.blur);
     const double k = sigma >= 6 ? 0.25 : sigma >= 3 ? 0.5 : 1.0;
     const int pad = int(std::ceil(3 * sigma + s.spread)) + 1;
@@ -96,6 +104,7 @@ Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
                           radius + s.spread, radius + s.spread);
     }
     blurImage(out.image, sigma * k);
+    const QMutexLocker lock(&m);
     cache.insert(key, new Shadow(out), imageCostKiB(out.image, cache.maxCost()));
     return out;
 }
@@ -161,15 +170,22 @@ QString sizeKey(const QString& path, QSize size) {
 // needs no size, so the start-up does it on a worker while the splash shows.
 QImage skinOriginal(const QString& path) {
     static QMutex m;
+    static QWaitCondition decodedOne;
+    static QSet<QString> decoding;
     // Full-size pictures: the skins shown lately stay, not every skin looked at in the chooser.
     static QCache<QString, QImage> originals(16 * 1024);
     {
-        const QMutexLocker lock(&m);
+        QMutexLocker lock(&m);
+        // A decode begun ahead on a worker is waited for, not done twice.
+        while (decoding.contains(path)) decodedOne.wait(&m);
         if (const QImage* hit = originals.object(path)) return *hit;
+        decoding.insert(path);
     }
     const QImage img(assetPath(path));
     const QMutexLocker lock(&m);
     originals.insert(path, new QImage(img), imageCostKiB(img, originals.maxCost()));
+    decoding.remove(path);
+    decodedOne.wakeAll();
     return img;
 }
 
@@ -199,6 +215,11 @@ QImage roundedSkin(const QString& path, QSize size) {
 constexpr double kShadowStrength = 1.0;
 constexpr double kShadowDepth = 1.5;
 
+// The skin board's two shadows, wide and close.
+std::array<ShadowSpec, 2> skinShadows(double a, double k) {
+    return {ShadowSpec{0.28 * a, {-10 * k, 12 * k}, 24, 1}, ShadowSpec{0.12 * a, {-3 * k, 3 * k}, 6, 0}};
+}
+
 // Shadows and image in one picture, so a frame costs one blit.
 BoardImageCache& boardLayers() {
     static BoardImageCache cache(16 << 20);
@@ -216,10 +237,8 @@ QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
     {
         QPainter p(&out);
         const QRectF box(pad, pad, img.width(), img.height());
-        if (a > 0) {
-            drawShadow(p, box, {0.28 * a, {-10 * k, 12 * k}, 24, 1});
-            drawShadow(p, box, {0.12 * a, {-3 * k, 3 * k}, 6, 0});
-        }
+        if (a > 0)
+            for (const ShadowSpec& shadow : skinShadows(a, k)) drawShadow(p, box, shadow);
         p.drawImage(box.topLeft(), img);
     }
     cache.insert(key, out);
@@ -290,51 +309,81 @@ namespace {
 
 QStringList pieceImagePaths(const XiangqiPieceSetV3& set) {
     QStringList paths;
-    if (set.renderMode != XiangqiPieceRenderModeV3::imageAsset) return paths;
-    for (const char* letter : {"k", "a", "b", "n", "r", "c", "p"})
-        for (const bool red : {true, false}) paths << set.imagePath(false, red, QString::fromLatin1(letter));
-    for (const bool red : {true, false}) paths << set.imagePath(true, red, QStringLiteral("u"));
+    for (const PieceFaceSpec& face : imageFaces(set)) paths << set.imagePath(face.faceDown, face.red, face.letter);
     return paths;
 }
 
-// Runs the jobs on the pool and waits for them all; a job no worker has
-// started yet runs on this thread, so a busy pool costs no more than running
-// them in turn.
+// Runs the first job on this thread and the others on the pool, and waits
+// for them all; a job no worker has started yet runs on this thread too, so
+// a busy pool costs no more than running them in turn, and the longest job
+// (first) never waits for a worker to get a core.
 void runTogether(const std::vector<std::function<void()>>& jobs) {
+    if (jobs.empty()) return;
     QThreadPool* pool = QThreadPool::globalInstance();
     QSemaphore done;
     std::vector<std::unique_ptr<QRunnable>> runnables;
-    for (const auto& job : jobs) {
-        runnables.emplace_back(QRunnable::create([&job, &done] {
+    for (size_t i = 1; i < jobs.size(); ++i) {
+        runnables.emplace_back(QRunnable::create([&job = jobs[i], &done] {
             job();
             done.release();
         }));
         runnables.back()->setAutoDelete(false);
         pool->start(runnables.back().get());
     }
+    jobs.front()();
     for (auto it = runnables.rbegin(); it != runnables.rend(); ++it)
         if (pool->tryTake(it->get())) (*it)->run();
-    done.acquire(int(jobs.size()));
+    done.acquire(int(runnables.size()));
 }
 
-// A board painted before its art was decoded (another skin or set than the
-// start-up's): the skin is decoded and fitted on one thread while the pieces
-// decode on others, so the first paint waits for the slowest, not the sum.
-void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space) {
-    // With the pieces decoded there is nothing to do beside the skin: the
-    // paint fits it itself rather than wait for a worker to get a core.
-    const QStringList pieces = pieceImagePaths(set);
-    if (pieceImageCache().decoded(pieces) || skinBoardReady(skin, space)) {
-        if (!pieceImageCache().decoded(pieces)) pieceImageCache().decode(pieces);
-        return;
+// A board painted before its art was ready (another skin, set or size than
+// the start-up's): the skin is decoded and fitted on this thread while its
+// shadows are blurred and the pieces decoded and sized on others, so the
+// first paint waits for the slowest, not the sum.
+std::vector<std::function<void()>> coldBoardJobs(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set,
+                                                QSizeF space, double dpr) {
+    const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space);
+    std::vector<std::function<void()>> jobs;
+    if (!skinBoardReady(skin, space)) {
+        jobs.emplace_back([skin, space] { warmSkinBoard(skin, space); });
+        // The shadows need only the size.
+        const QSize box = layout.imageSize.toSize();
+        if (!box.isEmpty())
+            jobs.emplace_back([box] {
+                const double a = std::clamp(kShadowStrength, 0.0, 1.0), k = std::clamp(kShadowDepth, 0.0, 2.0);
+                for (const ShadowSpec& shadow : skinShadows(a, k)) boxShadow(box, shadow, 12);
+            });
     }
-    const qsizetype half = pieces.size() / 2;
-    runTogether({[&skin, space] { warmSkinBoard(skin, space); },
-                 [&pieces, half] { pieceImageCache().decode(pieces.mid(0, half)); },
-                 [&pieces, half] { pieceImageCache().decode(pieces.mid(half)); }});
+    const double cell = layout.grid.cellWidth();
+    const QList<PieceFaceSpec> faces = imageFaces(set);
+    if (!imageFacesReady(set, faces, cell, dpr)) {
+        const qsizetype part = (faces.size() + 3) / 4;
+        for (qsizetype at = 0; at < faces.size(); at += part)
+            jobs.emplace_back(
+                [set, some = faces.mid(at, part), cell, dpr] { prepareImageFaces(set, some, cell, dpr); });
+    }
+    return jobs;
+}
+
+void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr) {
+    // A warm frame skips the look-ups: what a cache dropped since, the
+    // paint draws itself.
+    thread_local QString lastReady;
+    const QString key = skin.imagePath + '/' + set.id +
+                        QStringLiteral("@%1x%2/%3").arg(space.width()).arg(space.height()).arg(dpr);
+    if (key == lastReady) return;
+    runTogether(coldBoardJobs(skin, set, space, dpr));
+    lastReady = key;
 }
 
 }  // namespace
+
+void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr) {
+    // A paint that comes first waits for the skin under the art lock and
+    // finds what the other jobs finished.
+    for (auto& job : coldBoardJobs(skin, set, fitBoardBox(area, 0), dpr))
+        QThreadPool::globalInstance()->start(std::move(job));
+}
 
 void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {
     const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, QSizeF(1000, 1000));
@@ -416,7 +465,30 @@ XiangqiBoardFrameV3::XiangqiBoardFrameV3(const XiangqiBoardSkinV3& skin, GridLay
 
 // ---- XiangqiWoodBoardFrame ----
 
-XiangqiWoodBoardFrame::XiangqiWoodBoardFrame(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+const QString& woodSkinPath() {
+    static const QString path = QStringLiteral("assets/images/xiangqi/boardBG.webp");
+    return path;
+}
+
+// The wood frame's art by size and side, shared by every frame: a page
+// opened again draws the art of its last visit.
+BoardImageCache& woodArts() {
+    static BoardImageCache cache(8 << 20);
+    return cache;
+}
+
+QString woodArtKey(QSize pixels, qreal dpr, bool flipped) {
+    return QStringLiteral("%1x%2@%3/%4").arg(pixels.width()).arg(pixels.height()).arg(dpr).arg(flipped);
+}
+
+}  // namespace
+
+XiangqiWoodBoardFrame::XiangqiWoodBoardFrame(QWidget* parent) : QWidget(parent) {
+    // Its skin decodes while the page is laid out, before its first paint.
+    QThreadPool::globalInstance()->start([] { (void)skinOriginal(woodSkinPath()); });
+}
 
 void XiangqiWoodBoardFrame::setFlipped(bool flipped) {
     flipped_ = flipped;
@@ -460,13 +532,19 @@ void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
+        if (const QImage* shared = woodArts().find(woodArtKey(pixels, dpr, flipped_))) {
+            art_ = *shared;
+            artFlipped_ = flipped_;
+        }
+    }
+    if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
         art_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         art_.setDevicePixelRatio(dpr);
         art_.fill(Qt::transparent);
         QPainter p(&art_);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = boardRect();
-        const QImage bg = roundedSkin(QStringLiteral("assets/images/xiangqi/boardBG.webp"), box.size().toSize());
+        const QImage bg = roundedSkin(woodSkinPath(), box.size().toSize());
         drawShadow(p, box, {0.3, {-6, 8}, 16, 0});
         if (!bg.isNull()) {
             p.drawImage(box.topLeft(), bg);
@@ -480,7 +558,9 @@ void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
         painter.flipped = flipped_;
         p.translate(g.left, g.top);
         painter.paint(p, QSizeF(g.width, g.height));
+        p.end();
         artFlipped_ = flipped_;
+        woodArts().insert(woodArtKey(pixels, dpr, flipped_), art_);
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), art_);
@@ -619,7 +699,7 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
     const QSizeF box = fitBoardBox(area.size(), 0);
     const QRectF boardArea(area.left() + (area.width() - box.width()) / 2, area.top() + (area.height() - box.height()) / 2,
                            box.width(), box.height());
-    prepareColdBoard(skin, set, boardArea.size());
+    prepareColdBoard(skin, set, boardArea.size(), p.device() ? p.device()->devicePixelRatioF() : 1.0);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

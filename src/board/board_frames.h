@@ -161,6 +161,10 @@ void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space);
 // size: what the first board of a run would otherwise decode while it paints.
 // Safe on any thread.
 void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set);
+// Starts on workers, without waiting, what the first paint of a scene in
+// `area` at `dpr` would otherwise do (fit the skin, blur its shadows, size
+// the pieces): a board given its size before its first frame.
+void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr);
 
 inline constexpr char kStartFen[] = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 

@@ -130,21 +130,45 @@ bool PieceImageCache::decoded(const QStringList& paths) {
 
 bool PieceImageCache::loadable(const QString& path) { return !original(path).isNull(); }
 
+namespace {
+
+QString scaledKey(const QString& path, QSize px) {
+    return path + QLatin1Char('@') + QString::number(px.width()) + 'x' + QString::number(px.height());
+}
+
+QString shadowKey(const QString& path, QSize px, double sigma) {
+    return path + QLatin1Char('#') + QString::number(px.width()) + 'x' + QString::number(px.height()) + 'b' +
+           QString::number(sigma, 'f', 2);
+}
+
+}  // namespace
+
 QImage PieceImageCache::scaled(const QString& path, QSize px) {
     if (px.isEmpty()) return {};
-    const QString key = path + QLatin1Char('@') + QString::number(px.width()) + 'x' + QString::number(px.height());
-    if (const QImage* hit = scaled_.object(key)) return *hit;
+    const QString key = scaledKey(path, px);
+    {
+        const QMutexLocker lock(&sizedMutex_);
+        if (const QImage* hit = scaled_.object(key)) return *hit;
+    }
     const QImage src = original(path);
     QImage out = src.isNull() ? QImage() : src.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QMutexLocker lock(&sizedMutex_);
     scaled_.insert(key, new QImage(out), imageCostKiB(out, scaled_.maxCost()));
     return out;
 }
 
+bool PieceImageCache::sized(const QString& path, QSize px, double sigma) {
+    const QMutexLocker lock(&sizedMutex_);
+    return scaled_.contains(scaledKey(path, px)) && shadows_.contains(shadowKey(path, px, sigma));
+}
+
 QImage PieceImageCache::shadow(const QString& path, QSize px, double sigma) {
     if (px.isEmpty()) return {};
-    const QString key = path + QLatin1Char('#') + QString::number(px.width()) + 'x' + QString::number(px.height()) +
-                        'b' + QString::number(sigma, 'f', 2);
-    if (const QImage* hit = shadows_.object(key)) return *hit;
+    const QString key = shadowKey(path, px, sigma);
+    {
+        const QMutexLocker lock(&sizedMutex_);
+        if (const QImage* hit = shadows_.object(key)) return *hit;
+    }
     const QImage src = original(path);
     QImage out;
     if (!src.isNull()) {
@@ -158,6 +182,7 @@ QImage PieceImageCache::shadow(const QString& path, QSize px, double sigma) {
         p.end();
         blurImage(out, sigma);
     }
+    const QMutexLocker lock(&sizedMutex_);
     shadows_.insert(key, new QImage(out), imageCostKiB(out, shadows_.maxCost()));
     return out;
 }
@@ -219,6 +244,20 @@ void drawCodeFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceSp
     paintCodePiece(p, textures, box, settings, spec.letter, spec.red, spec.faceDown, spec.highlight);
 }
 
+// An image face's size in the box, in pixels, and its shadow's blur.
+struct ImageFaceSize {
+    QSizeF size;
+    QSize px;
+    double sigma;  // in pixels
+};
+
+ImageFaceSize imageFaceSize(const XiangqiPieceSetV3& set, const PieceFaceSpec& spec, double boxSize, double dpr) {
+    const QSizeF size = set.displaySize(spec.faceDown, spec.red, spec.letter, boxSize);
+    const QSize px(int(std::lround(size.width() * dpr)), int(std::lround(size.height() * dpr)));
+    const double sigma = std::clamp(0.055 * std::min(size.width(), size.height()), 2.0, 5.0);
+    return {size, px, sigma * dpr};
+}
+
 void drawImageFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceSpec& spec,
                    const XiangqiPieceSetV3& set, const PieceArt& art) {
     const QString path = set.imagePath(spec.faceDown, spec.red, spec.letter);
@@ -229,13 +268,13 @@ void drawImageFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceS
         paintCodePiece(p, art.textures.get(), box, art.style, spec.letter, spec.red, spec.faceDown, spec.highlight);
         return;
     }
-    const QSizeF size = set.displaySize(spec.faceDown, spec.red, spec.letter, boxSize);
+    const double dpr = devicePixelRatioOf(p);
+    const ImageFaceSize face = imageFaceSize(set, spec, boxSize, dpr);
+    const QSizeF size = face.size;
+    const QSize px = face.px;
     const QPointF c = centre + set.offset * boxSize;
     const QRectF target(c.x() - size.width() / 2, c.y() - size.height() / 2, size.width(), size.height());
-    const double dpr = devicePixelRatioOf(p);
-    const QSize px(int(std::lround(size.width() * dpr)), int(std::lround(size.height() * dpr)));
-    const double sigma = std::clamp(0.055 * std::min(size.width(), size.height()), 2.0, 5.0);
-    const QImage sh = cache.shadow(path, px, sigma * dpr);
+    const QImage sh = cache.shadow(path, px, face.sigma);
     if (!sh.isNull()) {
         const double padX = (sh.width() - px.width()) / 2.0 / dpr;
         const double padY = (sh.height() - px.height()) / 2.0 / dpr;
@@ -251,6 +290,38 @@ void drawImageFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceS
 }
 
 }  // namespace
+
+QList<PieceFaceSpec> imageFaces(const XiangqiPieceSetV3& set) {
+    QList<PieceFaceSpec> faces;
+    if (set.renderMode != XiangqiPieceRenderModeV3::imageAsset) return faces;
+    for (const char* letter : {"k", "a", "b", "n", "r", "c", "p"})
+        for (const bool red : {true, false}) faces.append({.letter = QString::fromLatin1(letter), .red = red});
+    for (const bool red : {true, false}) faces.append({.letter = QStringLiteral("u"), .red = red, .faceDown = true});
+    return faces;
+}
+
+void prepareImageFaces(const XiangqiPieceSetV3& set, const QList<PieceFaceSpec>& faces, double size, double dpr) {
+    auto& cache = pieceImageCache();
+    for (const PieceFaceSpec& spec : faces.isEmpty() ? imageFaces(set) : faces) {
+        const QString path = set.imagePath(spec.faceDown, spec.red, spec.letter);
+        if (!cache.loadable(path)) continue;
+        const ImageFaceSize face = imageFaceSize(set, spec, size, dpr);
+        (void)cache.shadow(path, face.px, face.sigma);
+        (void)cache.scaled(path, face.px);
+    }
+}
+
+bool imageFacesReady(const XiangqiPieceSetV3& set, const QList<PieceFaceSpec>& faces, double size, double dpr) {
+    auto& cache = pieceImageCache();
+    const QList<PieceFaceSpec> all = faces.isEmpty() ? imageFaces(set) : faces;
+    return std::all_of(all.begin(), all.end(), [&](const PieceFaceSpec& spec) {
+        const QString path = set.imagePath(spec.faceDown, spec.red, spec.letter);
+        if (!cache.decoded({path})) return false;
+        if (!cache.loadable(path)) return true;  // drawn instead
+        const ImageFaceSize face = imageFaceSize(set, spec, size, dpr);
+        return cache.sized(path, face.px, face.sigma);
+    });
+}
 
 void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpec& spec, const PieceArt& art) {
     if (size <= 0) return;

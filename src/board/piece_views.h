@@ -58,12 +58,25 @@ struct PieceFaceSpec {
 // shadow, pulse and score label, centred on `centre` in a box of `size`.
 void paintPieceFace(QPainter& p, QPointF centre, double size, const PieceFaceSpec& spec, const PieceArt& art);
 
+// Decodes and sizes the image faces of `set` (with their shadows) for pieces
+// of `size` at `dpr`, so that their first paint finds them ready; safe on any
+// thread. `faces` picks some of imageFaces(set) (all when empty).
+void prepareImageFaces(const XiangqiPieceSetV3& set, const QList<PieceFaceSpec>& faces, double size, double dpr);
+// Whether every face prepareImageFaces would make is cached already.
+bool imageFacesReady(const XiangqiPieceSetV3& set, const QList<PieceFaceSpec>& faces, double size, double dpr);
+// The faces an image set draws: each piece of both sides face up, and face down.
+QList<PieceFaceSpec> imageFaces(const XiangqiPieceSetV3& set);
+
 // Scaled piece images and their shadows, cached per path and pixel size.
+// Safe on any thread: a board's pieces are sized on workers before its
+// first paint.
 class PieceImageCache {
 public:
     // Null when the asset cannot be loaded.
     QImage scaled(const QString& assetPathText, QSize pixels);
     QImage shadow(const QString& assetPathText, QSize pixels, double sigma);
+    // Whether both the scaled image and its shadow are cached.
+    bool sized(const QString& assetPathText, QSize pixels, double sigma);
     bool loadable(const QString& assetPathText);
     // Decodes the assets ahead of their first paint; safe on any thread.
     void decode(const QStringList& assetPathTexts);
@@ -75,13 +88,22 @@ public:
     // during a resize or shown on screens since left do not pile up.
     static constexpr qsizetype kScaledBudgetKiB = 4 * 1024;
     static constexpr qsizetype kShadowBudgetKiB = 6 * 1024;
-    qsizetype scaledKiB() const { return scaled_.totalCost(); }
-    qsizetype shadowKiB() const { return shadows_.totalCost(); }
+    qsizetype scaledKiB() const {
+        const QMutexLocker lock(&sizedMutex_);
+        return scaled_.totalCost();
+    }
+    qsizetype shadowKiB() const {
+        const QMutexLocker lock(&sizedMutex_);
+        return shadows_.totalCost();
+    }
 
 private:
     QImage original(const QString& assetPathText);
-    QMutex decodedMutex_;  // originals_ only: the rest is painted on the UI thread
+    QMutex decodedMutex_;  // originals_
     QHash<QString, QImage> originals_;
+    // scaled_ and shadows_; the images are made outside it, so a paint never
+    // waits for a worker's sizing.
+    mutable QMutex sizedMutex_;
     QCache<QString, QImage> scaled_{kScaledBudgetKiB};
     QCache<QString, QImage> shadows_{kShadowBudgetKiB};
 };

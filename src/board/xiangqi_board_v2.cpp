@@ -287,7 +287,21 @@ void XiangqiBoardV2::layoutChildren() {
 
 void XiangqiBoardV2::resizeEvent(QResizeEvent*) {
     layoutChildren();
-    if (params_.warmArtAhead) artReady();
+    if (params_.warmArtAhead) {
+        artReady();
+        return;
+    }
+    // Laid out before its first frame: the art of the new size is prepared
+    // meanwhile on workers, and the paint waits only for what is left.
+    const BoardStyleSettings style = boardStyleSettingsOf(this);
+    const XiangqiBoardSkinV3& skin =
+        params_.boardSkin ? *params_.boardSkin : XiangqiBoardSkinV3::byId(style.boardSkinId);
+    const XiangqiPieceSetV3& set = params_.pieceSet ? *params_.pieceSet : XiangqiPieceSetV3::byId(style.pieceSetId);
+    const QSizeF area = boardRect().size();
+    const QString key = skin.id + '/' + set.id + QStringLiteral("@%1x%2").arg(area.width()).arg(area.height());
+    if (area.isEmpty() || key == preparedAhead_) return;
+    preparedAhead_ = key;
+    prepareBoardArtAhead(skin, set, area, devicePixelRatioF());
 }
 
 bool XiangqiBoardV2::artReady() {

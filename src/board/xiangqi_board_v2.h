@@ -169,6 +169,7 @@ private:
     // Starts the worker for the skin at the board's size; true when it is ready.
     bool artReady();
     QString warming_;
+    QString preparedAhead_;  // skin, set and size whose art was last started on workers
     QList<BoardArrow> seenArrows_;
 
     QVariantAnimation checkPulse_, arrowAnimation_, moveAnimation_, lastMoveAnimation_, selectionPulse_,

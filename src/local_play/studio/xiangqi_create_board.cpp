@@ -21,6 +21,7 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelvaro {
@@ -257,18 +259,48 @@ void StudioBoardArea::layoutChildren() {
 }
 
 void StudioBoardArea::paintEvent(QPaintEvent*) {
-    // The framed box with a soft shadow behind the board.
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (int i = 6; i >= 1; --i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(fixedToken(ThemeToken::shadow, 10 / 255.0));
-        p.drawRoundedRect(QRectF(frame_).adjusted(-i, -i + 4, i, i + 4), 14 + i, 14 + i);
-    }
+    // The framed box with a soft shadow behind the board: seven board-sized
+    // rounded boxes, drawn once per size and colours (the board's animations
+    // repaint the area) and copied after.
     const bool dark = AppColors::of(this).isDark();
-    p.setBrush(localToken(this, dark ? ThemeToken::darkWoodPanel : ThemeToken::pageGroundFoot));
-    p.setPen(QPen(fixedToken(ThemeToken::sheetEdge, 160 / 255.0), 1.5));
-    p.drawRoundedRect(QRectF(frame_), 12, 12);
+    const QColor shadow = fixedToken(ThemeToken::shadow, 10 / 255.0);
+    const QColor fill = localToken(this, dark ? ThemeToken::darkWoodPanel : ThemeToken::pageGroundFoot);
+    const QColor edge = fixedToken(ThemeToken::sheetEdge, 160 / 255.0);
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("%1x%2@%3:%4,%5,%6x%7")
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(frame_.x())
+                            .arg(frame_.y())
+                            .arg(frame_.width())
+                            .arg(frame_.height()) +
+                        QStringLiteral(":%1,%2,%3").arg(shadow.rgba()).arg(fill.rgba()).arg(edge.rgba());
+    // Shared by key: the page opened again finds its frame drawn.
+    static QCache<QString, QImage> shared(8 * 1024);  // KiB
+    if (key != frameArtKey_ && shared.contains(key)) {
+        frameArtKey_ = key;
+        frameArt_ = *shared.object(key);
+    } else if (key != frameArtKey_) {
+        frameArtKey_ = key;
+        frameArt_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        frameArt_.setDevicePixelRatio(dpr);
+        frameArt_.fill(Qt::transparent);
+        QPainter p(&frameArt_);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (int i = 6; i >= 1; --i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(shadow);
+            p.drawRoundedRect(QRectF(frame_).adjusted(-i, -i + 4, i, i + 4), 14 + i, 14 + i);
+        }
+        p.setBrush(fill);
+        p.setPen(QPen(edge, 1.5));
+        p.drawRoundedRect(QRectF(frame_), 12, 12);
+        p.end();
+        shared.insert(key, new QImage(frameArt_), std::clamp<qsizetype>(frameArt_.sizeInBytes() / 1024, 1, 8 * 1024));
+    }
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), frameArt_);
 }
 
 // ---- page ----

@@ -8,6 +8,7 @@
 #include "local_play/studio/studio_pages.h"
 #include "local_play/studio/xiangqi_create.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -62,6 +63,8 @@ private:
     bool wide_ = true;
     double cell_ = 40;
     QRect frame_;
+    QImage frameArt_;  // the framed box and its shadow, by frameArtKey_
+    QString frameArtKey_;
 };
 
 class XiangqiCreateBoard : public QWidget {

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -755,23 +756,53 @@ bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
 void MoveHistoryPanel::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = styleOf(this);
     const MoveListColors colors = moveListColorsOf(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath clip;
-    clip.addRoundedRect(r, u(4), u(4));
-    p.fillPath(clip, styleCardColor(0.92, style));
-    if (header_->isVisible()) {
-        p.save();
-        p.setClipPath(clip);
-        p.fillRect(QRectF(header_->geometry()), styleCardColor(0.96, style));
-        p.fillRect(QRectF(0, header_->geometry().bottom(), width(), qMax<qreal>(1, u(0.6))),
-                   withOpacity(colors.accent, 0.3));
-        p.restore();
+    const QColor card = styleCardColor(0.92, style), headerFill = styleCardColor(0.96, style);
+    const bool headed = header_->isVisible();
+    const QRect head = headed ? header_->geometry() : QRect();
+    const qreal dpr = devicePixelRatioF();
+    // The card changes only with its size, header and colours, while the
+    // page around it animates: drawn once, then copied. The key fixes the
+    // picture, so every panel shares it: a page opened again finds it drawn.
+    const QString key = QStringLiteral("%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
+                        QStringLiteral(":%1,%2,%3").arg(card.rgba()).arg(headerFill.rgba()).arg(colors.accent.rgba()) +
+                        QStringLiteral(":%1:%2,%3,%4x%5")
+                            .arg(headed)
+                            .arg(head.x())
+                            .arg(head.y())
+                            .arg(head.width())
+                            .arg(head.height());
+    static QCache<QString, QImage> shared(4 * 1024);  // KiB
+    if (key != backgroundKey_) {
+        backgroundKey_ = key;
+        if (const QImage* hit = shared.object(key)) {
+            background_ = *hit;
+        } else {
+            background_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            background_.setDevicePixelRatio(dpr);
+            background_.fill(Qt::transparent);
+            QPainter p(&background_);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            QPainterPath clip;
+            clip.addRoundedRect(r, u(4), u(4));
+            p.fillPath(clip, card);
+            if (headed) {
+                p.save();
+                p.setClipPath(clip);
+                p.fillRect(QRectF(head), headerFill);
+                p.fillRect(QRectF(0, head.bottom(), width(), qMax<qreal>(1, u(0.6))), withOpacity(colors.accent, 0.3));
+                p.restore();
+            }
+            p.setPen(QPen(withOpacity(colors.accent, 0.3), qMax<qreal>(1, u(0.8))));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(clip);
+            p.end();
+            shared.insert(key, new QImage(background_),
+                          std::clamp<qsizetype>(background_.sizeInBytes() / 1024, 1, shared.maxCost()));
+        }
     }
-    p.setPen(QPen(withOpacity(colors.accent, 0.3), qMax<qreal>(1, u(0.8))));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(clip);
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), background_);
 }
 
 }  // namespace pelvaro

@@ -10,6 +10,7 @@
 #include "shared/move_list/move_list_analysis.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -123,6 +124,8 @@ private:
     void rebuildChoices();
 
     Params params_;
+    QImage background_;
+    QString backgroundKey_;
     int lastMoveCount_ = 0;
     QWidget* header_ = nullptr;
     QLabel* title_ = nullptr;
