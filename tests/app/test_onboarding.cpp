@@ -888,8 +888,10 @@ private slots:
                     snap("2_greeting");
                     screen->controller().onScreenTap();
                     clock->advance(900);
-                    snap("3_reward");
+                    // Its words typed out, as a player sees them a moment later.
                     screen->controller().onScreenTap();
+                    clock->advance(50);
+                    snap("3_reward");
                     screen->controller().onScreenTap();
                     clock->advance(1200);
                     snap("4_gameplay");

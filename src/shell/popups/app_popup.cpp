@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLinearGradient>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -157,7 +158,13 @@ void PopupButtonView::paintEvent(QPaintEvent*) {
         p.fillPath(path, QColor(255, 255, 255, isDown() ? 46 : 20));
     }
     p.setPen(button_.isPrimary ? styleSurfaceColor() : popupLook(this).buttonInk);
-    p.setFont(font());
+    // A long label (a translation) closes its letter spacing, then its size, before it would run past the rim.
+    QFont f = font();
+    const qreal room = r.width() - 2 * sr(16);
+    if (QFontMetricsF(f).horizontalAdvance(text()) > room) f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    while (QFontMetricsF(f).horizontalAdvance(text()) > room && f.pixelSize() > AppFonts::kSmallestTextPx)
+        f.setPixelSize(f.pixelSize() - 1);
+    p.setFont(f);
     p.drawText(r, Qt::AlignCenter, text());
 }
 
