@@ -277,8 +277,12 @@ for i in $(seq 20); do
   window=$(xdotool search --name '^Pelvaro' | head -1 || true)
   seen_in "$log" '"route":"/","feature":"navigation"' || true
   sleep 1.5
-  click 1228 32                                 # the home tour's skip
-  click 974 439                                 # Play Now
+  # A first start after an install can take the first clicks while Home still settles: try again.
+  for _ in 1 2 3; do
+    click 1228 32                               # the home tour's skip
+    click 974 439                               # Play Now
+    for _ in $(seq 30); do grep -q 'matchmaking' "$log" && break 2; sleep 0.1; done
+  done
   seen_in "$log" '"newStatus":"playing"' || true
   sleep 0.5
   click 640 360                                 # focus (and a tap on the board)
