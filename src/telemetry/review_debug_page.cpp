@@ -159,7 +159,7 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     message_->setAutoFillBackground(true);
     {
         QPalette messageColours = message_->palette();
-        messageColours.setColor(QPalette::Window, QColor(0x32, 0x32, 0x32, 0xE6));
+        messageColours.setColor(QPalette::Window, fixedRole(ThemeToken::recordsSnack, 0xE6 / 255.));
         messageColours.setColor(QPalette::WindowText, Qt::white);
         message_->setPalette(messageColours);
     }

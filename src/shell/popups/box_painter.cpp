@@ -1,5 +1,7 @@
 #include "shell/popups/box_painter.h"
 
+#include <QPainterPath>
+
 #include <QPainter>
 #include <QWidget>
 #include <QtMath>
@@ -101,6 +103,18 @@ QImage blurredBackdrop(QWidget* widget, qreal sigma, const QRect& area) {
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < 3; ++i) boxBlurArgb(small, qMax(1, qRound(sigma / scale)));
     return small.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QPainterPath topRounded(const QRectF& r, qreal radius) {
+    QPainterPath path;
+    path.moveTo(r.bottomLeft());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.bottomRight());
+    path.closeSubpath();
+    return path;
 }
 
 }  // namespace pelvaro

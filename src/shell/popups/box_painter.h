@@ -7,6 +7,7 @@
 #include "shared/widgets/ornate_decorations.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -22,5 +23,7 @@ namespace pelvaro {
 QImage blurredBackdrop(QWidget* widget, qreal sigma, const QRect& area = QRect());
 // The key a cached backdrop is valid for: the widget's place in its window and sizes.
 QString backdropKey(QWidget* widget);
+// A box rounded at its top corners only: a sheet's or a header's outline.
+QPainterPath topRounded(const QRectF& r, qreal radius);
 
 }  // namespace pelvaro

@@ -20,20 +20,6 @@
 
 namespace pelvaro {
 
-namespace {
-QPainterPath topRounded(const QRectF& r, qreal radius) {
-    QPainterPath path;
-    path.moveTo(r.bottomLeft());
-    path.lineTo(r.left(), r.top() + radius);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-    path.lineTo(r.right() - radius, r.top());
-    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-    path.lineTo(r.bottomRight());
-    path.closeSubpath();
-    return path;
-}
-}  // namespace
-
 DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(int(sr(24)), int(sr(16)), int(sr(24)), int(sr(16)));

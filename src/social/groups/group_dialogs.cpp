@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/box_painter.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/control_style.h"
 #include "shell/theme.h"
@@ -45,14 +46,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r(rect());
         const qreal radius = 18;
-        QPainterPath path;
-        path.moveTo(r.bottomLeft());
-        path.lineTo(r.left(), r.top() + radius);
-        path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-        path.lineTo(r.right() - radius, r.top());
-        path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-        path.lineTo(r.bottomRight());
-        path.closeSubpath();
+        const QPainterPath path = topRounded(r, radius);
         QLinearGradient ramp(r.topLeft(), r.topRight());
         ramp.setColorAt(0, groupToken(this, ThemeToken::socialAccentLight));
         ramp.setColorAt(1, groupToken(this, ThemeToken::socialAccentDeep));
