@@ -3,7 +3,7 @@
 
     tools/check_sources.py [--list] [--write-baseline]
 
-In the feature folders and the shared widgets it finds colour literals
+In the feature folders, the shared widgets, the shell, the board and core it finds colour literals
 ("#RRGGBB" / "#AARRGGBB" in a string, QColor(0x...), QColor(r, g, b...),
 qRgb/qRgba), setStyleSheet calls, pickText calls and player-visible string
 literals outside qtTrId: handed to a widget's text setters or to keepText /
@@ -22,9 +22,12 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BASELINE = ROOT / "tests/source_check_baseline.txt"
 FOLDERS = ["app", "online", "social", "library", "analysis", "local_play", "account", "leaderboard",
-           "telemetry", "shared/widgets"]
+           "telemetry", "shared", "shell", "board", "core"]
 # The developer pages of the route table and the designers they open.
 DEVELOPER = ["shared/devtools/", "shell/devtools/", "telemetry/review_debug_page."]
+# The theme module writes the colours and the sheets; the names of texts live in one file.
+OWNERS = ["core/theme_tokens.", "core/app_colors.", "core/visual_style.", "shell/theme.", "shell/theme_",
+          "shell/control_style.", "shell/popups/sheet_look.", "core/app_localizations."]
 
 COLOUR = [
     re.compile(r'"[^"\n]*#(?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6})\b[^"\n]*"'),
@@ -111,7 +114,7 @@ def scan():
         base = ROOT / "src" / folder
         for path in sorted(list(base.rglob("*.cpp")) + list(base.rglob("*.h"))):
             rel = path.relative_to(ROOT / "src").as_posix()
-            if any(rel.startswith(d) for d in DEVELOPER):
+            if any(rel.startswith(d) for d in DEVELOPER + OWNERS):
                 continue
             for n, kind, line in places(path.read_text(encoding="utf-8")):
                 counts[(folder, kind)] = counts.get((folder, kind), 0) + 1
