@@ -2,6 +2,7 @@
 
 #include "board/soft_shapes.h"
 #include "core/asset_paths.h"
+#include "core/theme_tokens.h"
 
 #include <algorithm>
 #include <QConicalGradient>
@@ -37,11 +38,12 @@ namespace {
 const char* const kGlyphOrder[] = {"K", "A", "E", "N", "R", "C", "P", "kb", "ab", "eb", "nb", "rb", "cb", "pb"};
 const char kLetters[] = {'k', 'a', 'b', 'n', 'r', 'c', 'p'};
 
-QColor hex(const char* s, double alpha = 1.0) {
-    QColor c(QString::fromLatin1(s));
-    c.setAlphaF(float(alpha));
-    return c;
-}
+using Tk = ThemeToken;
+
+// The piece sets' art is the same in every theme; a texture build reads its
+// few roles once, never per pixel or frame.
+QColor art(Tk role) { return themeToken(Brightness::light, kAppVisualStyle, role); }
+QColor art(Tk role, double alpha) { return withOpacity(art(role), alpha); }
 
 QColor black(double alpha) { return QColor::fromRgbF(0, 0, 0, float(alpha)); }
 QColor white(double alpha) { return QColor::fromRgbF(1, 1, 1, float(alpha)); }
@@ -88,13 +90,13 @@ void shadow(QPainter& p, QPointF offset, double alpha, double blur) {
     drawSoftDisc(p, C + offset, kRadius, blur, black(alpha));
 }
 
-QColor sideColour(bool red) { return red ? hex("#C0392B") : hex("#101111"); }
+QColor sideColour(bool red) { return art(red ? Tk::pieceClassicRedInk : Tk::pieceClassicBlackInk); }
 
 void drawDisc(QPainter& p, PieceStyle style, bool red) {
     switch (style) {
     case PieceStyle::classic: {
         shadow(p, {2, 4}, 0.3, 4);
-        fillDisc(p, hex("#FDF2E9"));
+        fillDisc(p, art(Tk::pieceClassicDisc));
         strokeRing(p, 23.625, 1.5, withOpacity(sideColour(red), 0.6));
         QPainterPath clip;
         clip.addEllipse(C, kRadius, kRadius);
@@ -111,24 +113,24 @@ void drawDisc(QPainter& p, PieceStyle style, bool red) {
     }
     case PieceStyle::wood:
         shadow(p, {2, 6}, 0.4, 5);
-        fillDisc(p, red ? hex("#F3D2AE") : hex("#D4B18A"));
+        fillDisc(p, art(red ? Tk::pieceWoodRedDisc : Tk::pieceWoodBlackDisc));
         fillDisc(p, radial(C, kRadius, {{0.0, black(0)}, {0.7, black(0)}, {1.0, black(0.3)}}));
-        strokeRing(p, 22.95, 2.4, withOpacity(red ? hex("#990000") : hex("#333333"), 0.7));
+        strokeRing(p, 22.95, 2.4, art(red ? Tk::pieceWoodRedInk : Tk::pieceWoodBlackInk, 0.7));
         break;
     case PieceStyle::modern:
         shadow(p, {0, 4}, 0.5, 4);
-        fillDisc(p, red ? hex("#B91C1C") : hex("#1F2937"));
+        fillDisc(p, art(red ? Tk::pieceModernRedDisc : Tk::pieceModernBlackDisc));
         strokeRing(p, 22.95, 2.1, white(0.8));
         strokeRing(p, 25.38, 0.6, white(0.2));
         fillDisc(p, radial(C - QPointF(0, 13.5), kRadius, {{0.0, white(0.2)}, {1.0, white(0)}}));
         break;
     case PieceStyle::premium:
         shadow(p, {0, 8}, 0.6, 8);
-        fillDisc(p, red ? hex("#FEF0E2") : hex("#DED0BC"));
+        fillDisc(p, art(red ? Tk::piecePremiumRedDisc : Tk::piecePremiumBlackDisc));
         fillDisc(p, sweep({{0, black(0)}, {0.125, black(0.15)}, {0.25, white(0.2)}, {0.375, black(0.15)},
                            {0.5, black(0)}, {0.75, white(0.2)}, {0.875, black(0.15)}, {1.0, black(0)}}));
         for (int j = 1; j < 20; ++j) strokeRing(p, j * kRadius / 20, 2.0, black(0.04));
-        strokeRing(p, 22.14, 2.4, withOpacity(red ? hex("#C04040") : hex("#0369A1"), 0.4));
+        strokeRing(p, 22.14, 2.4, art(red ? Tk::piecePremiumRedRing : Tk::piecePremiumBlackRing, 0.4));
         p.setPen(QPen(white(0.6), 0.3));
         p.setBrush(Qt::NoBrush);
         p.drawPath(arcPath(22.68, 0, 3.14));
@@ -136,23 +138,28 @@ void drawDisc(QPainter& p, PieceStyle style, bool red) {
     case PieceStyle::porcelain:
         shadow(p, {2, 5}, 0.36, 6);
         fillDisc(p, radial(C - QPointF(5.4, 6.75), 32.4,
-                           {{0.0, hex("#FFFBEC")}, {0.68, hex("#F3E4C7")}, {1.0, hex("#C2A872")}}));
+                           {{0.0, art(Tk::piecePorcelainGlazeLight)}, {0.68, art(Tk::piecePorcelainGlaze)},
+                            {1.0, art(Tk::piecePorcelainGlazeEdge)}}));
         strokeRing(p, 24.84, 3.3,
-                   sweep({{0, hex("#9B7B38")}, {0.24, hex("#FFF0B6")}, {0.52, hex("#7D5C22")},
-                          {0.78, hex("#D5B66A")}, {1.0, hex("#9B7B38")}}));
-        strokeRing(p, 19.44, 1.32, hex("#9D7B3D", 0.72));
+                   sweep({{0, art(Tk::piecePorcelainRim)}, {0.24, art(Tk::piecePorcelainRimLight)},
+                          {0.52, art(Tk::piecePorcelainRimDeep)}, {0.78, art(Tk::piecePorcelainRimMid)},
+                          {1.0, art(Tk::piecePorcelainRim)}}));
+        strokeRing(p, 19.44, 1.32, art(Tk::piecePorcelainInnerRing, 0.72));
         fillDisc(p, radial(C - QPointF(7.56, 11.34), 20.25, {{0.0, white(0.64)}, {1.0, white(0)}}));
         break;
     case PieceStyle::lacquer: {
         shadow(p, {2, 6}, 0.5, 7);
         const QPointF focus = C - QPointF(4.86, 8.1);
         if (red)
-            fillDisc(p, radial(focus, 31.05, {{0.0, hex("#E13E2D")}, {0.7, hex("#991F17")}, {1.0, hex("#4A0B07")}}));
+            fillDisc(p, radial(focus, 31.05, {{0.0, art(Tk::pieceLacquerRedLight)}, {0.7, art(Tk::pieceLacquerRed)},
+                                              {1.0, art(Tk::pieceLacquerRedEdge)}}));
         else
-            fillDisc(p, radial(focus, 31.05, {{0.0, hex("#FFF1C8")}, {0.7, hex("#C8983C")}, {1.0, hex("#7A4D14")}}));
+            fillDisc(p, radial(focus, 31.05, {{0.0, art(Tk::pieceLacquerBlackLight)}, {0.7, art(Tk::pieceLacquerBlack)},
+                                              {1.0, art(Tk::pieceLacquerBlackEdge)}}));
         strokeRing(p, 24.3, 3.6,
-                   sweep({{0, hex("#6B4310")}, {0.25, hex("#F4D06A")}, {0.5, hex("#9A681E")},
-                          {0.76, hex("#FFE28A")}, {1.0, hex("#6B4310")}}));
+                   sweep({{0, art(Tk::pieceLacquerRim)}, {0.25, art(Tk::pieceLacquerRimLight)},
+                          {0.5, art(Tk::pieceLacquerRimMid)}, {0.76, art(Tk::pieceLacquerRimBright)},
+                          {1.0, art(Tk::pieceLacquerRim)}}));
         strokeRing(p, 19.98, 1.08, white(0.28));
         QLinearGradient g(30, 3, 30, 30);
         g.setColorAt(0, white(0.36));
@@ -168,13 +175,16 @@ void drawDisc(QPainter& p, PieceStyle style, bool red) {
         shadow(p, {2, 7}, 0.64, 8);
         const QPointF focus = C - QPointF(5.94, 6.75);
         if (red)
-            fillDisc(p, radial(focus, 31.32, {{0.0, hex("#7F2018")}, {0.62, hex("#39100D")}, {1.0, hex("#120706")}}));
+            fillDisc(p, radial(focus, 31.32, {{0.0, art(Tk::pieceObsidianRedLight)}, {0.62, art(Tk::pieceObsidianRed)},
+                                              {1.0, art(Tk::pieceObsidianRedEdge)}}));
         else
-            fillDisc(p, radial(focus, 31.32, {{0.0, hex("#4E4E49")}, {0.62, hex("#1D1E1D")}, {1.0, hex("#050606")}}));
+            fillDisc(p, radial(focus, 31.32, {{0.0, art(Tk::pieceObsidianBlackLight)}, {0.62, art(Tk::pieceObsidianBlack)},
+                                              {1.0, art(Tk::pieceObsidianBlackEdge)}}));
         strokeRing(p, 24.57, 3.3,
-                   sweep({{0, hex("#1B1712")}, {0.24, hex("#C79C55")}, {0.5, hex("#42301B")},
-                          {0.77, hex("#E4C878")}, {1.0, hex("#1B1712")}}));
-        strokeRing(p, 19.71, 1.2, hex("#E1B86B", 0.78));
+                   sweep({{0, art(Tk::pieceObsidianRim)}, {0.24, art(Tk::pieceObsidianRimGold)},
+                          {0.5, art(Tk::pieceObsidianRimMid)}, {0.77, art(Tk::pieceObsidianRimBright)},
+                          {1.0, art(Tk::pieceObsidianRim)}}));
+        strokeRing(p, 19.71, 1.2, art(Tk::pieceObsidianInnerRing, 0.78));
         fillDisc(p, radial(C - QPointF(9.45, 12.15), 18.9, {{0.0, white(0.28)}, {1.0, white(0)}}));
         break;
     }
@@ -183,13 +193,13 @@ void drawDisc(QPainter& p, PieceStyle style, bool red) {
 
 QColor glyphColour(PieceStyle style, bool red) {
     switch (style) {
-    case PieceStyle::classic: return red ? hex("#C0392B") : hex("#101111");
-    case PieceStyle::wood: return red ? hex("#990000") : hex("#333333");
-    case PieceStyle::modern: return hex("#FFFFFF");
-    case PieceStyle::premium: return red ? hex("#F96666") : hex("#0EA5E9");
-    case PieceStyle::porcelain: return red ? hex("#B73722") : hex("#202020");
-    case PieceStyle::lacquer: return red ? hex("#E8C765") : hex("#1B1A17");
-    case PieceStyle::obsidian: return red ? hex("#D6B36A") : hex("#E7E0D4");
+    case PieceStyle::classic: return sideColour(red);
+    case PieceStyle::wood: return art(red ? Tk::pieceWoodRedInk : Tk::pieceWoodBlackInk);
+    case PieceStyle::modern: return art(Tk::pieceModernInk);
+    case PieceStyle::premium: return art(red ? Tk::piecePremiumRedInk : Tk::piecePremiumBlackInk);
+    case PieceStyle::porcelain: return art(red ? Tk::piecePorcelainRedInk : Tk::piecePorcelainBlackInk);
+    case PieceStyle::lacquer: return art(red ? Tk::pieceLacquerRedInk : Tk::pieceLacquerBlackInk);
+    case PieceStyle::obsidian: return art(red ? Tk::pieceObsidianRedInk : Tk::pieceObsidianBlackInk);
     }
     return Qt::black;
 }
@@ -211,7 +221,7 @@ void premiumOverlay(QPainter& p, bool red) {
     lower.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(radial(C + QPointF(0, 13.5), kRadius,
-                      {{0.0, withOpacity(red ? hex("#FCA5A5") : hex("#7DD3FC"), 0.4)}, {1.0, white(0)}}));
+                      {{0.0, art(red ? Tk::piecePremiumRedGlow : Tk::piecePremiumBlackGlow, 0.4)}, {1.0, white(0)}}));
     p.drawPath(lower);
     drawSoftRing(p, C, 24.3, 3.0, 8, white(0.15));
 }
@@ -309,7 +319,7 @@ size_t qHash(const PieceTextureManager::SizedKey& key, size_t seed) { return qHa
 void PieceTextureManager::draw(QPainter& p, const PieceTextureKey& key, const Glyph* glyph) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (key.highlight) drawSoftDisc(p, C, kRadius, 12, hex("#FACC15", 0.3));
+    if (key.highlight) drawSoftDisc(p, C, kRadius, 12, art(Tk::pieceHighlight, 0.3));
     drawDisc(p, key.pieceStyle, key.isRed);
     if (key.faceDown) {
         const QColor side = withOpacity(sideColour(key.isRed), 0.4);
@@ -347,7 +357,7 @@ void PieceTextureManager::draw(QPainter& p, const PieceTextureKey& key, const Gl
             p.drawImage(area.topLeft(), layer);
             p.restore();
         };
-        if (key.pieceStyle == PieceStyle::premium) pass(QColor::fromRgba(0xDD000000), {2, 3});
+        if (key.pieceStyle == PieceStyle::premium) pass(art(Tk::shadow, 0xDD / 255.0), {2, 3});
         if ((key.pieceStyle == PieceStyle::lacquer && key.isRed) || key.pieceStyle == PieceStyle::obsidian)
             pass(black(0.55), {1.5, 2.2});
         pass(glyphColour(key.pieceStyle, key.isRed), {0, 0});

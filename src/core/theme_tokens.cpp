@@ -343,6 +343,72 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             byStyle(Tk::liveTileRedRing, "liveTileRedRing", {0xFFE53935}, {0xFFE55B4A}, {0xFFC0392B}),
             byStyle(Tk::liveTileBlackRing, "liveTileBlackRing", {0xFF37474F}, {0xFF2E8B6F}, {0xFF4A3B2E}),
             anyTheme(Tk::thumbnailInk, "thumbnailInk", {0xFF78542C}),
+            anyTheme(Tk::pieceClassicRedInk, "pieceClassicRedInk", {0xFFC0392B}),
+            anyTheme(Tk::pieceClassicBlackInk, "pieceClassicBlackInk", {0xFF101111}),
+            anyTheme(Tk::pieceClassicDisc, "pieceClassicDisc", {0xFFFDF2E9}),
+            anyTheme(Tk::pieceWoodRedDisc, "pieceWoodRedDisc", {0xFFF3D2AE}),
+            anyTheme(Tk::pieceWoodBlackDisc, "pieceWoodBlackDisc", {0xFFD4B18A}),
+            anyTheme(Tk::pieceWoodRedInk, "pieceWoodRedInk", {0xFF990000}),
+            anyTheme(Tk::pieceWoodBlackInk, "pieceWoodBlackInk", {0xFF333333}),
+            anyTheme(Tk::pieceModernRedDisc, "pieceModernRedDisc", {0xFFB91C1C}),
+            anyTheme(Tk::pieceModernBlackDisc, "pieceModernBlackDisc", {0xFF1F2937}),
+            anyTheme(Tk::pieceModernInk, "pieceModernInk", {0xFFFFFFFF}),
+            anyTheme(Tk::piecePremiumRedDisc, "piecePremiumRedDisc", {0xFFFEF0E2}),
+            anyTheme(Tk::piecePremiumBlackDisc, "piecePremiumBlackDisc", {0xFFDED0BC}),
+            anyTheme(Tk::piecePremiumRedRing, "piecePremiumRedRing", {0xFFC04040}),
+            anyTheme(Tk::piecePremiumBlackRing, "piecePremiumBlackRing", {0xFF0369A1}),
+            anyTheme(Tk::piecePremiumRedInk, "piecePremiumRedInk", {0xFFF96666}),
+            anyTheme(Tk::piecePremiumBlackInk, "piecePremiumBlackInk", {0xFF0EA5E9}),
+            anyTheme(Tk::piecePremiumRedGlow, "piecePremiumRedGlow", {0xFFFCA5A5}),
+            anyTheme(Tk::piecePremiumBlackGlow, "piecePremiumBlackGlow", {0xFF7DD3FC}),
+            anyTheme(Tk::piecePorcelainGlazeLight, "piecePorcelainGlazeLight", {0xFFFFFBEC}),
+            anyTheme(Tk::piecePorcelainGlaze, "piecePorcelainGlaze", {0xFFF3E4C7}),
+            anyTheme(Tk::piecePorcelainGlazeEdge, "piecePorcelainGlazeEdge", {0xFFC2A872}),
+            anyTheme(Tk::piecePorcelainRim, "piecePorcelainRim", {0xFF9B7B38}),
+            anyTheme(Tk::piecePorcelainRimLight, "piecePorcelainRimLight", {0xFFFFF0B6}),
+            anyTheme(Tk::piecePorcelainRimDeep, "piecePorcelainRimDeep", {0xFF7D5C22}),
+            anyTheme(Tk::piecePorcelainRimMid, "piecePorcelainRimMid", {0xFFD5B66A}),
+            anyTheme(Tk::piecePorcelainInnerRing, "piecePorcelainInnerRing", {0xFF9D7B3D}),
+            anyTheme(Tk::piecePorcelainRedInk, "piecePorcelainRedInk", {0xFFB73722}),
+            anyTheme(Tk::piecePorcelainBlackInk, "piecePorcelainBlackInk", {0xFF202020}),
+            anyTheme(Tk::pieceLacquerRedLight, "pieceLacquerRedLight", {0xFFE13E2D}),
+            anyTheme(Tk::pieceLacquerRed, "pieceLacquerRed", {0xFF991F17}),
+            anyTheme(Tk::pieceLacquerRedEdge, "pieceLacquerRedEdge", {0xFF4A0B07}),
+            anyTheme(Tk::pieceLacquerBlackLight, "pieceLacquerBlackLight", {0xFFFFF1C8}),
+            anyTheme(Tk::pieceLacquerBlack, "pieceLacquerBlack", {0xFFC8983C}),
+            anyTheme(Tk::pieceLacquerBlackEdge, "pieceLacquerBlackEdge", {0xFF7A4D14}),
+            anyTheme(Tk::pieceLacquerRim, "pieceLacquerRim", {0xFF6B4310}),
+            anyTheme(Tk::pieceLacquerRimLight, "pieceLacquerRimLight", {0xFFF4D06A}),
+            anyTheme(Tk::pieceLacquerRimMid, "pieceLacquerRimMid", {0xFF9A681E}),
+            anyTheme(Tk::pieceLacquerRimBright, "pieceLacquerRimBright", {0xFFFFE28A}),
+            anyTheme(Tk::pieceLacquerRedInk, "pieceLacquerRedInk", {0xFFE8C765}),
+            anyTheme(Tk::pieceLacquerBlackInk, "pieceLacquerBlackInk", {0xFF1B1A17}),
+            anyTheme(Tk::pieceObsidianRedLight, "pieceObsidianRedLight", {0xFF7F2018}),
+            anyTheme(Tk::pieceObsidianRed, "pieceObsidianRed", {0xFF39100D}),
+            anyTheme(Tk::pieceObsidianRedEdge, "pieceObsidianRedEdge", {0xFF120706}),
+            anyTheme(Tk::pieceObsidianBlackLight, "pieceObsidianBlackLight", {0xFF4E4E49}),
+            anyTheme(Tk::pieceObsidianBlack, "pieceObsidianBlack", {0xFF1D1E1D}),
+            anyTheme(Tk::pieceObsidianBlackEdge, "pieceObsidianBlackEdge", {0xFF050606}),
+            anyTheme(Tk::pieceObsidianRim, "pieceObsidianRim", {0xFF1B1712}),
+            anyTheme(Tk::pieceObsidianRimGold, "pieceObsidianRimGold", {0xFFC79C55}),
+            anyTheme(Tk::pieceObsidianRimMid, "pieceObsidianRimMid", {0xFF42301B}),
+            anyTheme(Tk::pieceObsidianRimBright, "pieceObsidianRimBright", {0xFFE4C878}),
+            anyTheme(Tk::pieceObsidianInnerRing, "pieceObsidianInnerRing", {0xFFE1B86B}),
+            anyTheme(Tk::pieceObsidianRedInk, "pieceObsidianRedInk", {0xFFD6B36A}),
+            anyTheme(Tk::pieceObsidianBlackInk, "pieceObsidianBlackInk", {0xFFE7E0D4}),
+            anyTheme(Tk::pieceHighlight, "pieceHighlight", {0xFFFACC15}),
+            anyTheme(Tk::thumbnailPieceRed, "thumbnailPieceRed", {0xFFB91C1C}),
+            anyTheme(Tk::thumbnailPieceBlack, "thumbnailPieceBlack", {0xFF1F2937}),
+            anyTheme(Tk::thumbnailPieceDisc, "thumbnailPieceDisc", {0xFFFDE68A}),
+            anyTheme(Tk::countBadgeGlowOnRed, "countBadgeGlowOnRed", {0xFF1565C0}),
+            anyTheme(Tk::countBadgeGlowOnBlack, "countBadgeGlowOnBlack", {0xFFCC2200}),
+            anyTheme(Tk::countBadgeOnRed, "countBadgeOnRed", {0xFF1A237E}),
+            anyTheme(Tk::countBadgeOnBlack, "countBadgeOnBlack", {0xFF8B0000}),
+            anyTheme(Tk::evaluationTrack, "evaluationTrack", {0xFFE0E0E0}),
+            anyTheme(Tk::evaluationEdge, "evaluationEdge", {0xFF757575}),
+            anyTheme(Tk::evaluationRed, "evaluationRed", {0xFFFF5252}),
+            anyTheme(Tk::evaluationBlack, "evaluationBlack", {0xFF212121}),
+            anyTheme(Tk::woodDemoGround, "woodDemoGround", {0xFF1A1A1A}),
             anyTheme(Tk::brightGold, "brightGold", {0xFFD4AF37}),
             anyTheme(Tk::panelEdgeBrown, "panelEdgeBrown", {0xFFB78343}),
             anyTheme(Tk::medalGold, "medalGold", {0xFFFFD700}),
@@ -618,6 +684,29 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::liveTileName: return TokenUse::ink;
     case Tk::liveTileRating: return TokenUse::ink;
     case Tk::thumbnailInk: return TokenUse::ink;
+    // The board's own art: drawn as it is in both themes, no ground or ink of the theme.
+    case Tk::pieceClassicRedInk: case Tk::pieceClassicBlackInk: case Tk::pieceClassicDisc:
+    case Tk::pieceWoodRedDisc: case Tk::pieceWoodBlackDisc: case Tk::pieceWoodRedInk: case Tk::pieceWoodBlackInk:
+    case Tk::pieceModernRedDisc: case Tk::pieceModernBlackDisc: case Tk::pieceModernInk:
+    case Tk::piecePremiumRedDisc: case Tk::piecePremiumBlackDisc: case Tk::piecePremiumRedRing:
+    case Tk::piecePremiumBlackRing: case Tk::piecePremiumRedInk: case Tk::piecePremiumBlackInk:
+    case Tk::piecePremiumRedGlow: case Tk::piecePremiumBlackGlow: case Tk::piecePorcelainGlazeLight:
+    case Tk::piecePorcelainGlaze: case Tk::piecePorcelainGlazeEdge: case Tk::piecePorcelainRim:
+    case Tk::piecePorcelainRimLight: case Tk::piecePorcelainRimDeep: case Tk::piecePorcelainRimMid:
+    case Tk::piecePorcelainInnerRing: case Tk::piecePorcelainRedInk: case Tk::piecePorcelainBlackInk:
+    case Tk::pieceLacquerRedLight: case Tk::pieceLacquerRed: case Tk::pieceLacquerRedEdge:
+    case Tk::pieceLacquerBlackLight: case Tk::pieceLacquerBlack: case Tk::pieceLacquerBlackEdge:
+    case Tk::pieceLacquerRim: case Tk::pieceLacquerRimLight: case Tk::pieceLacquerRimMid:
+    case Tk::pieceLacquerRimBright: case Tk::pieceLacquerRedInk: case Tk::pieceLacquerBlackInk:
+    case Tk::pieceObsidianRedLight: case Tk::pieceObsidianRed: case Tk::pieceObsidianRedEdge:
+    case Tk::pieceObsidianBlackLight: case Tk::pieceObsidianBlack: case Tk::pieceObsidianBlackEdge:
+    case Tk::pieceObsidianRim: case Tk::pieceObsidianRimGold: case Tk::pieceObsidianRimMid:
+    case Tk::pieceObsidianRimBright: case Tk::pieceObsidianInnerRing: case Tk::pieceObsidianRedInk:
+    case Tk::pieceObsidianBlackInk: case Tk::pieceHighlight: case Tk::thumbnailPieceRed:
+    case Tk::thumbnailPieceBlack: case Tk::thumbnailPieceDisc: case Tk::countBadgeGlowOnRed:
+    case Tk::countBadgeGlowOnBlack: case Tk::countBadgeOnRed: case Tk::countBadgeOnBlack: case Tk::evaluationTrack:
+    case Tk::evaluationEdge: case Tk::evaluationRed: case Tk::evaluationBlack: case Tk::woodDemoGround:
+        return TokenUse::mark;
     case Tk::brightGold: return TokenUse::line;
     case Tk::panelEdgeBrown: return TokenUse::line;
     case Tk::neutralGrey: return TokenUse::ink;

@@ -213,6 +213,30 @@ enum class ThemeToken {
     liveTileBlackRing,
     // The mark on an empty board picture.
     thumbnailInk,
+    // The drawn piece sets' own art, alike in both themes: each style's discs, rings, gradient stops and inks
+    // (classic, wood, modern, premium, porcelain, lacquer, obsidian), and the glow under a highlighted piece.
+    pieceClassicRedInk, pieceClassicBlackInk, pieceClassicDisc,
+    pieceWoodRedDisc, pieceWoodBlackDisc, pieceWoodRedInk, pieceWoodBlackInk,
+    pieceModernRedDisc, pieceModernBlackDisc, pieceModernInk,
+    piecePremiumRedDisc, piecePremiumBlackDisc, piecePremiumRedRing, piecePremiumBlackRing, piecePremiumRedInk,
+    piecePremiumBlackInk, piecePremiumRedGlow, piecePremiumBlackGlow,
+    piecePorcelainGlazeLight, piecePorcelainGlaze, piecePorcelainGlazeEdge, piecePorcelainRim, piecePorcelainRimLight,
+    piecePorcelainRimDeep, piecePorcelainRimMid, piecePorcelainInnerRing, piecePorcelainRedInk, piecePorcelainBlackInk,
+    pieceLacquerRedLight, pieceLacquerRed, pieceLacquerRedEdge, pieceLacquerBlackLight, pieceLacquerBlack,
+    pieceLacquerBlackEdge, pieceLacquerRim, pieceLacquerRimLight, pieceLacquerRimMid, pieceLacquerRimBright,
+    pieceLacquerRedInk, pieceLacquerBlackInk,
+    pieceObsidianRedLight, pieceObsidianRed, pieceObsidianRedEdge, pieceObsidianBlackLight, pieceObsidianBlack,
+    pieceObsidianBlackEdge, pieceObsidianRim, pieceObsidianRimGold, pieceObsidianRimMid, pieceObsidianRimBright,
+    pieceObsidianInnerRing, pieceObsidianRedInk, pieceObsidianBlackInk,
+    pieceHighlight,
+    // A position thumbnail's pieces: the red and the black side's ring and glyph, and the disc.
+    thumbnailPieceRed, thumbnailPieceBlack, thumbnailPieceDisc,
+    // A captured-piece count badge: the glow of its pop and its bubble, on a red and on a black piece.
+    countBadgeGlowOnRed, countBadgeGlowOnBlack, countBadgeOnRed, countBadgeOnBlack,
+    // The evaluation bar: its track, edge and the two sides' shares.
+    evaluationTrack, evaluationEdge, evaluationRed, evaluationBlack,
+    // The wood board page's dark ground.
+    woodDemoGround,
     // The metallic gold of framed controls, badges and the companion's bubble.
     brightGold,
     // The brown edge of the time settings' card.

@@ -99,6 +99,17 @@ private slots:
                  // The AI opponents' segment switch.
                  {ThemeToken::crimsonOutline, classic, "#5B1F18", "#5B1F18"},
                  {ThemeToken::labelBrown, classic, "#5E4A39", "#BFA88A"},
+                 // The drawn piece sets and the board's own marks, alike in both themes.
+                 {ThemeToken::pieceClassicRedInk, classic, "#C0392B", "#C0392B"},
+                 {ThemeToken::pieceClassicBlackInk, classic, "#101111", "#101111"},
+                 {ThemeToken::pieceClassicDisc, classic, "#FDF2E9", "#FDF2E9"},
+                 {ThemeToken::piecePremiumRedInk, classic, "#F96666", "#F96666"},
+                 {ThemeToken::piecePremiumBlackInk, classic, "#0EA5E9", "#0EA5E9"},
+                 {ThemeToken::pieceLacquerRedLight, classic, "#E13E2D", "#E13E2D"},
+                 {ThemeToken::pieceHighlight, classic, "#FACC15", "#FACC15"},
+                 {ThemeToken::countBadgeGlowOnRed, classic, "#1565C0", "#1565C0"},
+                 {ThemeToken::countBadgeOnRed, classic, "#1A237E", "#1A237E"},
+                 {ThemeToken::woodDemoGround, classic, "#1A1A1A", "#1A1A1A"},
              })
             QTest::addRow("%s %s", themeTokenName(r.token), qPrintable(visualStyleStorageKey(AppVisualStyle(r.style))))
                 << int(r.token) << r.style << QString::fromLatin1(r.light) << QString::fromLatin1(r.dark);
