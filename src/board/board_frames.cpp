@@ -3,6 +3,7 @@
 #include "board/piece_views.h"
 #include "board/soft_shapes.h"
 #include "core/asset_paths.h"
+#include "core/theme_tokens.h"
 
 #include <QCache>
 #include <QHash>
@@ -680,7 +681,7 @@ void paintDeleteButton(QPainter& p, QPointF pt, double side) {
     const QRectF button(pt.x() - b / 2, pt.y() - side / 2 - b / 3, b, b);
     drawSoftDisc(p, button.center() + QPointF(0, 2), b / 2, 2.5, withOpacity(Qt::black, 0.3));
     p.setPen(QPen(Qt::white, 2));
-    p.setBrush(QColor(0xE53935));
+    p.setBrush(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::errorMark));
     p.drawEllipse(button);
     QPen cross(Qt::white, std::max(1.5, b * 0.1));
     cross.setCapStyle(Qt::RoundCap);
