@@ -3,6 +3,7 @@
 #include "board/easing.h"
 #include "board/piece_palette.h"
 #include "board/piece_views.h"
+#include "core/theme_tokens.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -89,10 +90,11 @@ void EvaluationBar::paintEvent(QPaintEvent*) {
     if (r.height() <= 1) return;
     QPainterPath clip;
     clip.addRoundedRect(r, 4, 4);
-    p.fillPath(clip, QColor(224, 224, 224));
+    auto role = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
+    p.fillPath(clip, role(ThemeToken::evaluationTrack));
     const EvaluationSplit s = shownSplit();
     const double topH = r.height() * s.topFlex / double(qMax(1, s.topFlex + s.bottomFlex));
-    const QColor red(255, 82, 82), black(33, 33, 33);
+    const QColor red = role(ThemeToken::evaluationRed), black = role(ThemeToken::evaluationBlack);
     p.save();
     p.setClipPath(clip);
     const QRectF top(r.left(), r.top(), r.width(), topH);
@@ -108,7 +110,7 @@ void EvaluationBar::paintEvent(QPaintEvent*) {
     if (s.bottomLabel)
         p.drawText(bottom.adjusted(-4, 0, 4, -4), Qt::AlignHCenter | Qt::AlignBottom, QString::number(*s.bottomLabel));
     p.restore();
-    p.setPen(QPen(QColor(117, 117, 117), 1));
+    p.setPen(QPen(role(ThemeToken::evaluationEdge), 1));
     p.setBrush(Qt::NoBrush);
     p.drawPath(clip);
 }
