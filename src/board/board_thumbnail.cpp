@@ -1,5 +1,7 @@
 #include "board/board_thumbnail.h"
 
+#include "core/theme_tokens.h"
+
 #include <QPainter>
 #include <QStringList>
 
@@ -16,15 +18,18 @@ QString ThumbnailPieceDisc::symbol() const {
 
 void ThumbnailPieceDisc::paint(QPainter& p, const QPointF& topLeft) const {
     const qreal d = pieceSize;
-    const QColor side = isRed ? QColor(185, 28, 28) : QColor(31, 41, 55);
+    auto role = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
+    const QColor side = role(isRed ? ThemeToken::thumbnailPieceRed : ThemeToken::thumbnailPieceBlack);
+    QColor shade(Qt::black);
+    shade.setAlpha(60);
     const QRectF box(topLeft, QSizeF(d, d));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 60));
+    p.setBrush(shade);
     p.drawEllipse(box.translated(0, 1));
     const qreal ring = 0.08 * d;
-    p.setBrush(QColor(253, 230, 138));
+    p.setBrush(role(ThemeToken::thumbnailPieceDisc));
     p.setPen(QPen(side, ring));
     p.drawEllipse(box.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     const QString text = symbol();
@@ -66,7 +71,9 @@ void paintBoardThumbnail(QPainter& p, const QRectF& rect, const QString& fen) {
     p.fillRect(rect, BoardThumbnail::kBackground);
     const qreal cw = rect.width() / 9, ch = rect.height() / 10;
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(120, 84, 44, 170), qMax<qreal>(0.6, rect.width() / 300)));
+    QColor line = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::thumbnailInk);
+    line.setAlpha(170);
+    p.setPen(QPen(line, qMax<qreal>(0.6, rect.width() / 300)));
     for (int i = 0; i < 10; ++i) {
         const qreal y = rect.top() + (i + 0.5) * ch;
         p.drawLine(QPointF(rect.left() + cw / 2, y), QPointF(rect.right() - cw / 2, y));
