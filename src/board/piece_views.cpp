@@ -6,6 +6,7 @@
 #include "core/app_colors.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
+#include "core/theme_tokens.h"
 
 #include <QEasingCurve>
 #include <QPaintEvent>
@@ -283,7 +284,11 @@ void drawImageFace(QPainter& p, QPointF centre, double boxSize, const PieceFaceS
         shadowImg.setDevicePixelRatio(dpr);
         blitImage(p, QRectF(target.topLeft() + off - QPointF(padX, padY), QSizeF(sh.size()) / dpr), shadowImg);
     }
-    if (spec.highlight) drawSoftDisc(p, c, boxSize * 0.45, boxSize * 0.2, QColor(0xFA, 0xCC, 0x15, 0x4D));
+    if (spec.highlight) {
+        QColor glow = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pieceHighlight);
+        glow.setAlpha(0x4D);
+        drawSoftDisc(p, c, boxSize * 0.45, boxSize * 0.2, glow);
+    }
     QImage img = cache.scaled(path, px);
     img.setDevicePixelRatio(dpr);
     blitImage(p, target, img);
@@ -545,6 +550,7 @@ QSize PieceCountBadge::sizeHint() const {
 }
 
 void PieceCountBadge::paintEvent(QPaintEvent*) {
+    auto badgeRole = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double x = scale_;
@@ -556,7 +562,7 @@ void PieceCountBadge::paintEvent(QPaintEvent*) {
     if (pop_.state() == QAbstractAnimation::Running) {
         const double glow = CubicEase{0, 0, 0.58, 1}(pop_.currentValue().toDouble());
         drawSoftDisc(p, box.center(), 11 * x + 2 * glow, 8 * glow / 2,
-                     withOpacity(red_ ? QColor(0x1565C0) : QColor(0xCC2200), 0.6 * glow));
+                     withOpacity(badgeRole(red_ ? ThemeToken::countBadgeGlowOnRed : ThemeToken::countBadgeGlowOnBlack), 0.6 * glow));
     }
     p.setOpacity(opacity_);
     const PieceArt art = pieceArtOf(this);
@@ -567,7 +573,7 @@ void PieceCountBadge::paintEvent(QPaintEvent*) {
         const double d = 13 * x;
         const QRectF bubble(box.left() + 22 * x + 2 * x - d, 22 * x + x - d, d, d);
         p.setPen(QPen(withOpacity(Qt::white, 0.7), 0.8));
-        p.setBrush(red_ ? QColor(0x1A237E) : QColor(0x8B0000));
+        p.setBrush(badgeRole(red_ ? ThemeToken::countBadgeOnRed : ThemeToken::countBadgeOnBlack));
         p.drawEllipse(bubble);
         QFont f = font();
         f.setPixelSize(std::max(1, int(std::lround(8 * x))));
