@@ -666,9 +666,11 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
     if (const std::optional<QRectF> badge = qualityBadgeRect()) {
         // The last move's quality: a disc with a white ring and the icon in white.
         const QRectF disc = *badge;
+        QColor shade(Qt::black);
+        shade.setAlpha(int(0.4 * 255 / 4));
         for (int i = 4; i >= 1; --i) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, int(0.4 * 255 / 4)));
+            p.setBrush(shade);
             p.drawEllipse(disc.translated(1, 1).adjusted(-i * 0.5, -i * 0.5, i * 0.5, i * 0.5));
         }
         p.setBrush(params_.lastMoveQuality->fill);
