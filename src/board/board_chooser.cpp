@@ -6,7 +6,9 @@
 #include "board/xiangqi_board_v2.h"
 #include "core/asset_paths.h"
 #include "core/scaling.h"
+#include "core/text_translator.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "core/visual_style.h"
 
 #include <QHBoxLayout>
@@ -26,13 +28,25 @@ struct ChooserColors {
     QColor sheet, text, title, accent;
 };
 
+// The style's own sheet in the light theme; the wood sheet of every other
+// sheet in the dark one, so no cream panel opens over a dark page.
 ChooserColors chooserColors(const QObject* context) {
-    switch (visualStyleOf(context)) {
-    case AppVisualStyle::jade: return {QColor(0xF7F4EE), QColor(0x1B4332), QColor(0x52B788), QColor(0x2D6A4F)};
-    case AppVisualStyle::royal: return {QColor(0x1A0E08), QColor(0xF5F0E8), QColor(0xE8D5A8), QColor(0xD4A843)};
-    case AppVisualStyle::classic: break;
-    }
-    return {QColor(0xE7D9C1), QColor(0x3E2D20), QColor(0x775235), QColor(0x9B6A35)};
+    const ThemeController* theme = themeControllerOf(context);
+    const Brightness brightness = theme ? theme->brightness() : Brightness::light;
+    const AppVisualStyle style = visualStyleOf(context);
+    auto role = [&](ThemeToken t) { return themeToken(brightness, style, t); };
+    if (brightness == Brightness::dark)
+        return {role(ThemeToken::sheetFill), role(ThemeToken::sheetTitle), role(ThemeToken::sheetMutedInk),
+                role(ThemeToken::sheetAccentInk)};
+    return {role(ThemeToken::styleSurface), role(ThemeToken::stylePrimaryText), role(ThemeToken::styleAccent),
+            role(ThemeToken::styleSecondaryText)};
+}
+
+void setLabelInk(QLabel* label, const QColor& ink) {
+    QPalette palette = label->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::WindowText, ink);
+    label->setPalette(palette);
 }
 
 QImage coverImage(const QString& path, QSize size) {
@@ -142,21 +156,20 @@ void ChooserTile::paintEvent(QPaintEvent*) {
 
 BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     : QWidget(parent), state_(std::make_unique<BoardState>()) {
-    const ChooserColors c = chooserColors(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 8);
 
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(this);
+    title_ = title;
     headings_.append({title, QString::fromUtf8("Bàn cờ & quân cờ"), QStringLiteral("Board & Pieces")});
     QFont tf = title->font();
     tf.setPixelSize(20);
     tf.setWeight(QFont::ExtraBold);
     title->setFont(tf);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(c.text.name()));
     auto* close = new QToolButton(this);
+    close_ = close;
     close->setText(QStringLiteral("✕"));
-    close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] {
         emit closeRequested();
@@ -181,14 +194,12 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     cf.setWeight(QFont::ExtraBold);
     caption_->setFont(cf);
     caption_->setAlignment(Qt::AlignCenter);
-    caption_->setStyleSheet(QStringLiteral("color: %1;").arg(c.text.name()));
     column->addWidget(caption_);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto* lists = new QWidget;
     lists->setAttribute(Qt::WA_TranslucentBackground);
@@ -200,7 +211,7 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
         sf.setPixelSize(16);
         sf.setWeight(QFont::ExtraBold);
         label->setFont(sf);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(c.title.name()));
+        sections_.append(label);
         listColumn->addWidget(label);
     };
     auto row = [&](auto&& makeTiles) {
@@ -208,7 +219,6 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
         area->setFrameShape(QFrame::NoFrame);
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->viewport()->setAutoFillBackground(false);
-        area->setStyleSheet(QStringLiteral("background: transparent;"));
         auto* strip = new QWidget;
         strip->setAttribute(Qt::WA_TranslucentBackground);
         auto* h = new QHBoxLayout(strip);
@@ -250,6 +260,7 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     if (BoardStyleSettingsNotifier* style = boardStyleOf(this))
         connect(style, &BoardStyleSettingsNotifier::changed, this, [this] { refresh(); });
     refresh();
+    applyLook();
 }
 
 BoardAndPiecesPicker::~BoardAndPiecesPicker() {
@@ -265,7 +276,9 @@ void BoardAndPiecesPicker::setLanguage(const QString& code) {
 }
 
 void BoardAndPiecesPicker::refresh() {
-    for (const Heading& h : headings_) h.label->setText(language_ == QLatin1String("vi") ? h.vi : h.en);
+    const bool vietnamese = language_ == QLatin1String("vi");
+    for (const Heading& h : headings_) h.label->setText(vietnamese ? h.vi : h.en);
+    close_->setToolTip(translatedText(/*% "Close" */ QT_TRID_NOOP("common_close"), vietnamese));
     refreshPreview();
 }
 
@@ -282,6 +295,33 @@ void BoardAndPiecesPicker::refreshPreview() {
     preview_->setParams(params);
     for (auto* t : skinTiles_) t->setSelectedTile(t->id() == s.boardSkinId);
     for (auto* t : setTiles_) t->setSelectedTile(t->id() == s.pieceSetId);
+}
+
+// The inks of the theme the picker is shown in; it is built before its sheet
+// gives it a home, and a theme switch while it is open repaints it.
+void BoardAndPiecesPicker::applyLook() {
+    const ChooserColors c = chooserColors(this);
+    setLabelInk(title_, c.text);
+    setLabelInk(caption_, c.text);
+    for (QLabel* label : sections_) setLabelInk(label, c.title);
+    QPalette palette = close_->palette();
+    palette.setColor(QPalette::ButtonText, c.text);
+    close_->setPalette(palette);
+    update();
+}
+
+void BoardAndPiecesPicker::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (ThemeController* theme = themeControllerOf(this); theme && theme != watchedTheme_) {
+        if (watchedTheme_) disconnect(watchedTheme_, nullptr, this, nullptr);
+        watchedTheme_ = theme;
+        connect(theme, &ThemeController::changed, this, [this] {
+            applyLook();
+            for (auto* t : skinTiles_) t->update();
+            for (auto* t : setTiles_) t->update();
+        });
+    }
+    applyLook();
 }
 
 void BoardAndPiecesPicker::paintEvent(QPaintEvent*) {

@@ -4,13 +4,17 @@
 #include "rules/board_state.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
+
+class QToolButton;
 
 #include <memory>
 
 namespace pelvaro {
 
 class XiangqiBoardV2;
+class ThemeController;
 
 // A tile of the chooser's lists: a skin image or the two generals of a set.
 class ChooserTile : public QWidget {
@@ -55,13 +59,19 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
+    void applyLook();
     void refreshPreview();
     std::unique_ptr<BoardState> state_;
     XiangqiBoardV2* preview_ = nullptr;
     QLabel* caption_ = nullptr;
+    QLabel* title_ = nullptr;
+    QList<QLabel*> sections_;
+    QToolButton* close_ = nullptr;
+    QPointer<ThemeController> watchedTheme_;
     QList<ChooserTile*> skinTiles_;
     QList<ChooserTile*> setTiles_;
     struct Heading {

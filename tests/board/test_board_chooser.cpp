@@ -2,7 +2,10 @@
 #include "board/board_style_settings.h"
 #include "board/piece_texture_manager.h"
 #include "board/xiangqi_board_v2.h"
+#include "core/theme_controller.h"
+#include "shell/theme.h"
 #include "board_test_scope.h"
+#include "screenshots.h"
 
 #include <QtTest>
 
@@ -49,6 +52,30 @@ private slots:
         emit picker.skinTiles()[0]->tapped();
         QCOMPARE(style().state().boardSkinId, QString("board1"));
         style().setBoardSkin("board4");
+    }
+
+    // The sheet in each theme and language, for a look by eye.
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only on request");
+        ThemeController* theme = scope_.container().read(themeControllerProvider).get();
+        for (const bool dark : {false, true})
+            for (const char* language : {"vi", "en"}) {
+                theme->setBrightness(dark ? Brightness::dark : Brightness::light);
+                AppTheme::apply(*qApp, theme->colors());
+                QWidget host;
+                host.setAutoFillBackground(true);
+                host.resize(720, 900);
+                auto* picker = new BoardAndPiecesPicker(&host);
+                picker->setLanguage(language);
+                picker->setGeometry(0, 120, 720, 780);
+                host.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&host));
+                QTest::qWait(300);
+                QVERIFY(testsupport::saveScreenshotIfAsked(
+                    host.grab().toImage(),
+                    QString("board_chooser_%1_%2.png").arg(language, dark ? "dark" : "light")));
+            }
+        theme->setBrightness(Brightness::light);
     }
 };
 
