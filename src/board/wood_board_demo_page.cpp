@@ -5,6 +5,8 @@
 #include "board/easing.h"
 #include "board/piece_palette.h"
 #include "board/piece_views.h"
+#include "core/app_colors.h"
+#include "core/theme_tokens.h"
 #include "rules/position.h"
 
 #include <QDateTime>
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelvaro {
@@ -161,13 +164,83 @@ private:
 
 namespace {
 
-QString labelStyle(bool red, bool active) {
-    if (!active) return QStringLiteral("QLabel { color: #62FFFFFF; font-weight: 400; padding: 8px 16px; border-radius: 20px; }");
-    return red ? QStringLiteral("QLabel { color: white; font-weight: 700; padding: 6px 14px; border-radius: 20px;"
-                                " background: rgba(244, 67, 54, 51); border: 2px solid #F44336; }")
-               : QStringLiteral("QLabel { color: white; font-weight: 700; padding: 6px 14px; border-radius: 20px;"
-                                " background: #1AFFFFFF; border: 2px solid #8AFFFFFF; }");
+using Tk = ThemeToken;
+
+// The page is a night-dark wood table in both themes: its roles are read as
+// they are, whatever the theme in force.
+QColor role(Tk token, qreal opacity = 1) { return withOpacity(themeToken(Brightness::light, kAppVisualStyle, token), opacity); }
+
+void setInks(QWidget* widget, const QColor& ink) {
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::ButtonText}) palette.setColor(group, r, ink);
+    widget->setPalette(palette);
 }
+
+// A rounded pill behind a label's or a button's text.
+void paintPill(QWidget* widget, const QColor& fill, const QColor& edge, qreal edgeWidth) {
+    QPainter p(widget);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal inset = edgeWidth / 2;
+    const QRectF box = QRectF(widget->rect()).adjusted(inset, inset, -inset, -inset);
+    p.setPen(edge.isValid() ? QPen(edge, edgeWidth) : QPen(Qt::NoPen));
+    p.setBrush(fill);
+    const qreal radius = std::min<qreal>(20, box.height() / 2);
+    p.drawRoundedRect(box, radius, radius);
+}
+
+// The side to move: a pill in the side's colours; the other side's name faded.
+class TurnLabel : public QLabel {
+public:
+    TurnLabel(const QString& text, bool red, QWidget* parent) : QLabel(text, parent), red_(red) {
+        setContentsMargins(16, 8, 16, 8);
+        setActive(false);
+    }
+    void setActive(bool active) {
+        active_ = active;
+        QFont f = font();
+        f.setWeight(active ? QFont::Bold : QFont::Normal);
+        setFont(f);
+        // The edge's room: half an "x" before the text, as a framed label keeps.
+        setIndent(active ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0);
+        setInks(this, active ? role(Tk::onScheme) : role(Tk::onScheme, 0x62 / 255.0));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (active_)
+            paintPill(this, red_ ? role(Tk::noticeRed, 51 / 255.0) : role(Tk::onScheme, 0x1A / 255.0),
+                      red_ ? role(Tk::noticeRed) : role(Tk::onScheme, 0x8A / 255.0), 2);
+        QLabel::paintEvent(event);
+    }
+
+private:
+    bool red_;
+    bool active_ = false;
+};
+
+// A flat pill button in white ink.
+class PillButton : public QPushButton {
+public:
+    PillButton(const QString& text, const QColor& fill, QWidget* parent) : QPushButton(text, parent), fill_(fill) {
+        setInks(this, role(Tk::onScheme));
+        setCursor(Qt::PointingHandCursor);
+    }
+    QSize sizeHint() const override { return fontMetrics().size(Qt::TextShowMnemonic, text()) + QSize(40, 20); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        paintPill(this, fill_, QColor(), 0);
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    }
+
+private:
+    QColor fill_;
+};
 
 }  // namespace
 
@@ -175,7 +248,7 @@ WoodBoardDemoPage::WoodBoardDemoPage(QWidget* parent)
     : QWidget(parent), bridge_(std::make_unique<EngineBridge>(std::make_unique<Position>(false, false))) {
     setAutoFillBackground(true);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x1A1A1A));
+    pal.setColor(QPalette::Window, role(Tk::woodDemoGround));
     setPalette(pal);
     clock_.start();
     ticker_.setInterval(16);
@@ -190,14 +263,23 @@ WoodBoardDemoPage::WoodBoardDemoPage(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 32);
     auto* title = new QLabel(QStringLiteral("Xiangqi V2 Wood Board"), this);
-    title->setStyleSheet(QStringLiteral("QLabel { background: #73000000; color: white; font-size: 18px;"
-                                        " font-weight: 600; padding: 14px 16px; }"));
+    title->setAutoFillBackground(true);
+    QPalette band = title->palette();
+    band.setColor(QPalette::Window, role(Tk::shadow, 0x73 / 255.0));
+    title->setPalette(band);
+    setInks(title, role(Tk::onScheme));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(18);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setContentsMargins(16, 14, 16, 14);
+    title->setIndent(title->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2);
     column->addWidget(title);
     auto* labels = new QHBoxLayout;
     labels->setContentsMargins(0, 12, 0, 12);
     labels->addStretch(1);
-    redLabel_ = new QLabel(QString::fromUtf8("● Bên Đỏ"), this);
-    blackLabel_ = new QLabel(QString::fromUtf8("● Bên Đen"), this);
+    redLabel_ = new TurnLabel(QString::fromUtf8("● Bên Đỏ"), true, this);
+    blackLabel_ = new TurnLabel(QString::fromUtf8("● Bên Đen"), false, this);
     labels->addWidget(redLabel_);
     labels->addSpacing(24);
     labels->addWidget(blackLabel_);
@@ -219,12 +301,8 @@ WoodBoardDemoPage::WoodBoardDemoPage(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 16, 0, 0);
     buttons->addStretch(1);
-    undo_ = new QPushButton(QString::fromUtf8("↶  Hoàn tác"), this);
-    undo_->setStyleSheet(QStringLiteral("QPushButton { background: #1FFFFFFF; color: white; padding: 10px 20px;"
-                                        " border-radius: 20px; border: none; }"));
-    newGame_ = new QPushButton(QString::fromUtf8("⟳  Làm mới"), this);
-    newGame_->setStyleSheet(QStringLiteral("QPushButton { background: rgba(244, 67, 54, 51); color: white;"
-                                           " padding: 10px 20px; border-radius: 20px; border: none; }"));
+    undo_ = new PillButton(QString::fromUtf8("↶  Hoàn tác"), role(Tk::onScheme, 0x1F / 255.0), this);
+    newGame_ = new PillButton(QString::fromUtf8("⟳  Làm mới"), role(Tk::noticeRed, 51 / 255.0), this);
     buttons->addWidget(undo_);
     buttons->addSpacing(16);
     buttons->addWidget(newGame_);
@@ -292,8 +370,8 @@ void WoodBoardDemoPage::syncPieces() {
 }
 
 void WoodBoardDemoPage::refreshLabels() {
-    redLabel_->setStyleSheet(labelStyle(true, redToMove()));
-    blackLabel_->setStyleSheet(labelStyle(false, !redToMove()));
+    static_cast<TurnLabel*>(redLabel_)->setActive(redToMove());
+    static_cast<TurnLabel*>(blackLabel_)->setActive(!redToMove());
 }
 
 void WoodBoardDemoPage::selectCell(WoodBoardCell cell) {

@@ -1,6 +1,9 @@
 #include "board/piece_texture_manager.h"
 #include "board/wood_board_demo_page.h"
+#include "core/theme_controller.h"
+#include "shell/theme.h"
 #include "board_test_scope.h"
+#include "screenshots.h"
 
 #include <QMouseEvent>
 #include <QtTest>
@@ -17,7 +20,7 @@ void click(QWidget* w, QPointF pos) {
     QApplication::sendEvent(w, &release);
 }
 
-bool active(QLabel* label) { return label->styleSheet().contains("700"); }
+bool active(QLabel* label) { return label->font().weight() == QFont::Bold; }
 
 }  // namespace
 
@@ -85,6 +88,24 @@ private slots:
         QVERIFY(!page.selected());
         QVERIFY(!page.lastTo());
         QVERIFY(page.redToMove());
+    }
+
+    // The page in each theme after a move, for a look by eye.
+    void screenshots() {
+        if (qEnvironmentVariableIsEmpty("PELVARO_SCREENSHOT_DIR")) QSKIP("screenshots only on request");
+        ThemeController* theme = scope_.container().read(themeControllerProvider).get();
+        for (const bool dark : {false, true}) {
+            theme->setBrightness(dark ? Brightness::dark : Brightness::light);
+            AppTheme::apply(*qApp, theme->colors());
+            WoodBoardDemoPage page;
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            page.tryMove({1, 9}, {2, 7});
+            QTest::qWait(400);
+            QVERIFY(testsupport::saveScreenshotIfAsked(page.grab().toImage(),
+                                                       QString("wood_board_demo_%1.png").arg(dark ? "dark" : "light")));
+        }
+        theme->setBrightness(Brightness::light);
     }
 };
 
