@@ -39,6 +39,9 @@ STYLE = re.compile(r"\bsetStyleSheet\(")
 PICK = re.compile(r"\bpickText\(")
 SETTER = r"(?:setText|setToolTip|setPlaceholderText|setWindowTitle|setTitle|addItem|setStatusTip)"
 VISIBLE = re.compile(SETTER + r'\(\s*(?:QStringLiteral\(\s*)?"([^"\n]*[A-Za-zÀ-ỹ]{2,}[^"\n]*)"')
+# A text handed to a text widget as it is made: new QLabel("…"), new PillButton("…", …).
+MADE = re.compile(r'\bnew\s+(?:Q(?:Label|PushButton|ToolButton|CheckBox|RadioButton|GroupBox|Action)|\w*(?:Label|Button))'
+                  r'\(\s*(?:QStringLiteral\(\s*|QString::fromUtf8\(\s*)?u?8?"([^"\n]*)"')
 COMMENT = re.compile(r"^\s*(//|\*|/\*)")
 LIT = r'(?:QStringLiteral\(\s*)?u?8?"((?:[^"\\\n]|\\.)*)"\s*\)?'
 # keepText(widget, id): any literal with words after the widget is a text, not an id.
@@ -64,9 +67,19 @@ def kinds_of(line):
         if VARIANT.search(line):
             found.append("variant-name")
         m = VISIBLE.search(line)
+        made = MADE.search(line)
         if m and "qtTrId" not in line:
             found.append("literal-text")
+        elif made and is_text(made.group(1)):
+            found.append("literal-text")
     return found
+
+
+def is_text(literal):
+    """Words a player reads; not markup and not an object name ("home.online.history")."""
+    if literal.startswith("<") or not re.search(r"[A-Za-zÀ-ỹ]{2,}", literal):
+        return False
+    return bool(re.search(r"\s", literal)) or not re.search(r"[._]", literal)
 
 
 def call_args(text, start):

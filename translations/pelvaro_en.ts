@@ -3968,5 +3968,85 @@ Positions</translation>
         <source>Upturned Xiangqi</source>
         <translation>Upturned Xiangqi</translation>
     </message>
+    <message id="history_card_opponent_elo">
+        <source>ELO: %1</source>
+        <translation>ELO: %1</translation>
+    </message>
+    <message id="settings_debug">
+        <source>Debug</source>
+        <translation>Debug</translation>
+    </message>
+    <message id="board_demo_title">
+        <source>Xiangqi V2 Wood Board</source>
+        <translation>Xiangqi V2 Wood Board</translation>
+    </message>
+    <message id="board_demo_red_side">
+        <source>Red side</source>
+        <translation>Red side</translation>
+    </message>
+    <message id="board_demo_black_side">
+        <source>Black side</source>
+        <translation>Black side</translation>
+    </message>
+    <message id="library_score_sheet_fen">
+        <source>FEN: %1</source>
+        <translation>FEN: %1</translation>
+    </message>
+    <message id="studio_title">
+        <source>Studio</source>
+        <translation>Studio</translation>
+    </message>
+    <message id="studio_image_load_failed">
+        <source>Failed to load image</source>
+        <translation>Failed to load image</translation>
+    </message>
+    <message id="common_versus">
+        <source>vs</source>
+        <translation>vs</translation>
+    </message>
+    <message id="theme_demo_example">
+        <source>Theme Example</source>
+        <translation>Theme Example</translation>
+    </message>
+    <message id="theme_demo_primary_button">
+        <source>Primary Button</source>
+        <translation>Primary Button</translation>
+    </message>
+    <message id="theme_demo_outlined_button">
+        <source>Outlined Button</source>
+        <translation>Outlined Button</translation>
+    </message>
+    <message id="theme_demo_text_button">
+        <source>Text Button</source>
+        <translation>Text Button</translation>
+    </message>
+    <message id="theme_demo_heading">
+        <source>Heading Text</source>
+        <translation>Heading Text</translation>
+    </message>
+    <message id="theme_demo_body">
+        <source>Body Text - Lorem ipsum dolor sit amet</source>
+        <translation>Body Text - Lorem ipsum dolor sit amet</translation>
+    </message>
+    <message id="theme_demo_caption">
+        <source>Caption Text</source>
+        <translation>Caption Text</translation>
+    </message>
+    <message id="theme_demo_input">
+        <source>Input Field</source>
+        <translation>Input Field</translation>
+    </message>
+    <message id="notice_demo_title">
+        <source>Notice Demo</source>
+        <translation>Notice Demo</translation>
+    </message>
+    <message id="chat_system_mark">
+        <source>QD-H</source>
+        <translation>QD-H</translation>
+    </message>
+    <message id="common_versus_caps">
+        <source>VS</source>
+        <translation>VS</translation>
+    </message>
 </context>
 </TS>

@@ -262,7 +262,7 @@ WoodBoardDemoPage::WoodBoardDemoPage(QWidget* parent)
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 32);
-    auto* title = new QLabel(QStringLiteral("Xiangqi V2 Wood Board"), this);
+    auto* title = new QLabel(/*% "Xiangqi V2 Wood Board" */ qtTrId("board_demo_title"), this);
     title->setAutoFillBackground(true);
     QPalette band = title->palette();
     band.setColor(QPalette::Window, role(Tk::shadow, 0x73 / 255.0));
@@ -278,8 +278,12 @@ WoodBoardDemoPage::WoodBoardDemoPage(QWidget* parent)
     auto* labels = new QHBoxLayout;
     labels->setContentsMargins(0, 12, 0, 12);
     labels->addStretch(1);
-    redLabel_ = new TurnLabel(QString::fromUtf8("● Bên Đỏ"), true, this);
-    blackLabel_ = new TurnLabel(QString::fromUtf8("● Bên Đen"), false, this);
+    //% "Red side"
+    const QString redSide = qtTrId("board_demo_red_side");
+    //% "Black side"
+    const QString blackSide = qtTrId("board_demo_black_side");
+    redLabel_ = new TurnLabel(QStringLiteral("● ") + redSide, true, this);
+    blackLabel_ = new TurnLabel(QStringLiteral("● ") + blackSide, false, this);
     labels->addWidget(redLabel_);
     labels->addSpacing(24);
     labels->addWidget(blackLabel_);
@@ -301,8 +305,8 @@ WoodBoardDemoPage::WoodBoardDemoPage(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 16, 0, 0);
     buttons->addStretch(1);
-    undo_ = new PillButton(QString::fromUtf8("↶  Hoàn tác"), role(Tk::onScheme, 0x1F / 255.0), this);
-    newGame_ = new PillButton(QString::fromUtf8("⟳  Làm mới"), role(Tk::noticeRed, 51 / 255.0), this);
+    undo_ = new PillButton(QStringLiteral("↶  ") + /*% "Undo" */ qtTrId("local_play_undo"), role(Tk::onScheme, 0x1F / 255.0), this);
+    newGame_ = new PillButton(QStringLiteral("⟳  ") + /*% "Reset" */ qtTrId("common_reset"), role(Tk::noticeRed, 51 / 255.0), this);
     buttons->addWidget(undo_);
     buttons->addSpacing(16);
     buttons->addWidget(newGame_);

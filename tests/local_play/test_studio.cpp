@@ -743,7 +743,8 @@ private slots:
         QCOMPARE(overlay->scaleLabel(), QStringLiteral("2.2x"));
         QCOMPARE(overlay->quarterTurns(), 1);
         QVERIFY(overlay->errorLabel()->isVisible());
-        QVERIFY(overlay->errorLabel()->text().contains(QStringLiteral("Failed to load image")));
+        QCOMPARE(overlay->errorLabel()->text(), qtTrId("studio_image_load_failed"));
+        QVERIFY(!overlay->errorLabel()->text().isEmpty());
 
         // Close: the fade, onClose once (a second tap is ignored), the photo dropped.
         QSignalSpy changes(&page->state(), &XiangqiCreate::referenceChanged);

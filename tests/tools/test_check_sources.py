@@ -24,6 +24,11 @@ CASES = [
     ('row->setObjectName(red ? QStringLiteral("engineRowRed") : QStringLiteral("engineRowBlack"));', []),
     ('// was: vi ? QStringLiteral("Đóng") : QStringLiteral("Close")', []),
     ('close->setText(translatedText(/*% "Close" */ QT_TRID_NOOP("common_close"), vi));', []),
+    ('error_ = new QLabel(QStringLiteral("Failed to load image"), box);', ["literal-text"]),
+    ('undo_ = new PillButton(QString::fromUtf8("↶  Hoàn tác"), ink, this);', ["literal-text"]),
+    ('auto* ok = new QPushButton(/*% "OK" */ qtTrId("common_ok"), this);', []),
+    ('history_ = new PanelActionButton(QStringLiteral("home.online.history"), icon);', []),
+    ('auto* head = new QLabel(QStringLiteral("<span>%1</span>").arg(name));', []),
 ]
 
 failed = 0

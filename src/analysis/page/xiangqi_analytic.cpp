@@ -19,6 +19,7 @@
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/quick_settings_entry.h"
@@ -83,7 +84,7 @@ public:
         cancel->setObjectName(QStringLiteral("renameBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
         cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
-        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        auto* ok = keptText(new QPushButton(this), /*% "OK" */ QT_TRID_NOOP("common_ok"));
         ok->setObjectName(QStringLiteral("renameBranchOk"));
         ok->setCursor(Qt::PointingHandCursor);
         ok->setFont(AppFonts::textFont(14, QFont::Bold));

@@ -7,6 +7,7 @@
 #include "core/localization.h"
 #include "core/theme_controller.h"
 #include "shell/control_style.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
@@ -167,7 +168,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     divider->setProperty("divider", true);
     divider->setFixedHeight(1);
     column->addWidget(divider);
-    auto* debug = new QLabel(QStringLiteral("Debug"), this);
+    auto* debug = keptText(new QLabel(this), /*% "Debug" */ QT_TRID_NOOP("settings_debug"));
     debug->setFont(AppFonts::textFont(16, QFont::DemiBold));
     for (QLabel* label : {title_, themeHeader_, languageHeader_, debug}) setInk(label, ThemeToken::sheetInk);
     column->addWidget(debug);

@@ -582,7 +582,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     const QStringList san = extra.value(QStringLiteral("movesSan")).toStringList();
     QLabel* fenLine = nullptr;
     if (const auto fen = state.queryValue(QStringLiteral("fen"))) {
-        fenLine = new QLabel(QStringLiteral("FEN: ") + *fen, card);
+        fenLine = new QLabel(/*% "FEN: %1" */ qtTrId("library_score_sheet_fen").arg(*fen), card);
         fenLine->setObjectName(QStringLiteral("chessScoreFen"));
         fenLine->setWordWrap(true);
         fenLine->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -5,6 +5,7 @@
 #include "local_play/local_look.h"
 #include "shared/widgets/fade_cover.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
@@ -167,7 +168,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     headRow->setContentsMargins(12, 0, 8, 0);
     auto* icon = new QLabel(kitIconGlyph(kIconImage), header_);
     icon->setFont(kitIconFont(20));
-    auto* title = new QLabel(QStringLiteral("Studio"), header_);
+    auto* title = keptText(new QLabel(header_), /*% "Studio" */ QT_TRID_NOOP("studio_title"));
     title->setFont(AppFonts::textFont(16, QFont::Bold));
     inked << icon << title;
     auto* grip = new QLabel(kitIconGlyph(kIconDrag), header_);
@@ -198,7 +199,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     errorCol->addStretch(1);
     auto* brokenIcon = new QLabel(kitIconGlyph(kIconBroken), errorBox_);
     brokenIcon->setFont(kitIconFont(48));
-    error_ = new QLabel(QStringLiteral("Failed to load image"), errorBox_);
+    error_ = keptText(new QLabel(errorBox_), /*% "Failed to load image" */ QT_TRID_NOOP("studio_image_load_failed"));
     error_->setObjectName(QStringLiteral("overlayImageError"));
     error_->setFont(AppFonts::textFont(14));
     for (QLabel* l : {brokenIcon, error_}) {

@@ -16,6 +16,7 @@
 #include "local_play/studio/studio_reference_overlay.h"
 #include "shared/widgets/promo_card_entry.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/router.h"
@@ -438,7 +439,7 @@ void XiangqiCreateBoard::buildHeader() {
     };
     auto* back = headerButton(kIconBack, QStringLiteral("studioBack"), /*% "Back" */ qtTrId("common_back"));
     back->setProperty("tipId", QByteArray(/*% "Back" */ QT_TRID_NOOP("local_play_studio_back")));
-    auto* title = new QLabel(QStringLiteral("Studio"), header_);
+    auto* title = keptText(new QLabel(header_), /*% "Studio" */ QT_TRID_NOOP("studio_title"));
     title->setObjectName(QStringLiteral("studioTitle"));
     title->setFont(AppFonts::textFont(22, QFont::Black));
     setInk(title, ThemeToken::sheetInk);

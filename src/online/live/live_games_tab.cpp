@@ -11,6 +11,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "online/live/active_games_controller.h"
+#include "shell/keep_translated.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/progress_ring.h"
@@ -577,7 +578,7 @@ void LiveGamesTab::buildGameList() {
     headerRow->setContentsMargins(int(u(10)), int(u(4)), int(u(10)), int(u(4)));
     auto* dot = new QLabel(QStringLiteral("●"), headerBar);
     setInk(dot, ThemeToken::errorMark);
-    auto* live = new QLabel(QStringLiteral("LIVE"), headerBar);
+    auto* live = keptText(new QLabel(headerBar), /*% "LIVE" */ QT_TRID_NOOP("social_live"));
     live->setObjectName(QStringLiteral("liveBadge"));
     live->setFont(AppFonts::textFont(u(11), QFont::Black));
     header_ = new QLabel(headerBar);

@@ -15,6 +15,7 @@
 #include "services/network_providers.h"
 #include "services/ws_providers.h"
 #include "services/ws_repo.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/control_style.h"
 #include "shell/retry_when_back.h"
@@ -424,7 +425,7 @@ void SpectatorGameScreen::buildGameView() {
     auto* players = new QHBoxLayout;
     redCard_ = new SpectatorPlayerCard(true, game_);
     blackCard_ = new SpectatorPlayerCard(false, game_);
-    auto* vs = new QLabel(QStringLiteral("vs"), game_);
+    auto* vs = keptText(new QLabel(game_), /*% "vs" */ QT_TRID_NOOP("common_versus"));
     QFont vf = AppFonts::textFont(u(10), QFont::Bold);
     vf.setItalic(true);
     vs->setFont(vf);

@@ -257,7 +257,7 @@ void ThemeDemoPage::rebuild() {
     bar->setPalette(barPal);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 10, 8, 10);
-    auto* title = new QLabel(QStringLiteral("Theme Example"));
+    auto* title = new QLabel(/*% "Theme Example" */ qtTrId("theme_demo_example"));
     title->setFont(kitTextFont(20, QFont::DemiBold));
     barRow->addWidget(title, 1);
     auto* toggle = new QToolButton;
@@ -305,24 +305,24 @@ void ThemeDemoPage::rebuild() {
     auto* demo = card(QStringLiteral("Demo Components"));
     auto* buttons = new QWidget;
     auto* buttonRow = new FlowLayout(buttons, 8, 8);
-    auto* filled = new QPushButton(QStringLiteral("Primary Button"));
+    auto* filled = new QPushButton(/*% "Primary Button" */ qtTrId("theme_demo_primary_button"));
     filled->setProperty("variant", QStringLiteral("filled"));
     // The app's own button kinds, as every screen draws them.
     filled->setProperty("filled", true);
-    auto* outlined = new QPushButton(QStringLiteral("Outlined Button"));
+    auto* outlined = new QPushButton(/*% "Outlined Button" */ qtTrId("theme_demo_outlined_button"));
     outlined->setProperty("outlined", true);
-    auto* text = new QPushButton(QStringLiteral("Text Button"));
+    auto* text = new QPushButton(/*% "Text Button" */ qtTrId("theme_demo_text_button"));
     text->setFlat(true);
     text->setProperty("flat", true);
     buttonRow->addWidget(filled);
     buttonRow->addWidget(outlined);
     buttonRow->addWidget(text);
     demo->addWidget(buttons);
-    auto* heading = new QLabel(QStringLiteral("Heading Text"));
+    auto* heading = new QLabel(/*% "Heading Text" */ qtTrId("theme_demo_heading"));
     heading->setFont(kitTextFont(24));
-    auto* bodyText = new QLabel(QStringLiteral("Body Text - Lorem ipsum dolor sit amet"));
+    auto* bodyText = new QLabel(/*% "Body Text - Lorem ipsum dolor sit amet" */ qtTrId("theme_demo_body"));
     bodyText->setFont(kitTextFont(16));
-    auto* caption = new QLabel(QStringLiteral("Caption Text"));
+    auto* caption = new QLabel(/*% "Caption Text" */ qtTrId("theme_demo_caption"));
     caption->setFont(kitTextFont(12));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
@@ -338,7 +338,7 @@ void ThemeDemoPage::rebuild() {
     const QString inputHint = QStringLiteral("Nhập text...");
     input->setPlaceholderText(inputHint);
     input->setAccessibleName(QStringLiteral("Input Field"));
-    auto* inputLabel = new QLabel(QStringLiteral("Input Field"));
+    auto* inputLabel = new QLabel(/*% "Input Field" */ qtTrId("theme_demo_input"));
     inputLabel->setFont(kitTextFont(12));
     demo->addWidget(inputLabel);
     demo->addWidget(input);

@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/theme_controller.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/theme.h"
@@ -62,7 +63,7 @@ NoticeDemoPage::NoticeDemoPage(ProviderContainer& container, QWidget* parent) : 
     setObjectName(QStringLiteral("NoticeDemoPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QLabel(QStringLiteral("Notice Demo"), this);
+    auto* bar = keptText(new QLabel(this), /*% "Notice Demo" */ QT_TRID_NOOP("notice_demo_title"));
     bar->setFont(AppFonts::textFont(22, QFont::Bold));
     bar->setContentsMargins(16, 12, 16, 12);
     outer->addWidget(bar);

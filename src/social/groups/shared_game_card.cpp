@@ -6,6 +6,7 @@
 #include "services/network_providers.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/route_table.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -140,7 +141,7 @@ SharedGameCard::SharedGameCard(ProviderContainer& container, const QString& payl
         return box;
     };
     players->addLayout(player(true, game_->white, QStringLiteral("sharedGameWhite")), 1);
-    auto* vs = new QLabel(QStringLiteral("VS"), this);
+    auto* vs = keptText(new QLabel(this), /*% "VS" */ QT_TRID_NOOP("common_versus_caps"));
     vs->setFont(kitTextFont(13, QFont::Black));
     players->addWidget(vs);
     players->addLayout(player(false, game_->black, QStringLiteral("sharedGameBlack")), 1);

@@ -355,7 +355,8 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     auto* eloRow = new QHBoxLayout();
     eloRow->setSpacing(4);
     eloRow->addWidget(iconLabel(0xEA3F, 14, look_.secondaryText, header));
-    auto* elo = new QLabel(QStringLiteral("ELO: ") + (game_.opponent.elo ? QString::number(*game_.opponent.elo) : QStringLiteral("--")),
+    auto* elo = new QLabel(/*% "ELO: %1" */ qtTrId("history_card_opponent_elo")
+                               .arg(game_.opponent.elo ? QString::number(*game_.opponent.elo) : QStringLiteral("--")),
                            header);
     elo->setObjectName(QStringLiteral("opponentElo"));
     elo->setFont(AppFonts::textFont(12));

@@ -10,6 +10,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/home_state.h"
 #include "shell/control_style.h"
+#include "shell/keep_translated.h"
 #include "shell/theme.h"
 #include "social/friends/chat/chat_state.h"
 #include "social/friends/chat/direct_chat_sheet.h"
@@ -160,7 +161,7 @@ MiniChatHeader::MiniChatHeader(Fields fields, QWidget* parent) : QWidget(parent)
         row->addSpacing(int(r(20)));
     }
     if (fields_.senderId == QLatin1String("system")) {
-        auto* mark = new QLabel(QStringLiteral("QD-H"), this);
+        auto* mark = keptText(new QLabel(this), /*% "QD-H" */ QT_TRID_NOOP("chat_system_mark"));
         mark->setObjectName(QStringLiteral("miniChatSystemMark"));
         mark->setAlignment(Qt::AlignCenter);
         mark->setFixedSize(std::max(48, int(r(72))), std::max(34, int(r(52))));
