@@ -543,6 +543,8 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             // Over royal's dark chips the chosen one is gold.
             {Tk::rankChipSelected, "rankChipSelected",
              {{{0xFFD4A843}, {0xFF2E7D55}, {0xFF453324}, {0xFFC89B3C}, {0xFFC89B3C}, {0xFFC89B3C}}}},
+            anyTheme(Tk::statisticsBlunder, "statisticsBlunder", {0xFFB33030}),
+            anyTheme(Tk::aiLevelPurple, "aiLevelPurple", {0xFF9C27B0}),
         };
         std::array<TokenRow, kThemeTokenCount> byToken{};
         for (const TokenRow& row : list) byToken[size_t(row.token)] = row;
@@ -644,6 +646,8 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::toolBlue:
         return TokenUse::ink;
     case Tk::rankCardBorder: return TokenUse::line;
+    case Tk::statisticsBlunder: return TokenUse::ink;
+    case Tk::aiLevelPurple: return TokenUse::ink;
     case Tk::labelBrown: case Tk::woodAccentInk: case Tk::woodOnAccent: case Tk::woodMutedInk: case Tk::woodDisabledInk:
     case Tk::redSideInk: case Tk::goldPillInk: case Tk::outcomeWinInk: case Tk::outcomeLossInk: case Tk::outcomeDrawInk:
     case Tk::darkWoodInk: case Tk::darkWoodMutedInk: case Tk::promoAccent:

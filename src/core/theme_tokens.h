@@ -303,6 +303,8 @@ enum class ThemeToken {
     statisticsMistake, statisticsBrilliant,
     // Ranking rows, cards and filter chips.
     rankCard, rankCardBorder, rankText, rankSecondary, rankAccent, rankScore, rankOwn, rankChip, rankChipSelected,
+    statisticsBlunder,  // the blunder and missed-win red its figures are written in
+    aiLevelPurple,      // the bots' expert purple (catalogue levels 13 to 16, offline 7 and 8)
     count
 };
 

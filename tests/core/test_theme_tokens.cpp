@@ -68,6 +68,8 @@ private slots:
                  {ThemeToken::statisticsEndgame, classic, "#66BB6A", "#66BB6A"},
                  {ThemeToken::statisticsMistake, classic, "#E6912C", "#E6912C"},
                  {ThemeToken::statisticsBrilliant, classic, "#26C2A3", "#26C2A3"},
+                 {ThemeToken::statisticsBlunder, classic, "#B33030", "#B33030"},
+                 {ThemeToken::aiLevelPurple, classic, "#9C27B0", "#9C27B0"},
                  {ThemeToken::analysisRedInk, jade, "#EF4444", "#EF4444"},
                  {ThemeToken::analysisRedInk, royal, "#FF5252", "#FF5252"},
                  {ThemeToken::analysisBlackInk, jade, "#2D6A4F", "#2D6A4F"},

@@ -576,6 +576,28 @@ double rampDifference(QRgb c, const QColor& a, const QColor& b) {
     return least;
 }
 
+// Whether `ink` is one of `inks` stepped in lightness until it reads on
+// `ground` (core's legibleOn: a figure's gold darkened on parchment, a muted
+// grey lightened on wood). The walk goes toward contrast only, and stops once
+// the role reads at 7:1 there (a painter may step against a ground a little
+// off the one drawn), so it passes no tone picked freely.
+bool steppedToRead(QRgb ink, QRgb ground, const QList<QColor>& inks) {
+    const Lab lab = toLab(ink);
+    const double groundLuminance = luminance(ground);
+    if (contrastRatio(luminance(ink), groundLuminance) < 3.0) return false;
+    const bool darken = groundLuminance > 0.18;
+    for (const QColor& role : inks) {
+        QColor c = role.toHsl();
+        for (int i = 0; i < 40; ++i) {
+            if (contrastRatio(luminance(c.rgb()), groundLuminance) >= 7.0) break;
+            const float l = std::clamp(float(c.lightnessF()) + (darken ? -0.025f : 0.025f), 0.0f, 1.0f);
+            c.setHslF(c.hslHueF(), c.hslSaturationF(), l);
+            if (deltaE2000(lab, toLab(c.rgb())) <= kPaletteDeltaE) return true;
+        }
+    }
+    return false;
+}
+
 // Side of the largest square of grid cells `cells` holds.
 int largestSquare(const std::vector<int>& cells, int cols) {
     if (cells.empty()) return 0;
@@ -988,6 +1010,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                      qPrintable(describe(root)), qPrintable(describe(scope)));
     QList<DrawnText> texts;
     QHash<QRgb, double> inkDifference;
+    QHash<quint64, bool> inkStepped;  // by ink and ground
     // The painting widget: the deepest one whose origin the painter was moved to
     // and whose box holds the run's middle; a run no widget claims is skipped.
     std::vector<std::pair<QWidget*, QRect>> boxes{{root, root->rect()}};
@@ -1087,7 +1110,14 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                 for (const QColor& c : palette->inks) least = std::min(least, colourDifference(QColor(ink), c));
                 known = inkDifference.insert(ink, least);
             }
-            if (*known > kPaletteDeltaE)
+            auto stepped = [&] {
+                const QRgb ground = backgroundIn(image, shown);
+                const quint64 key = (quint64(ink) << 32) | ground;
+                auto it = inkStepped.constFind(key);
+                if (it == inkStepped.constEnd()) it = inkStepped.insert(key, steppedToRead(ink, ground, palette->inks));
+                return *it;
+            };
+            if (*known > kPaletteDeltaE && !stepped())
                 add(QStringLiteral("palette"), who, QStringLiteral("\"%1\" in %2, ΔE %3 from the theme's nearest ink")
                                                         .arg(t.text.left(60), QColor(ink).name())
                                                         .arg(*known, 0, 'f', 1));

@@ -39,7 +39,8 @@ struct LayoutFinding {
 // The colours of the theme drawn. An area of one colour of at least
 // 24×24 px must lie within ΔE 3 (CIEDE2000) of a ramp: a gradient from one
 // colour to the other (a flat colour is a ramp of one). A text must be drawn
-// within ΔE 3 of one of the inks.
+// within ΔE 3 of one of the inks, or of one stepped in lightness until it
+// reads on the ground under it (core's legibleOn).
 struct LayoutPalette {
     QList<std::pair<QColor, QColor>> ramps;
     QList<QColor> inks;

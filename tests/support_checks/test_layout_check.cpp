@@ -677,6 +677,19 @@ private slots:
         QTest::newRow("Qt's link blue in the dark theme") << true << QColor(0x00, 0x00, 0xFF) << true;
         QTest::newRow("a hand-mixed slate") << false << QColor(0x47, 0x55, 0x69) << true;
         QTest::newRow("the light text, ΔE under 3 off") << false << QColor(0x36, 0x3E, 0x46) << false;
+        // A role stepped in lightness until it reads on its ground is still the role.
+        const auto role = [](Brightness b, ThemeToken t) { return themeToken(b, kAppVisualStyle, t); };
+        QTest::newRow("the draw's amber made legible on the page")
+            << false << legibleOn(role(Brightness::light, ThemeToken::statisticsDraw), light.background()) << false;
+        QTest::newRow("the mistake orange made legible on the page")
+            << false << legibleOn(role(Brightness::light, ThemeToken::statisticsMistake), light.background()) << false;
+        QTest::newRow("the opening orange made legible at 4.5:1")
+            << false << legibleOn(role(Brightness::light, ThemeToken::statisticsOpening), light.background(), 4.5) << false;
+        QTest::newRow("the success green lightened on the dark page")
+            << true << legibleOn(role(Brightness::dark, ThemeToken::success), dark.background(), 4.5) << false;
+        QTest::newRow("the amber darkened far past legible")
+            << false << legibleOn(role(Brightness::light, ThemeToken::statisticsDraw), light.background(), 9) << true;
+        QTest::newRow("a hand-mixed magenta made legible") << false << legibleOn(QColor(0xE0, 0x50, 0xC0), light.background()) << true;
     }
     void textsOffThePalette() {
         QFETCH(bool, dark);

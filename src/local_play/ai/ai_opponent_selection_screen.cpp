@@ -58,12 +58,7 @@ QColor withAlpha(QColor c, double a) {
 
 // A level colour as the ink of a text on `background`: deepened (or, on the
 // dark card, lightened) until it reads at 3:1 at least.
-QColor readableInk(QColor color, const QColor& background) {
-    const bool lighten = relativeLuminance(background) < 0.2;
-    for (int i = 0; i < 12 && contrastRatio(color, background) < 3.5; ++i)
-        color = lighten ? color.lighter(112) : color.darker(112);
-    return color;
-}
+QColor readableInk(const QColor& color, const QColor& background) { return legibleOn(color, background, 3.5); }
 
 // The unlock bar: crimson to gold up to the share unlocked, on the card's groove.
 class AiProgressBar : public QWidget {

@@ -759,9 +759,7 @@ void SpectatorGameScreen::render() {
         const QColor card = look.fill;
         const QColor tint = QColor::fromRgbF(card.redF() * 0.85 + c.redF() * 0.15, card.greenF() * 0.85 + c.greenF() * 0.15,
                                              card.blueF() * 0.85 + c.blueF() * 0.15);
-        QColor ink = c;
-        for (int i = 0; i < 8 && contrastRatio(ink, tint) < 4.0; ++i)
-            ink = dark ? ink.lighter(115) : ink.darker(115);
+        const QColor ink = legibleOn(c, tint, 4.0);
         const QString won = coloured(QStringLiteral("🏆 ") + spectatorResultTitle(*r, s._redPlayer(), s._blackPlayer()).toHtmlEscaped(), ink);
         const QString why = coloured(u'(' + spectatorReasonText(r->reason).toHtmlEscaped() + u')', look.mutedInk);
         bannerLabel_->setText(won + u' ' + why);

@@ -146,7 +146,7 @@ public:
         : QWidget(parent), colour_(historyResultColor(kind, dark)), text_(dark ? tone(true, ThemeToken::textStrong) : colour_) {
         setObjectName(QStringLiteral("HistoryResultChip"));
         // The draw colour is pale in the light theme: its words take the secondary text colour.
-        if (!dark && kind == HistoryResultKind::draw) text_ = tone(true, ThemeToken::border);
+        if (!dark && kind == HistoryResultKind::draw) text_ = tone(false, ThemeToken::textSecondary);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 12, 4);
         row->setSpacing(6);
