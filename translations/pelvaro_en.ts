@@ -1002,6 +1002,22 @@ as a Pelvaro player!</translation>
         <source>WIN</source>
         <translation>WIN</translation>
     </message>
+    <message id="board_demo_black_side">
+        <source>Black side</source>
+        <translation>Black side</translation>
+    </message>
+    <message id="board_demo_red_side">
+        <source>Red side</source>
+        <translation>Red side</translation>
+    </message>
+    <message id="board_demo_title">
+        <source>Xiangqi V2 Wood Board</source>
+        <translation>Xiangqi V2 Wood Board</translation>
+    </message>
+    <message id="chat_system_mark">
+        <source>QD-H</source>
+        <translation>QD-H</translation>
+    </message>
     <message id="common_apply">
         <source>Apply</source>
         <translation>Apply</translation>
@@ -1165,6 +1181,14 @@ as a Pelvaro player!</translation>
     <message id="common_variation">
         <source>Variation </source>
         <translation>Variation </translation>
+    </message>
+    <message id="common_versus">
+        <source>vs</source>
+        <translation>vs</translation>
+    </message>
+    <message id="common_versus_caps">
+        <source>VS</source>
+        <translation>VS</translation>
     </message>
     <message id="common_warning">
         <source>Warning</source>
@@ -1332,6 +1356,10 @@ as a Pelvaro player!</translation>
     <message id="game_over_white_wins">
         <source>White wins!</source>
         <translation>White wins!</translation>
+    </message>
+    <message id="history_card_opponent_elo">
+        <source>ELO: %1</source>
+        <translation>ELO: %1</translation>
     </message>
     <message id="history_total_games" numerus="yes">
         <source>Total %n game(s)</source>
@@ -1816,6 +1844,10 @@ Create a new record to get started!</translation>
     <message id="library_saved">
         <source>Saved to &quot;</source>
         <translation>Saved to &quot;</translation>
+    </message>
+    <message id="library_score_sheet_fen">
+        <source>FEN: %1</source>
+        <translation>FEN: %1</translation>
     </message>
     <message id="library_search_by_name">
         <source>🔍 Search by name...</source>
@@ -2366,6 +2398,10 @@ Positions</translation>
             <numerusform>%n members</numerusform>
         </translation>
     </message>
+    <message id="notice_demo_title">
+        <source>Notice Demo</source>
+        <translation>Notice Demo</translation>
+    </message>
     <message id="online_1_min_30s">
         <source>1 min 30s</source>
         <translation>1 min 30s</translation>
@@ -2780,6 +2816,10 @@ Positions</translation>
     <message id="session_terminated_title">
         <source>Session Terminated</source>
         <translation>Session Terminated</translation>
+    </message>
+    <message id="settings_debug">
+        <source>Debug</source>
+        <translation>Debug</translation>
     </message>
     <message id="settings_language">
         <source>Language</source>
@@ -3828,6 +3868,14 @@ Positions</translation>
         <source>You</source>
         <translation>You</translation>
     </message>
+    <message id="studio_image_load_failed">
+        <source>Failed to load image</source>
+        <translation>Failed to load image</translation>
+    </message>
+    <message id="studio_title">
+        <source>Studio</source>
+        <translation>Studio</translation>
+    </message>
     <message id="telemetry_account">
         <source>Account</source>
         <translation>Account</translation>
@@ -3940,6 +3988,38 @@ Positions</translation>
         <source>We&apos;re always listening</source>
         <translation>We&apos;re always listening</translation>
     </message>
+    <message id="theme_demo_body">
+        <source>Body Text - Lorem ipsum dolor sit amet</source>
+        <translation>Body Text - Lorem ipsum dolor sit amet</translation>
+    </message>
+    <message id="theme_demo_caption">
+        <source>Caption Text</source>
+        <translation>Caption Text</translation>
+    </message>
+    <message id="theme_demo_example">
+        <source>Theme Example</source>
+        <translation>Theme Example</translation>
+    </message>
+    <message id="theme_demo_heading">
+        <source>Heading Text</source>
+        <translation>Heading Text</translation>
+    </message>
+    <message id="theme_demo_input">
+        <source>Input Field</source>
+        <translation>Input Field</translation>
+    </message>
+    <message id="theme_demo_outlined_button">
+        <source>Outlined Button</source>
+        <translation>Outlined Button</translation>
+    </message>
+    <message id="theme_demo_primary_button">
+        <source>Primary Button</source>
+        <translation>Primary Button</translation>
+    </message>
+    <message id="theme_demo_text_button">
+        <source>Text Button</source>
+        <translation>Text Button</translation>
+    </message>
     <message id="time_mode_1">
         <source>Bullet</source>
         <translation>Bullet</translation>
@@ -3967,86 +4047,6 @@ Positions</translation>
     <message id="variant_hidden">
         <source>Upturned Xiangqi</source>
         <translation>Upturned Xiangqi</translation>
-    </message>
-    <message id="history_card_opponent_elo">
-        <source>ELO: %1</source>
-        <translation>ELO: %1</translation>
-    </message>
-    <message id="settings_debug">
-        <source>Debug</source>
-        <translation>Debug</translation>
-    </message>
-    <message id="board_demo_title">
-        <source>Xiangqi V2 Wood Board</source>
-        <translation>Xiangqi V2 Wood Board</translation>
-    </message>
-    <message id="board_demo_red_side">
-        <source>Red side</source>
-        <translation>Red side</translation>
-    </message>
-    <message id="board_demo_black_side">
-        <source>Black side</source>
-        <translation>Black side</translation>
-    </message>
-    <message id="library_score_sheet_fen">
-        <source>FEN: %1</source>
-        <translation>FEN: %1</translation>
-    </message>
-    <message id="studio_title">
-        <source>Studio</source>
-        <translation>Studio</translation>
-    </message>
-    <message id="studio_image_load_failed">
-        <source>Failed to load image</source>
-        <translation>Failed to load image</translation>
-    </message>
-    <message id="common_versus">
-        <source>vs</source>
-        <translation>vs</translation>
-    </message>
-    <message id="theme_demo_example">
-        <source>Theme Example</source>
-        <translation>Theme Example</translation>
-    </message>
-    <message id="theme_demo_primary_button">
-        <source>Primary Button</source>
-        <translation>Primary Button</translation>
-    </message>
-    <message id="theme_demo_outlined_button">
-        <source>Outlined Button</source>
-        <translation>Outlined Button</translation>
-    </message>
-    <message id="theme_demo_text_button">
-        <source>Text Button</source>
-        <translation>Text Button</translation>
-    </message>
-    <message id="theme_demo_heading">
-        <source>Heading Text</source>
-        <translation>Heading Text</translation>
-    </message>
-    <message id="theme_demo_body">
-        <source>Body Text - Lorem ipsum dolor sit amet</source>
-        <translation>Body Text - Lorem ipsum dolor sit amet</translation>
-    </message>
-    <message id="theme_demo_caption">
-        <source>Caption Text</source>
-        <translation>Caption Text</translation>
-    </message>
-    <message id="theme_demo_input">
-        <source>Input Field</source>
-        <translation>Input Field</translation>
-    </message>
-    <message id="notice_demo_title">
-        <source>Notice Demo</source>
-        <translation>Notice Demo</translation>
-    </message>
-    <message id="chat_system_mark">
-        <source>QD-H</source>
-        <translation>QD-H</translation>
-    </message>
-    <message id="common_versus_caps">
-        <source>VS</source>
-        <translation>VS</translation>
     </message>
 </context>
 </TS>

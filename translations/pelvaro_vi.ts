@@ -1001,6 +1001,22 @@ trở thành ostravel của bạn!</translation>
         <source>WIN</source>
         <translation>THẮNG</translation>
     </message>
+    <message id="board_demo_black_side">
+        <source>Black side</source>
+        <translation>Bên Đen</translation>
+    </message>
+    <message id="board_demo_red_side">
+        <source>Red side</source>
+        <translation>Bên Đỏ</translation>
+    </message>
+    <message id="board_demo_title">
+        <source>Xiangqi V2 Wood Board</source>
+        <translation>Bàn cờ gỗ Xiangqi V2</translation>
+    </message>
+    <message id="chat_system_mark">
+        <source>QD-H</source>
+        <translation>QD-H</translation>
+    </message>
     <message id="common_apply">
         <source>Apply</source>
         <translation>Áp dụng</translation>
@@ -1164,6 +1180,14 @@ trở thành ostravel của bạn!</translation>
     <message id="common_variation">
         <source>Variation </source>
         <translation>Biến thể </translation>
+    </message>
+    <message id="common_versus">
+        <source>vs</source>
+        <translation>vs</translation>
+    </message>
+    <message id="common_versus_caps">
+        <source>VS</source>
+        <translation>VS</translation>
     </message>
     <message id="common_warning">
         <source>Warning</source>
@@ -1330,6 +1354,10 @@ trở thành ostravel của bạn!</translation>
     <message id="game_over_white_wins">
         <source>White wins!</source>
         <translation>Trắng thắng!</translation>
+    </message>
+    <message id="history_card_opponent_elo">
+        <source>ELO: %1</source>
+        <translation>ELO: %1</translation>
     </message>
     <message id="history_total_games" numerus="yes">
         <source>Total %n game(s)</source>
@@ -1810,6 +1838,10 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_saved">
         <source>Saved to &quot;</source>
         <translation>Đã lưu vào &quot;</translation>
+    </message>
+    <message id="library_score_sheet_fen">
+        <source>FEN: %1</source>
+        <translation>FEN: %1</translation>
     </message>
     <message id="library_search_by_name">
         <source>🔍 Search by name...</source>
@@ -2359,6 +2391,10 @@ Thế Cờ</translation>
             <numerusform>%n thành viên</numerusform>
         </translation>
     </message>
+    <message id="notice_demo_title">
+        <source>Notice Demo</source>
+        <translation>Thử thông báo</translation>
+    </message>
     <message id="online_1_min_30s">
         <source>1 min 30s</source>
         <translation>1 phút 30s</translation>
@@ -2772,6 +2808,10 @@ Thế Cờ</translation>
     <message id="session_terminated_title">
         <source>Session Terminated</source>
         <translation>Phiên đăng nhập bị chấm dứt</translation>
+    </message>
+    <message id="settings_debug">
+        <source>Debug</source>
+        <translation>Gỡ lỗi</translation>
     </message>
     <message id="settings_language">
         <source>Language</source>
@@ -3819,6 +3859,14 @@ Thế Cờ</translation>
         <source>You</source>
         <translation>Chính bạn</translation>
     </message>
+    <message id="studio_image_load_failed">
+        <source>Failed to load image</source>
+        <translation>Không tải được ảnh</translation>
+    </message>
+    <message id="studio_title">
+        <source>Studio</source>
+        <translation>Studio</translation>
+    </message>
     <message id="telemetry_account">
         <source>Account</source>
         <translation>Tài khoản</translation>
@@ -3931,6 +3979,38 @@ Thế Cờ</translation>
         <source>We&apos;re always listening</source>
         <translation>Chúng tôi luôn lắng nghe bạn</translation>
     </message>
+    <message id="theme_demo_body">
+        <source>Body Text - Lorem ipsum dolor sit amet</source>
+        <translation>Văn bản - Lorem ipsum dolor sit amet</translation>
+    </message>
+    <message id="theme_demo_caption">
+        <source>Caption Text</source>
+        <translation>Chú thích</translation>
+    </message>
+    <message id="theme_demo_example">
+        <source>Theme Example</source>
+        <translation>Ví dụ giao diện</translation>
+    </message>
+    <message id="theme_demo_heading">
+        <source>Heading Text</source>
+        <translation>Tiêu đề</translation>
+    </message>
+    <message id="theme_demo_input">
+        <source>Input Field</source>
+        <translation>Ô nhập</translation>
+    </message>
+    <message id="theme_demo_outlined_button">
+        <source>Outlined Button</source>
+        <translation>Nút viền</translation>
+    </message>
+    <message id="theme_demo_primary_button">
+        <source>Primary Button</source>
+        <translation>Nút chính</translation>
+    </message>
+    <message id="theme_demo_text_button">
+        <source>Text Button</source>
+        <translation>Nút chữ</translation>
+    </message>
     <message id="time_mode_1">
         <source>Bullet</source>
         <translation>Siêu chớp</translation>
@@ -3958,86 +4038,6 @@ Thế Cờ</translation>
     <message id="variant_hidden">
         <source>Upturned Xiangqi</source>
         <translation>Cờ úp</translation>
-    </message>
-    <message id="history_card_opponent_elo">
-        <source>ELO: %1</source>
-        <translation>ELO: %1</translation>
-    </message>
-    <message id="settings_debug">
-        <source>Debug</source>
-        <translation>Gỡ lỗi</translation>
-    </message>
-    <message id="board_demo_title">
-        <source>Xiangqi V2 Wood Board</source>
-        <translation>Bàn cờ gỗ Xiangqi V2</translation>
-    </message>
-    <message id="board_demo_red_side">
-        <source>Red side</source>
-        <translation>Bên Đỏ</translation>
-    </message>
-    <message id="board_demo_black_side">
-        <source>Black side</source>
-        <translation>Bên Đen</translation>
-    </message>
-    <message id="library_score_sheet_fen">
-        <source>FEN: %1</source>
-        <translation>FEN: %1</translation>
-    </message>
-    <message id="studio_title">
-        <source>Studio</source>
-        <translation>Studio</translation>
-    </message>
-    <message id="studio_image_load_failed">
-        <source>Failed to load image</source>
-        <translation>Không tải được ảnh</translation>
-    </message>
-    <message id="common_versus">
-        <source>vs</source>
-        <translation>vs</translation>
-    </message>
-    <message id="theme_demo_example">
-        <source>Theme Example</source>
-        <translation>Ví dụ giao diện</translation>
-    </message>
-    <message id="theme_demo_primary_button">
-        <source>Primary Button</source>
-        <translation>Nút chính</translation>
-    </message>
-    <message id="theme_demo_outlined_button">
-        <source>Outlined Button</source>
-        <translation>Nút viền</translation>
-    </message>
-    <message id="theme_demo_text_button">
-        <source>Text Button</source>
-        <translation>Nút chữ</translation>
-    </message>
-    <message id="theme_demo_heading">
-        <source>Heading Text</source>
-        <translation>Tiêu đề</translation>
-    </message>
-    <message id="theme_demo_body">
-        <source>Body Text - Lorem ipsum dolor sit amet</source>
-        <translation>Văn bản - Lorem ipsum dolor sit amet</translation>
-    </message>
-    <message id="theme_demo_caption">
-        <source>Caption Text</source>
-        <translation>Chú thích</translation>
-    </message>
-    <message id="theme_demo_input">
-        <source>Input Field</source>
-        <translation>Ô nhập</translation>
-    </message>
-    <message id="notice_demo_title">
-        <source>Notice Demo</source>
-        <translation>Thử thông báo</translation>
-    </message>
-    <message id="chat_system_mark">
-        <source>QD-H</source>
-        <translation>QD-H</translation>
-    </message>
-    <message id="common_versus_caps">
-        <source>VS</source>
-        <translation>VS</translation>
     </message>
 </context>
 </TS>
