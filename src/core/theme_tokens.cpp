@@ -493,6 +493,15 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
              {{{0xFFFF5252}, {0xFFEF4444}, {0xFF7A2E24}, {0xFFFF5252}, {0xFFEF4444}, {0xFFE06C5C}}}},
             {Tk::analysisBlackInk, "analysisBlackInk",
              {{{0xFF22D3EE}, {0xFF2D6A4F}, {0xFF3E2D20}, {0xFF22D3EE}, {0xFF2D6A4F}, {0xFFD9C3A5}}}},
+            lightDark(Tk::screenTitleTop, "screenTitleTop", {0xFFFFF8E7}, {0xFF3A2518}),
+            lightDark(Tk::screenTitleFoot, "screenTitleFoot", {0xFFF3E2BE}, {0xFF22150D}),
+            lightDark(Tk::screenTitleEdge, "screenTitleEdge", {0xFFA47148}, {0xFFD4A843, 0.6f}),
+            lightDark(Tk::screenTitleInk, "screenTitleInk", {0xFF22150D}, {0xFFF5F0E8}),
+            lightDark(Tk::screenTitleActionFill, "screenTitleActionFill", {0xFFEBD6AC}, {0xFF000000, 71 / 255.f}),
+            lightDark(Tk::screenTitleActionPressed, "screenTitleActionPressed", {0xFFDCC18F}, {0xFF000000, 71 / 255.f}),
+            lightDark(Tk::screenTitleActionEdge, "screenTitleActionEdge", {0xFF8B5E34}, {0xFFD4A843}),
+            lightDark(Tk::screenTitleActionInk, "screenTitleActionInk", {0xFF4A2C17}, {0xFFE8C96A}),
+            anyTheme(Tk::currentLineMark, "currentLineMark", {0xFF22A35A}),
             lightDark(Tk::shareSurface, "shareSurface", {0xFFF3E8D3}, {0xFF241710}),
             lightDark(Tk::shareEdge, "shareEdge", {0xFFFAF3E6}, {0xFF3A271A}),
             lightDark(Tk::shareBottom, "shareBottom", {0xFFEBDAC0}, {0xFF1A100B}),
@@ -618,6 +627,11 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::analysisRedInk: case Tk::analysisBlackInk: case Tk::shareInk: case Tk::shareMuted: case Tk::shareOnGold:
     case Tk::statisticsLabel: case Tk::statisticsEloFlatInk: case Tk::statisticsNoteInk:
         return TokenUse::ink;
+    case Tk::screenTitleInk: return TokenUse::ink;
+    case Tk::screenTitleActionInk: return TokenUse::ink;
+    case Tk::currentLineMark: return TokenUse::ink;
+    case Tk::screenTitleEdge: return TokenUse::line;
+    case Tk::screenTitleActionEdge: return TokenUse::line;
     case Tk::statisticsWinsSlice: case Tk::statisticsAccuracy: return TokenUse::ink;
     case Tk::statisticsOpening: case Tk::statisticsMiddlegame: case Tk::statisticsEndgame: return TokenUse::ink;
     case Tk::statisticsMistake: case Tk::statisticsBrilliant: return TokenUse::ink;

@@ -288,6 +288,10 @@ enum class ThemeToken {
     recordsStyleTitle, recordsStyleSheetTitle,
     // The analysis page's ground, and the sides' names on it (lightened in the dark classic style).
     analysisGroundTop, analysisGroundFoot, analysisRedInk, analysisBlackInk,
+    // The information screens' title card (parchment, or the sheets' wood in the dark theme): its ends, edge and
+    // title, its action button's fill, pressed fill, edge and glyph; the green check of the line a menu shows.
+    screenTitleTop, screenTitleFoot, screenTitleEdge, screenTitleInk, screenTitleActionFill, screenTitleActionPressed,
+    screenTitleActionEdge, screenTitleActionInk, currentLineMark,
     // The share sheet: its surface, raised edge and foot, gold, inks and the ink on gold; a friend online.
     shareSurface, shareEdge, shareBottom, shareGold, shareInk, shareMuted, shareOnGold, shareOnline,
     // The statistics pages: win, draw and no result, the profile parchment's label brown, gold and green,

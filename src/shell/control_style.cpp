@@ -310,14 +310,14 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     painter->setPen(Qt::NoPen);
     painter->setBrush(trackColor(palette, enabled));
     painter->drawRoundedRect(line, thick / 2, thick / 2);
-    // The part from the minimum up to the handle in the accent.
-    const bool upsideDown = slider->upsideDown != (!horizontal);
+    // The part from the minimum up to the handle in the accent. Qt marks an upright slider upside down when
+    // its minimum is at the foot, as it is unless inverted.
     QRectF filled = line;
     if (horizontal) {
-        if (upsideDown) filled.setLeft(handle.center().x());
+        if (slider->upsideDown) filled.setLeft(handle.center().x());
         else filled.setRight(handle.center().x());
     } else {
-        if (upsideDown) filled.setTop(handle.center().y());
+        if (slider->upsideDown) filled.setTop(handle.center().y());
         else filled.setBottom(handle.center().y());
     }
     painter->setBrush(onColor(palette, enabled));
@@ -329,8 +329,11 @@ void ControlStyle::drawComplexControl(ComplexControl control, const QStyleOption
     }
     const qreal d = std::min<qreal>(kHandle, std::min(handle.width(), handle.height()));
     const QRectF knob(handle.center().x() - d / 2, handle.center().y() - d / 2, d, d);
-    painter->setBrush(controlToken(ThemeToken::sliderShadow));
-    painter->drawEllipse(knob.translated(0, 1));
+    // A disabled knob lies flat: no shadow showing through its faded disc.
+    if (enabled) {
+        painter->setBrush(controlToken(ThemeToken::sliderShadow));
+        painter->drawEllipse(knob.translated(0, 1));
+    }
     painter->setBrush(onColor(palette, enabled));
     painter->drawEllipse(knob);
     const bool active = slider->activeSubControls & SC_SliderHandle && option->state & (State_MouseOver | State_Sunken);

@@ -160,6 +160,16 @@ QString signInKinds(const AppColors& c) {
                       css(c.isDark() ? T::gold : T::sheetAccentInk));
     return sheet;
 }
+
+// The move list's strip scrolls sideways under a thin gold bar, like its rows' upright one.
+QString moveListStripBar() {
+    const QColor gold = withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::gold), 0.55);
+    return QStringLiteral("QScrollArea#moveList QScrollBar:horizontal { background: transparent; height: 6px;"
+                          " margin: 0 6px 1px 6px; }\n"
+                          "QScrollArea#moveList QScrollBar::handle:horizontal { background: %1; border-radius: 3px;"
+                          " min-width: 32px; }\n")
+        .arg(gold.name(QColor::HexArgb));
+}
 }  // namespace
 
 QString styleSheet(const AppColors& c) {
@@ -233,6 +243,7 @@ QString styleSheet(const AppColors& c) {
                             "[thinGoldBars=\"true\"] QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
                             " min-height: 32px; }\n")
                  .arg(css(gold));
+    sheet += moveListStripBar();
     return sheet;
 }
 

@@ -74,6 +74,7 @@ private slots:
                  {ThemeToken::analysisRedInk, royal, "#FF5252", "#FF5252"},
                  {ThemeToken::analysisBlackInk, jade, "#2D6A4F", "#2D6A4F"},
                  {ThemeToken::analysisBlackInk, royal, "#22D3EE", "#22D3EE"},
+                 {ThemeToken::screenTitleInk, classic, "#22150D", "#F5F0E8"},
                  {ThemeToken::noticeGreen, classic, "#4CAF50", "#4CAF50"},
                  {ThemeToken::noticeRed, classic, "#F44336", "#F44336"},
                  {ThemeToken::socialRed, classic, "#C0392B", "#C0392B"},
@@ -157,6 +158,8 @@ private slots:
                                      ThemeToken::socialOwn, ThemeToken::signInField, ThemeToken::loginField, ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
         // The dimming over the player card's pattern.
         veils << ThemeToken::playerCardDim;
+        // The title card's rim and its button's fills, laid over the card's wood in the dark theme.
+        veils << ThemeToken::screenTitleEdge << ThemeToken::screenTitleActionFill << ThemeToken::screenTitleActionPressed;
         // A line laid over the live games' filter bar.
         const QSet<ThemeToken> lineVeils{ThemeToken::liveChipBarEdge, ThemeToken::socialCard, ThemeToken::socialBorder, ThemeToken::socialField, ThemeToken::socialFormField,
                                      ThemeToken::socialOwn};

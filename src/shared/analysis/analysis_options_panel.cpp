@@ -23,7 +23,6 @@ namespace pelvaro {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 int nearest(double value) { return int(std::lround(value)); }
 
 // The Analyze button: icon and text, or a turning ring while busy.
@@ -196,16 +195,11 @@ void AnalysisOptionsPanel::refresh() {
     const AppVisualStyle style = moveListStyleOf(this);
     const QColor accent = moveListAccent(style);
     const QColor text = styleTextColor(style);
-    icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(accent)));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
-    count_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(moveListAccentText(style))));
-    slider_->setStyleSheet(
-        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                       "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                       "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -6px 0; border-radius: 8px;"
-                       " background: %2; }"
-                       "QSlider::sub-page:horizontal:disabled, QSlider::handle:horizontal:disabled { background: %3; }")
-            .arg(css(withOpacity(accent, 0.22)), css(accent), css(withOpacity(accent, 0.4))));
+    setTextColour(icon_, accent);
+    setTextColour(title_, text);
+    setTextColour(count_, moveListAccentText(style));
+    // The app's slider in the move list's accent: a faint track, the knob solid (faded while it analyses).
+    useSheetControlColors(slider_, accent, accent, QColor(Qt::transparent));
     {
         const QSignalBlocker block(slider_);
         slider_->setValue(analysisSliderValue(params_.value));

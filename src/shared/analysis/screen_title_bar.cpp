@@ -1,7 +1,6 @@
 #include "shared/analysis/screen_title_bar.h"
 
 #include "shared/analysis/analysis_options_panel.h"
-#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -28,12 +27,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
         QRadialGradient g(r.center() - QPointF(r.width() / 5, r.height() / 5), r.width() * 0.75);
-        g.setColorAt(0, QColor(0xB3261E));
-        g.setColorAt(1, QColor(0x5E0F0B));
+        // A crimson medal with a gold rim and a cream figure, alike in both themes.
+        g.setColorAt(0, fixedRole(ThemeToken::errorDeep));
+        g.setColorAt(1, fixedRole(ThemeToken::hubCrimsonEnd));
         p.setBrush(g);
-        p.setPen(QPen(QColor(0xD4A843), 2.4));
+        p.setPen(QPen(fixedRole(ThemeToken::gold), 2.4));
         p.drawEllipse(r);
-        p.setPen(QColor(0xFFF3D6));
+        p.setPen(fixedRole(ThemeToken::hubCream));
         p.setFont(AppFonts::iconFont(r.width() * 0.55));
         p.drawText(r, Qt::AlignCenter, iconGlyph(MaterialIcon::personRounded));
     }
@@ -48,16 +48,11 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const SheetLook look = sheetLook(this);
-        if (look.dark) {
-            p.setBrush(isDown() ? look.track.darker(130) : look.track);
-            p.setPen(QPen(look.edge, 1.2));
-        } else {
-            p.setBrush(isDown() ? QColor(0xDCC18F) : QColor(0xEBD6AC));
-            p.setPen(QPen(QColor(0x8B5E34), 1.2));
-        }
+        auto role = [this](ThemeToken t) { return themeTokenOf(this, t); };
+        p.setBrush(role(isDown() ? ThemeToken::screenTitleActionPressed : ThemeToken::screenTitleActionFill));
+        p.setPen(QPen(role(ThemeToken::screenTitleActionEdge), 1.2));
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-        p.setPen(look.dark ? look.accentInk : QColor(0x4A2C17));
+        p.setPen(role(ThemeToken::screenTitleActionInk));
         p.setFont(AppFonts::iconFont(22));
         p.drawText(rect(), Qt::AlignCenter, iconGlyph(0xE8B8));
     }
@@ -102,9 +97,7 @@ ScreenTitleBar::ScreenTitleBar(QString title, std::function<void()> onAction, QW
 
 // The parchment card in the light theme, the sheets' wood in the dark one.
 void ScreenTitleBar::restyle() {
-    const SheetLook look = sheetLook(this);
-    label_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                              .arg(look.dark ? look.title.name() : QStringLiteral("#22150D")));
+    setInk(label_, ThemeToken::screenTitleInk);
     update();
 }
 
@@ -139,15 +132,14 @@ void ScreenTitleBar::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(2, 1, -2, -4);
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(60, 30, 10, 14 * (4 - i)));
+        p.setBrush(fixedRole(ThemeToken::libraryGameCardShadow, 14 * (4 - i) / 255.));
         p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 20 + i, 20 + i);
     }
-    const SheetLook look = sheetLook(this);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, look.dark ? look.fill : QColor(0xFFF8E7));
-    g.setColorAt(1, look.dark ? look.fillEnd : QColor(0xF3E2BE));
+    g.setColorAt(0, themeTokenOf(this, ThemeToken::screenTitleTop));
+    g.setColorAt(1, themeTokenOf(this, ThemeToken::screenTitleFoot));
     p.setBrush(g);
-    p.setPen(QPen(look.dark ? withOpacity(look.edge, 0.6) : QColor(0xA47148), 1));
+    p.setPen(QPen(themeTokenOf(this, ThemeToken::screenTitleEdge), 1));
     p.drawRoundedRect(r, 20, 20);
 }
 

@@ -28,8 +28,6 @@ namespace pelvaro {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-const QColor kDeleteRed(0xD32F2F);
 
 bool isVietnameseTable() {
     const AppLocalizations* table = AppLocalizations::current();
@@ -80,7 +78,8 @@ private:
     bool current_;
 };
 
-QToolButton* iconButton(uint icon, const QColor& color, QWidget* parent, const char* name) {
+// A round glyph button in an ink role, tinted with its ink under the pointer.
+QToolButton* iconButton(uint icon, ThemeToken ink, QWidget* parent, const char* name) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(iconGlyph(icon));
@@ -88,10 +87,21 @@ QToolButton* iconButton(uint icon, const QColor& color, QWidget* parent, const c
     b->setFixedSize(30, 30);
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 15px; background: transparent; }"
-                                    "QToolButton:hover { background: %2; }")
-                         .arg(css(color), css(withOpacity(color, 0.14))));
+    setInk(b, ink);
+    SurfaceRoles roles{ink, ink, std::nullopt, 15, 0, 0};
+    roles.hoverFill = ink;
+    roles.hoverFillOpacity = 0.14;
+    setSurface(b, roles);
     return b;
+}
+
+// The dialog's inks by the move list's style, which a theme change may turn (the dark theme's walnut).
+void paintDeleteDialogInks(QWidget* parent, QLabel* title, QLabel* message, QPushButton* cancel) {
+    const AppVisualStyle style = moveListStyleOf(parent);
+    const QColor ink = styleTextColor(style);
+    setTextColour(title, ink);
+    setTextColour(message, withOpacity(ink, 0.85));
+    setTextColour(cancel, moveListAccentText(style));
 }
 
 // The confirmation over the sheet.
@@ -102,37 +112,33 @@ public:
         : QWidget(parent) {
         setObjectName(QStringLiteral("deleteBranchDialog"));
         setAttribute(Qt::WA_TranslucentBackground);
-        const SheetLook look = sheetLook(parent);
-        const QColor text = look.ink;
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(22, 20, 22, 16);
         column->setSpacing(12);
         auto* title = new QLabel(deleteBranchTitle(vi), this);
         title->setObjectName(QStringLiteral("deleteBranchTitle"));
         title->setFont(AppFonts::textFont(17, QFont::Bold));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(text)));
         auto* message = new QLabel(deleteBranchMessage(name, vi), this);
         message->setObjectName(QStringLiteral("deleteBranchMessage"));
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setFont(AppFonts::textFont(14));
-        message->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(text, 0.85))));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto* cancel = new QPushButton(translatedText(/*% "Cancel" */ QT_TRID_NOOP("common_cancel"), vi), this);
         cancel->setObjectName(QStringLiteral("deleteBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
-        cancel->setFlat(true);
         cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
-        cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
-                                  .arg(css(look.accentInk)));
+        setSurface(cancel, {ThemeToken::sheetAccentInk, ThemeToken::sheetAccentInk, std::nullopt, 0, 0, 0,
+                            QMargins(14, 8, 14, 8)});
         auto* confirm = new QPushButton(deleteBranchTitle(vi), this);
         confirm->setObjectName(QStringLiteral("deleteBranchConfirm"));
         confirm->setCursor(Qt::PointingHandCursor);
         confirm->setFont(AppFonts::textFont(14, QFont::Bold));
-        confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 10px;"
-                                              " padding: 8px 16px; } QPushButton:pressed { background: %2; }")
-                                   .arg(css(kDeleteRed), css(kDeleteRed.darker(120))));
+        setInk(confirm, ThemeToken::onScheme);
+        SurfaceRoles red{ThemeToken::socialDanger, ThemeToken::socialDanger, std::nullopt, 10, -1, 0, QMargins(16, 8, 16, 8)};
+        red.pressedFill = ThemeToken::errorDeep;
+        setSurface(confirm, red);
         connect(cancel, &QPushButton::clicked, this, [onCancel] { onCancel(); });
         connect(confirm, &QPushButton::clicked, this, [onConfirm] { onConfirm(); });
         buttons->addWidget(cancel);
@@ -140,18 +146,13 @@ public:
         column->addWidget(title);
         column->addWidget(message);
         column->addLayout(buttons);
+        paintDeleteDialogInks(parent, title, message, cancel);
         followLookAndLanguage(this, [parent, title, message, cancel, confirm, name] {
-            // A theme change may turn the style (the dark theme's walnut): the inks follow.
-            const AppVisualStyle style = moveListStyleOf(parent);
-            const QColor ink = styleTextColor(style);
-            title->setStyleSheet(QStringLiteral("color: %1;").arg(css(ink)));
-            message->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(ink, 0.85))));
-            cancel->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 14px; background: transparent; }")
-                                      .arg(css(moveListAccentText(style))));
+            paintDeleteDialogInks(parent, title, message, cancel);
             const bool now = isVietnameseTable();
             title->setText(deleteBranchTitle(now));
             message->setText(deleteBranchMessage(name, now));
-            cancel->setText(now ? QStringLiteral("Hủy") : QStringLiteral("Cancel"));
+            cancel->setText(translatedText(/*% "Cancel" */ QT_TRID_NOOP("common_cancel"), now));
             confirm->setText(deleteBranchTitle(now));
         });
     }
@@ -220,8 +221,6 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     // Each opening starts with the whole tree unfolded.
     if (actions_.variations)
         for (const AnalysisVariation& v : actions_.variations()) expanded_.insert(v.id, true);
-    const SheetLook look = sheetLook(parent ? parent : this);
-    const QColor accent = look.accentInk;
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 12, 14);
     column->setSpacing(10);
@@ -229,14 +228,18 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     header->setSpacing(10);
     auto* icon = new QLabel(iconGlyph(MaterialIcon::callSplitRounded), this);
     icon->setFont(AppFonts::iconFont(22));
-    icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(accent)));
+    setInk(icon, ThemeToken::sheetAccentInk);
     auto* title = new QLabel(branchSheetTitle(vietnamese()), this);
     title->setObjectName(QStringLiteral("branchSheetTitle"));
     title->setFont(AppFonts::textFont(17, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(css(look.title)));
-    auto* closeButton = iconButton(MaterialIcon::closeRounded, look.closeInk, this, "branchSheetClose");
-    closeButton->setStyleSheet(closeButton->styleSheet() +
-                               QStringLiteral("QToolButton { background: %1; }").arg(css(withOpacity(accent, 0.14))));
+    setInk(title, ThemeToken::sheetTitle);
+    auto* closeButton = iconButton(MaterialIcon::closeRounded, ThemeToken::sheetCloseInk, this, "branchSheetClose");
+    // A disc of the gold tint at rest, the close ink's under the pointer.
+    closeButton->setAutoRaise(false);
+    SurfaceRoles disc{ThemeToken::sheetAccentInk, ThemeToken::sheetAccentInk, std::nullopt, 15, 0.14, 0};
+    disc.hoverFill = ThemeToken::sheetCloseInk;
+    disc.hoverFillOpacity = 0.14;
+    setSurface(closeButton, disc);
     connect(closeButton, &QToolButton::clicked, this, &VariationBranchSheet::close);
     header->addWidget(icon);
     header->addWidget(title, 1);
@@ -245,7 +248,6 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     useThinScrollBars(scroll_);
     list_ = new QWidget;
     listLayout_ = new QVBoxLayout(list_);
@@ -253,16 +255,8 @@ VariationBranchSheet::VariationBranchSheet(BranchActions actions, QWidget* paren
     listLayout_->setSpacing(6);
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
-    followLookAndLanguage(this, [this, title, icon, closeButton] {
-        // A theme change turns the sheet's inks with it.
-        const SheetLook now = sheetLook(this);
-        closeButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; border-radius: 15px; background: %2; }"
-                                                  "QToolButton:hover { background: %3; }")
-                                       .arg(css(now.closeInk), css(withOpacity(now.accentInk, 0.14)),
-                                            css(withOpacity(now.closeInk, 0.14))));
+    followLookAndLanguage(this, [this, title] {
         title->setText(branchSheetTitle(vietnamese()));
-        title->setStyleSheet(QStringLiteral("color: %1;").arg(css(now.title)));
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(now.accentInk)));
         rebuild();
     });
 }
@@ -271,7 +265,7 @@ VariationBranchSheet* VariationBranchSheet::open(QWidget* host, BranchActions ac
     QWidget* win = host->window();
     auto* sheet = new VariationBranchSheet(std::move(actions), win);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 77);
+    options.barrier = fixedRole(ThemeToken::shadow, 77 / 255.);
     options.label = QStringLiteral("branch_sheet");
     auto* layer = new ModalLayer(win, sheet, options);
     layer->open();
@@ -298,9 +292,6 @@ void VariationBranchSheet::rebuild() {
         }
         delete item;
     }
-    const SheetLook look = sheetLook(this);
-    const QColor accent = look.accentInk;
-    const QColor text = look.ink;
     for (const BranchSheetRow& row : rows_) {
         const QString id = row.id;
         auto* w = new BranchRowWidget([this, id] { tapRow(id); }, row.isCurrent, list_);
@@ -310,7 +301,7 @@ void VariationBranchSheet::rebuild() {
         line->setSpacing(6);
         if (row.hasChildren) {
             auto* fold = iconButton(row.expanded ? MaterialIcon::expandMoreRounded : MaterialIcon::chevronRightRounded,
-                                    text, w, "branchFold");
+                                    ThemeToken::sheetInk, w, "branchFold");
             fold->setFixedSize(18, 30);
             connect(fold, &QToolButton::clicked, this, [this, id] { toggleExpanded(id); });
             line->addWidget(fold);
@@ -319,19 +310,20 @@ void VariationBranchSheet::rebuild() {
         }
         auto* icon = new QLabel(iconGlyph(row.isMain ? MaterialIcon::accountTreeRounded : MaterialIcon::callSplitRounded), w);
         icon->setFont(AppFonts::iconFont(18));
-        icon->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : withOpacity(text, 0.75))));
+        if (row.isCurrent) setInk(icon, ThemeToken::sheetAccentInk);
+        else setInk(icon, ThemeToken::sheetInk, 0.75);
         line->addWidget(icon);
         auto* name = new QLabel(branchDisplayName(row.name, vietnamese()), w);
         name->setObjectName(QStringLiteral("branchName"));
         name->setTextFormat(Qt::PlainText);
         name->setFont(AppFonts::textFont(14, row.isCurrent ? QFont::ExtraBold : QFont::Medium));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(row.isCurrent ? accent : text)));
+        setInk(name, row.isCurrent ? ThemeToken::sheetAccentInk : ThemeToken::sheetInk);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(name, 1);
         if (!row.isMain) {
-            auto* rename = iconButton(MaterialIcon::editRounded, accent, w, "branchRename");
+            auto* rename = iconButton(MaterialIcon::editRounded, ThemeToken::sheetAccentInk, w, "branchRename");
             connect(rename, &QToolButton::clicked, this, [this, id] { renameRow(id); });
-            auto* remove = iconButton(MaterialIcon::deleteOutlineRounded, kDeleteRed, w, "branchDelete");
+            auto* remove = iconButton(MaterialIcon::deleteOutlineRounded, ThemeToken::socialDanger, w, "branchDelete");
             connect(remove, &QToolButton::clicked, this, [this, id] { requestDelete(id); });
             line->addWidget(rename);
             line->addWidget(remove);

@@ -43,8 +43,6 @@ namespace {
 // Layout units of these views in the app's design units.
 qreal u(qreal v) { return sr(v * 2.2); }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-
 AppVisualStyle styleOf(const QObject* view) { return moveListStyleOf(view); }
 
 }  // namespace
@@ -308,12 +306,8 @@ MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(par
     scroll_->setObjectName(QStringLiteral("moveList"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(false);
-    scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Its ground and gold bars (the strip's thin one too) come from the application's sheet.
     useThinScrollBars(scroll_);
-    scroll_->setStyleSheet(scroll_->styleSheet() +
-                           QStringLiteral("QScrollBar:horizontal { background: transparent; height: 6px; margin: 0 6px 1px 6px; }"
-                                          "QScrollBar::handle:horizontal { background: rgba(212,168,67,0.55);"
-                                          " border-radius: 3px; min-width: 32px; }"));
     canvas_ = new MoveListCanvas(this);
     scroll_->setWidget(canvas_);
     scroll_->viewport()->installEventFilter(this);
@@ -372,7 +366,7 @@ void MoveHistoryPanel::setParams(Params params) {
     QFont italic = AppFonts::textFont(u(13));
     italic.setItalic(true);
     empty_->setFont(italic);
-    empty_->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(colors.number, 0.7))));
+    setTextColour(empty_, withOpacity(colors.number, 0.7));
     empty_->setVisible(n == 0);
     scroll_->setHorizontalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
@@ -424,17 +418,18 @@ void MoveHistoryPanel::rebuildHeader() {
         title_ = new QLabel(moveListTitle(vietnamese()), header_);
         title_->setObjectName(QStringLiteral("moveListTitle"));
         title_->setFont(AppFonts::textFont(u(14), QFont::Bold));
-        title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
+        setTextColour(title_, text);
         badge_ = new QLabel(header_);
         badge_->setObjectName(QStringLiteral("moveCountBadge"));
         badge_->setFont(AppFonts::textFont(u(11.5), QFont::DemiBold));
-        badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
-                                             " padding: %5px %6px;")
-                                  .arg(css(text), css(withOpacity(colors.accent, 0.18)),
-                                       css(withOpacity(colors.accent, 0.5)))
-                                  .arg(int(u(9)))
-                                  .arg(int(u(1.5)))
-                                  .arg(int(u(8))));
+        setTextColour(badge_, text);
+        // The padding holds the 1 px border and a framed label's indent of half an "x" (one pixel more
+        // after the text), as the box model gave it.
+        const int across = int(u(8)) + 1 + QFontMetrics(badge_->font()).horizontalAdvance(u'x') / 2;
+        const int down = int(u(1.5)) + 1;
+        setSurface(badge_, {ThemeToken::styleAccent, ThemeToken::styleAccent, std::nullopt, qreal(int(u(9))), -1, -1,
+                            QMargins(across, down, across + 1, down)});
+        setSurfaceColours(badge_, {withOpacity(colors.accent, 0.18), QColor(), QColor(), withOpacity(colors.accent, 0.5)});
         row->addWidget(title_);
         row->addStretch(1);
         row->addWidget(badge_);
@@ -469,19 +464,15 @@ void MoveHistoryPanel::rebuildHeader() {
             intervalSlider_->setObjectName(QStringLiteral("autoplaySlider"));
             intervalSlider_->setRange(0, 9);
             intervalSlider_->setPageStep(1);
-            intervalSlider_->setStyleSheet(
-                QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                               "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                               "QSlider::handle:horizontal { width: 14px; height: 14px; margin: -5px 0; border-radius: 7px;"
-                               " background: %2; }")
-                    .arg(css(withOpacity(colors.accent, 0.25)), css(colors.accent)));
+            // The app's slider in the list's accent: a faint track, the knob solid.
+            useSheetControlColors(intervalSlider_, colors.accent, colors.accent, QColor(Qt::transparent));
             connect(intervalSlider_, &QSlider::valueChanged, this,
                     [this](int step) { setAutoplayInterval(autoplaySecondsForStep(step)); });
             intervalLabel_ = new QLabel(header_);
             intervalLabel_->setObjectName(QStringLiteral("autoplayInterval"));
             intervalLabel_->setFont(AppFonts::textFont(u(12.5), QFont::Bold));
             intervalLabel_->setMinimumWidth(int(u(36)));
-            intervalLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
+            setTextColour(intervalLabel_, text);
             second->addWidget(playButton_);
             second->addWidget(intervalSlider_, 1);
             second->addWidget(intervalLabel_);
@@ -496,14 +487,15 @@ void MoveHistoryPanel::rebuildHeader() {
     counter_->setAlignment(Qt::AlignCenter);
     counter_->setFont(AppFonts::textFont(u(13), QFont::Bold));
     counter_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    counter_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(text)));
+    setTextColour(counter_, text);
     row->addWidget(counter_);
     row->addWidget(button(MaterialIcon::chevronRight, MoveNavigation::next, "moveNext"));
     row->addWidget(button(MaterialIcon::lastPage, MoveNavigation::last, "moveLast"));
     if (params_.showAutoplay && !params_.vertical) {
         auto* divider = new QWidget(header_);
         divider->setFixedSize(1, int(u(20)));
-        divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(withOpacity(colors.accent, 0.35))));
+        setSurface(divider, {ThemeToken::styleAccent, ThemeToken::styleAccent, std::nullopt, 0, -1, 0});
+        setSurfaceColours(divider, {withOpacity(colors.accent, 0.35)});
         row->addSpacing(int(u(3)));
         row->addWidget(divider);
         row->addSpacing(int(u(3)));

@@ -4,6 +4,7 @@
 #include "core/theme_controller.h"
 #include "shared/move_list/move_history_entry.h"
 #include "shared/move_list/move_list_analysis.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -22,7 +23,6 @@
 namespace pelvaro {
 
 namespace {
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 QColor onAccent(AppVisualStyle style) { return moveListOnAccent(style); }
 AppVisualStyle ownStyleOf(const QObject* view) {
     ProviderContainer* c = containerOf(view);
@@ -173,21 +173,18 @@ AutoplaySpeedPopup::AutoplaySpeedPopup(double seconds, std::function<void(double
     value_->setObjectName(QStringLiteral("autoplaySpeedValue"));
     value_->setAlignment(Qt::AlignCenter);
     value_->setFont(AppFonts::textFont(13, QFont::Bold));
-    value_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(ink)));
+    setTextColour(value_, ink);
     slider_ = new QSlider(Qt::Vertical, this);
     slider_->setObjectName(QStringLiteral("autoplaySpeedSlider"));
     slider_->setRange(0, 9);
     slider_->setPageStep(1);
     slider_->setFixedHeight(120);
-    slider_->setStyleSheet(QStringLiteral(
-        "QSlider::groove:vertical { width: 4px; background: %1; border-radius: 2px; }"
-        "QSlider::handle:vertical { height: 16px; width: 16px; margin: 0 -6px; border-radius: 8px; background: %2; }"
-        "QSlider::add-page:vertical { background: %2; border-radius: 2px; }")
-                               .arg(css(withOpacity(ink, 0.3)), css(ink)));
+    // The app's slider in the ink on the accent: a faint track, the knob solid.
+    useSheetControlColors(slider_, ink, ink, QColor(Qt::transparent));
     icon_ = new QLabel(iconGlyph(MaterialIcon::speedRounded), this);
     icon_->setAlignment(Qt::AlignCenter);
     icon_->setFont(AppFonts::iconFont(18));
-    icon_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(ink)));
+    setTextColour(icon_, ink);
     column->addWidget(value_);
     column->addWidget(slider_, 0, Qt::AlignHCenter);
     column->addWidget(icon_);
@@ -220,7 +217,7 @@ void AutoplaySpeedPopup::paintEvent(QPaintEvent*) {
     // A soft shadow above and around the card.
     for (int i = 3; i >= 1; --i) {
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 14 * (4 - i)));
+        p.setBrush(fixedRole(ThemeToken::shadow, 14 * (4 - i) / 255.));
         p.drawRoundedRect(r.adjusted(-i, -i - 1, i, i - 1), 12 + i, 12 + i);
     }
     p.setBrush(moveListAccent(style));

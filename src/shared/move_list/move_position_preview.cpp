@@ -20,7 +20,12 @@ namespace pelvaro {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+// The close disc: the ink on a faint round tint of itself.
+void paintCloseButton(QToolButton* close, const QColor& ink) {
+    setTextColour(close, ink);
+    setSurface(close, {ThemeToken::styleAccent, ThemeToken::styleAccent, std::nullopt, 11, -1, 0});
+    setSurfaceColours(close, {withOpacity(ink, 0.18)});
+}
 
 // The board box at 0.9 (width / height), centred in the space it is given.
 class AspectBox : public QWidget {
@@ -59,7 +64,7 @@ MovePositionPreview::MovePositionPreview(QList<MoveHistoryEntry> moves, int init
     top->setContentsMargins(10, 0, 4, 0);
     title_ = new QLabel(header_);
     title_->setFont(AppFonts::textFont(12, QFont::Bold));
-    title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(ink)));
+    setTextColour(title_, ink);
     top->addWidget(title_, 1);
     auto* close = new QToolButton(header_);
     close->setObjectName(QStringLiteral("previewClose"));
@@ -67,8 +72,7 @@ MovePositionPreview::MovePositionPreview(QList<MoveHistoryEntry> moves, int init
     close->setFont(AppFonts::iconFont(14));
     close->setFixedSize(22, 22);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 11px; }")
-                             .arg(css(ink), css(withOpacity(ink, 0.18))));
+    paintCloseButton(close, ink);
     connect(close, &QToolButton::clicked, this, &MovePositionPreview::close);
     top->addWidget(close);
     column->addWidget(header_);
@@ -102,7 +106,7 @@ MovePositionPreview::MovePositionPreview(QList<MoveHistoryEntry> moves, int init
     counter_ = new QLabel(navBar_);
     counter_->setAlignment(Qt::AlignCenter);
     counter_->setFont(AppFonts::textFont(12, QFont::Bold));
-    counter_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(ink)));
+    setTextColour(counter_, ink);
     nav->addWidget(counter_, 1);
     nav->addWidget(button(MaterialIcon::chevronRight, MoveNavigation::next));
     nav->addWidget(button(MaterialIcon::lastPage, MoveNavigation::last));
@@ -110,10 +114,9 @@ MovePositionPreview::MovePositionPreview(QList<MoveHistoryEntry> moves, int init
     // A theme change may turn the style (the dark theme's walnut): the inks follow.
     followLookAndLanguage(this, [this, parent, close] {
         const QColor now = moveListOnAccent(moveListStyleOf(parent ? parent : this));
-        title_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(now)));
-        counter_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(now)));
-        close->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 11px; }")
-                                 .arg(css(now), css(withOpacity(now, 0.18))));
+        setTextColour(title_, now);
+        setTextColour(counter_, now);
+        paintCloseButton(close, now);
         update();
     });
     showIndex();

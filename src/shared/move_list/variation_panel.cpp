@@ -5,6 +5,7 @@
 #include "shared/analysis/variation_branch_sheet.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/move_list/move_list_controls.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -19,8 +20,6 @@
 namespace pelvaro {
 
 namespace {
-
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // One menu row; a tap outside its pencil chooses it.
 class VariationMenuRow : public QWidget {
@@ -66,7 +65,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(3, 2, -3, -4);
         for (int i = 3; i >= 1; --i) {
             p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0, 0, 0, 12 * (4 - i)));
+            p.setBrush(fixedRole(ThemeToken::shadow, 12 * (4 - i) / 255.));
             p.drawRoundedRect(r.adjusted(-i, -i + 2, i, i + 2), 10 + i, 10 + i);
         }
         // Opaque, in the sheets' colours of the theme, over the board it opens on.
@@ -141,17 +140,18 @@ void VariationPanel::renameEntry(int k) {
 void VariationPanel::openMenu() {
     if (choices_.size() < 2) return;
     closeMenu();
-    const SheetLook look = sheetLook(this);
-    const QColor accent = look.accentInk;
-    // Red's moves in a red that reads on the sheet, Black's in its ink.
-    const QColor redInk = look.dark ? QColor(0xFF, 0x8A, 0x80)
-                                    : themeToken(Brightness::light, kAppVisualStyle, ThemeToken::styleRedSide);
-    const QColor text = look.ink;
     auto* card = new VariationMenuCard(window());
     card->setObjectName(QStringLiteral("variationMenu"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(7, 6, 7, 8);
     column->setSpacing(0);
+    // Each move's glyph and text, inked by its side in the theme the menu is drawn in.
+    struct SideInk {
+        QLabel* icon;
+        QLabel* move;
+        VariationMoveLabel label;
+    };
+    QList<SideInk> sideInks;
     for (int k = 0; k < choices_.size(); ++k) {
         const VariationChoice& c = choices_[k];
         auto* row = new VariationMenuRow(this, k, card);
@@ -162,22 +162,18 @@ void VariationPanel::openMenu() {
         auto* check = new QLabel(c.isCurrent ? iconGlyph(MaterialIcon::checkRounded) : QString(), row);
         check->setFixedWidth(16);
         check->setFont(AppFonts::iconFont(16));
-        check->setStyleSheet(QStringLiteral("color: #22A35A;"));
+        setInk(check, ThemeToken::currentLineMark);
         line->addWidget(check);
         if (c.isMainLine) {
             auto* main = new QLabel(iconGlyph(MaterialIcon::starBorderRounded), row);
             main->setFont(AppFonts::iconFont(14));
-            main->setStyleSheet(QStringLiteral("color: %1;").arg(css(accent)));
+            setInk(main, ThemeToken::sheetAccentInk);
             line->addWidget(main);
         }
         const VariationMoveLabel label = variationMoveLabel(c.moveText, c.moveIndex);
-        const QColor sideColor = label.side == Side::red ? redInk : text;
+        QLabel* icon = nullptr;
         if (label.piece) {
-            auto* icon = new QLabel(row);
-            const qreal dpr = devicePixelRatioF();
-            QImage img = tintedPieceGlyph(*label.piece, label.side, int(12 * dpr + 0.5), sideColor);
-            img.setDevicePixelRatio(dpr);
-            icon->setPixmap(QPixmap::fromImage(img));
+            icon = new QLabel(row);
             icon->setFixedSize(12, 12);
             line->addWidget(icon);
         }
@@ -188,14 +184,14 @@ void VariationPanel::openMenu() {
         mono.setFamilies({QStringLiteral("monospace"), AppFonts::textFamily(), AppFonts::cjkFamily()});
         mono.setStyleHint(QFont::Monospace);
         move->setFont(mono);
-        move->setStyleSheet(QStringLiteral("color: %1;").arg(css(sideColor)));
+        sideInks.append({icon, move, label});
         line->addWidget(move);
         line->addStretch(1);
         const AppLocalizations* table = AppLocalizations::current();
         auto* name = new QLabel(branchDisplayName(c.name, table && table->isVietnamese()), row);
         name->setTextFormat(Qt::PlainText);  // a user's name is never markup
         name->setFont(AppFonts::textFont(11));
-        name->setStyleSheet(QStringLiteral("color: %1;").arg(css(withOpacity(text, 0.7))));
+        setInk(name, ThemeToken::sheetInk, 0.7);
         line->addWidget(name);
         if (!c.isMainLine && onRename_) {
             auto* pencil = new QToolButton(row);
@@ -204,7 +200,10 @@ void VariationPanel::openMenu() {
             pencil->setFont(AppFonts::iconFont(14));
             pencil->setAutoRaise(true);
             pencil->setCursor(Qt::PointingHandCursor);
-            pencil->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 2px; }").arg(css(accent)));
+            setInk(pencil, ThemeToken::sheetAccentInk);
+            // No box in any state, 2 px round the glyph.
+            setSurface(pencil, {ThemeToken::sheetAccentInk, ThemeToken::sheetAccentInk, std::nullopt, 0, 0, 0,
+                                QMargins(2, 2, 2, 2)});
             QPointer<VariationPanel> self = this;
             connect(pencil, &QToolButton::clicked, row, [self, k] {
                 if (self) self->renameEntry(k);
@@ -213,6 +212,21 @@ void VariationPanel::openMenu() {
         }
         column->addWidget(row);
     }
+    const qreal dpr = devicePixelRatioF();
+    followLookAndLanguage(card, [card, sideInks, dpr] {
+        // Red's moves in a red that reads on the sheet, Black's in its ink.
+        const SheetLook look = sheetLook(card);
+        const QColor redInk = look.dark ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::crimsonInk)
+                                        : themeToken(Brightness::light, kAppVisualStyle, ThemeToken::styleRedSide);
+        for (const SideInk& ink : sideInks) {
+            const QColor colour = ink.label.side == Side::red ? redInk : look.ink;
+            setTextColour(ink.move, colour);
+            if (!ink.icon) continue;
+            QImage img = tintedPieceGlyph(*ink.label.piece, ink.label.side, int(12 * dpr + 0.5), colour);
+            img.setDevicePixelRatio(dpr);
+            ink.icon->setPixmap(QPixmap::fromImage(img));
+        }
+    });
     card->setMinimumWidth(220);
     card->adjustSize();
     overlay_ = new PopupOverlay(this, card);

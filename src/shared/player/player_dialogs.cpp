@@ -24,25 +24,26 @@ void showPlaceholderDialog(QWidget* context, const QString& name, const QStringL
     if (!context) return;
     auto* box = new QFrame();
     box->setObjectName(QStringLiteral("placeholderDialog"));
-    box->setStyleSheet(QStringLiteral("QFrame#placeholderDialog { background: #1A0E08; border: 1px solid rgba(212,168,67,0.5);"
-                                      " border-radius: %1px; } QLabel { color: #F5F0E8; background: transparent; }")
-                           .arg(int(sr(24))));
+    // Dark wood with a faint gold rim and ivory text, in either theme.
+    setSurface(box, {ThemeToken::darkBrownGround, ThemeToken::gold, std::nullopt, qreal(int(sr(24))), -1, 0.5});
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(int(sr(40)), int(sr(32)), int(sr(40)), int(sr(32)));
     auto* title = new QLabel(name, box);
     title->setObjectName(QStringLiteral("placeholderTitle"));
     title->setFont(AppFonts::textFont(sr(30), QFont::Bold));
+    setInk(title, ThemeToken::ivoryInk);
     column->addWidget(title);
     auto* body = new QLabel(lines.join(u'\n'), box);
     body->setObjectName(QStringLiteral("placeholderArgs"));
     body->setFont(AppFonts::textFont(sr(24)));
+    setInk(body, ThemeToken::ivoryInk);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(body);
     auto* ok = new QPushButton(QStringLiteral("OK"), box);
     ok->setProperty("filled", true);
     column->addWidget(ok, 0, Qt::AlignRight);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 128);
+    options.barrier = fixedRole(ThemeToken::shadow, 128 / 255.);
     options.label = QStringLiteral("placeholder_dialog");
     auto* layer = new ModalLayer(context, box, options);
     QPointer<ModalLayer> guard(layer);

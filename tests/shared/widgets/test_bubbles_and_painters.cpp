@@ -81,6 +81,46 @@ private slots:
         }
     }
 
+    // A slider's accent runs from its minimum to the knob: the left (right when inverted) of a lying
+    // one, the foot (head when inverted) of an upright one.
+    void slidersFillFromTheirMinimum_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<bool>("inverted");
+        QTest::newRow("lying") << int(Qt::Horizontal) << false;
+        QTest::newRow("lying inverted") << int(Qt::Horizontal) << true;
+        QTest::newRow("upright") << int(Qt::Vertical) << false;
+        QTest::newRow("upright inverted") << int(Qt::Vertical) << true;
+    }
+    void slidersFillFromTheirMinimum() {
+        QFETCH(int, orientation);
+        QFETCH(bool, inverted);
+        AppTheme::apply(*qApp, AppColors(Brightness::light));
+        const QColor accent = qApp->palette().color(QPalette::Highlight);
+        QSlider slider{Qt::Orientation(orientation)};
+        slider.setRange(0, 10);
+        slider.setValue(8);
+        slider.setInvertedAppearance(inverted);
+        const bool lying = orientation == Qt::Horizontal;
+        slider.resize(lying ? QSize(200, 28) : QSize(28, 200));
+        const QImage shot = slider.grab().toImage();
+        // Accent pixels along the slider from `from` to `to` (0 the left or the head, 1 the right or the foot).
+        const auto accentBetween = [&](qreal from, qreal to) {
+            int n = 0;
+            for (int along = int(from * 200); along < int(to * 200); ++along)
+                for (int across = 0; across < 28; ++across) {
+                    const QColor c = lying ? shot.pixelColor(along, across) : shot.pixelColor(across, along);
+                    n += qAbs(c.red() - accent.red()) + qAbs(c.green() - accent.green()) + qAbs(c.blue() - accent.blue()) < 24;
+                }
+            return n;
+        };
+        // The minimum's end: the left of a lying slider, the foot of an upright one, unless inverted.
+        const bool minimumFirst = lying != inverted;
+        const int nearMinimum = minimumFirst ? accentBetween(0.1, 0.5) : accentBetween(0.5, 0.9);
+        const int pastKnob = minimumFirst ? accentBetween(0.93, 1) : accentBetween(0, 0.07);
+        QVERIFY2(nearMinimum > 100, qPrintable(QString::number(nearMinimum)));
+        QCOMPARE(pastKnob, 0);
+    }
+
     void tailBubbleLimits() {
         const QRectF rect(0, 0, 200, 100);
         // Tail larger than the rectangle: the plain rectangle.
