@@ -702,6 +702,8 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::liveTileName: return TokenUse::ink;
     case Tk::liveTileRating: return TokenUse::ink;
     case Tk::thumbnailInk: return TokenUse::ink;
+    // A thumbnail's pieces are written as text on their discs.
+    case Tk::thumbnailPieceRed: case Tk::thumbnailPieceBlack: return TokenUse::ink;
     // The board's own art: drawn as it is in both themes, no ground or ink of the theme.
     case Tk::pieceClassicRedInk: case Tk::pieceClassicBlackInk: case Tk::pieceClassicDisc:
     case Tk::pieceWoodRedDisc: case Tk::pieceWoodBlackDisc: case Tk::pieceWoodRedInk: case Tk::pieceWoodBlackInk:
@@ -720,8 +722,7 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::pieceObsidianBlackLight: case Tk::pieceObsidianBlack: case Tk::pieceObsidianBlackEdge:
     case Tk::pieceObsidianRim: case Tk::pieceObsidianRimGold: case Tk::pieceObsidianRimMid:
     case Tk::pieceObsidianRimBright: case Tk::pieceObsidianInnerRing: case Tk::pieceObsidianRedInk:
-    case Tk::pieceObsidianBlackInk: case Tk::pieceHighlight: case Tk::thumbnailPieceRed:
-    case Tk::thumbnailPieceBlack: case Tk::thumbnailPieceDisc: case Tk::countBadgeGlowOnRed:
+    case Tk::pieceObsidianBlackInk: case Tk::pieceHighlight: case Tk::countBadgeGlowOnRed:
     case Tk::countBadgeGlowOnBlack: case Tk::countBadgeOnRed: case Tk::countBadgeOnBlack: case Tk::evaluationTrack:
     case Tk::evaluationEdge: case Tk::evaluationRed: case Tk::evaluationBlack: case Tk::woodDemoGround:
         return TokenUse::mark;

@@ -712,7 +712,6 @@ void SpectatorGameScreen::applyLook() {
 
 void SpectatorGameScreen::render() {
     const SpectatorGameScreenState& s = *state_;
-    const AppColors colors = AppColors::of(this);
     const SheetLook look = sheetLook(this);
     if (s._isLoading()) {
         body_->setCurrentWidget(connecting_);
@@ -728,8 +727,6 @@ void SpectatorGameScreen::render() {
         return;
     }
     body_->setCurrentWidget(game_);
-    // The mark's colour deepened on the light panel, lightened on the dark one.
-    const bool dark = colors.isDark();
     title_->setText(appTitle() + (s._isReplay() ? coloured(QStringLiteral(" Replay"), roleColour(this, T::replayMark))
                                                 : coloured(QStringLiteral(" Live"), roleColour(this, T::liveMark))));
     subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : /*% "Red" */ qtTrId("side_red")) +

@@ -2,6 +2,7 @@
 
 #include "core/container_scope.h"
 #include "core/scaling.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 
@@ -39,7 +40,7 @@ void showPlaceholderDialog(QWidget* context, const QString& name, const QStringL
     setInk(body, ThemeToken::ivoryInk);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(body);
-    auto* ok = new QPushButton(QStringLiteral("OK"), box);
+    auto* ok = keptText(new QPushButton(box), /*% "OK" */ QT_TRID_NOOP("common_ok"));
     ok->setProperty("filled", true);
     column->addWidget(ok, 0, Qt::AlignRight);
     ModalLayer::Options options;
