@@ -19,13 +19,13 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* line = new QLabel(this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
-    setInk(line, ThemeToken::inkOnDark);
+    setInk(line, ThemeToken::sheetBrightInk);
     setGroupFont(line, 16, QFont::DemiBold);
     row->addWidget(line, 1);
     countdown_ = new QLabel(this);
     countdown_->setObjectName("waitingCountdown");
-    setInk(countdown_, ThemeToken::inkOnDark);
-    setSurface(countdown_, {ThemeToken::inkOnDark, ThemeToken::inkOnDark, std::nullopt, 8, 0.1, 0, QMargins(8, 4, 8, 4)});
+    setInk(countdown_, ThemeToken::sheetBrightInk);
+    setSurface(countdown_, {ThemeToken::sheetBrightInk, ThemeToken::sheetBrightInk, std::nullopt, 8, 0.1, 0, QMargins(8, 4, 8, 4)});
     setGroupFont(countdown_, 0, QFont::Bold);
     row->addWidget(countdown_);
     column->addLayout(row);
