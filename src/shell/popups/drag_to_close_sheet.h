@@ -72,7 +72,7 @@ public:
     void setMaxHeightFraction(qreal fraction) { maxHeightFraction_ = fraction; }
     // Light or dark with the container's theme from now on, a live switch
     // included (the slide-up popups ask it of every sheet); without it the
-    // sheet keeps the app's theme of its making. Asking again does nothing.
+    // sheet keeps the app's theme of its making. Only the first call counts.
     void followTheme(ProviderContainer& container);
     bool isDarkLook() const { return dark_; }
     // The drag steps, as the header reports them.

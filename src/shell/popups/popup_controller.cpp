@@ -120,9 +120,10 @@ QFuture<PopupResult> PopupController::showSlideUpPopup(QWidget* context, const Q
         return ready(PopupResult::dismissed);
     }
     auto* sheet = new DragToCloseSheet(title, content, {});
-    // Every sheet matches its theme: wood in the dark one, parchment in the light.
-    if (ProviderContainer* container = containerOf(context)) sheet->followTheme(*container);
     if (prepare) prepare(sheet);
+    // Every sheet matches its theme, wood in the dark one, parchment in the light: the
+    // context's container unless the caller chose one.
+    if (ProviderContainer* container = containerOf(context)) sheet->followTheme(*container);
     ModalLayer::Options options;
     options.barrier = modalBarrier();
     options.dismissible = dismissible;
