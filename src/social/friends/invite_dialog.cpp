@@ -14,8 +14,8 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    // The slide-up sheet is dark in both themes: the wood's gold and light ink.
-    row->addWidget(new ProgressRing(20, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk), this));
+    // The slide-up sheet is wood or parchment with the theme: its gold and ink.
+    row->addWidget(new ProgressRing(20, themeTokenOf(this, ThemeToken::sheetAccentInk), this));
     auto* line = new QLabel(this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
