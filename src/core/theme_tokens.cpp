@@ -421,6 +421,15 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::brokenPicture, "brokenPicture", {0xFFCCBBA0}),
             byStyle(Tk::quickSettingsDisc, "quickSettingsDisc", {0xFF1E293B}, {0xFF2D6A4F}, {0xFF5D4037}),
             byStyle(Tk::quickSettingsInk, "quickSettingsInk", {0xFF22D3EE}, {0xFFF5E6C8}, {0xFFF5E6C8}),
+            anyTheme(Tk::noticeInfoInk, "noticeInfoInk", {0xFFE8C96A}),
+            anyTheme(Tk::noticeSuccess, "noticeSuccess", {0xFF10B981}),
+            anyTheme(Tk::noticeWarning, "noticeWarning", {0xFFF59E0B}),
+            anyTheme(Tk::noticeError, "noticeError", {0xFFC0392B}),
+            lightDark(Tk::comingSoonBadgeInk, "comingSoonBadgeInk", {0xFFD89220}, {0xFFF9A825}),
+            anyTheme(Tk::comingSoonBadge, "comingSoonBadge", {0xFFF9A825}),
+            lightDark(Tk::sheetBrightInk, "sheetBrightInk", {0xFF3A2214}, {0xFFFFF8EC}),
+            lightDark(Tk::sheetPanel, "sheetPanel", {0xFFFFF8EC}, {0xFF1A0E08}),
+            lightDark(Tk::sheetErrorInk, "sheetErrorInk", {0xFFC62828}, {0xFFEF5350}),
             anyTheme(Tk::headerCardTop, "headerCardTop", {0xFFF3E8D3}),
             anyTheme(Tk::headerCardFoot, "headerCardFoot", {0xFFEBDAC0}),
             anyTheme(Tk::headerCardEdge, "headerCardEdge", {0xFF6D4724}),
@@ -730,6 +739,13 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::panelEdgeBrown: return TokenUse::line;
     case Tk::neutralGrey: return TokenUse::ink;
     case Tk::quickSettingsInk: return TokenUse::ink;
+    case Tk::noticeInfoInk: return TokenUse::ink;
+    case Tk::noticeSuccess: return TokenUse::ink;
+    case Tk::noticeWarning: return TokenUse::ink;
+    case Tk::noticeError: return TokenUse::ink;
+    case Tk::comingSoonBadgeInk: return TokenUse::ink;
+    case Tk::sheetBrightInk: return TokenUse::ink;
+    case Tk::sheetErrorInk: return TokenUse::ink;
     default: return TokenUse::surface;
     }
 }

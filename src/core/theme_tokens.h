@@ -257,6 +257,13 @@ enum class ThemeToken {
     // The quick settings button's disc and gear by visual style.
     quickSettingsDisc,
     quickSettingsInk,
+    // The notice cards' level colours (the info mark's light gold, then success, warning and error), and the
+    // amber badge of a page still to come: its ink and its fill.
+    noticeInfoInk, noticeSuccess, noticeWarning, noticeError, comingSoonBadgeInk, comingSoonBadge,
+    // The brightest ink on a sheet: deep brown on parchment, near white on wood.
+    sheetBrightInk,
+    // A sheet's panel drawn flat (parchment, or the darkest wood), and an error's ink on it.
+    sheetPanel, sheetErrorInk,
     // The cream header cards and pills.
     headerCardTop, headerCardFoot, headerCardEdge, headerCardInk,
     // The library's paper pages: cream cards with brown rims (walnut in the dark theme), their inks,

@@ -34,7 +34,6 @@ namespace {
 // Layout units of these views in the app's design units.
 qreal u(qreal v) { return sr(v * 2.2); }
 
-const QColor kSand = fixedRole(ThemeToken::sandInk);
 const QColor kGold = fixedRole(ThemeToken::gold);
 QString loadErrorText() {
     return /*% "Could not load the viewers" */ qtTrId("online_could_not_load_viewers");
@@ -105,7 +104,7 @@ protected:
             return;
         }
         if (hasUrl_) return;  // a failing picture leaves the circle empty
-        p.setPen(kSand);
+        p.setPen(themeTokenOf(this, ThemeToken::sheetMutedInk));
         p.setFont(AppFonts::iconFont(u(24)));
         p.drawText(r, Qt::AlignCenter, iconGlyph(MaterialIcon::person));
     }
@@ -159,11 +158,11 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
     header->setSpacing(int(u(10)));
     auto* eye = new QLabel(iconGlyph(MaterialIcon::visibility), this);
     eye->setFont(AppFonts::iconFont(u(22)));
-    setInk(eye, ThemeToken::ivoryInk);
+    setInk(eye, ThemeToken::sheetTitle);
     title_ = new QLabel(spectatorsTitle(std::nullopt), this);
     title_->setObjectName(QStringLiteral("spectatorsTitle"));
     title_->setFont(AppFonts::textFont(u(17), QFont::Bold));
-    setInk(title_, ThemeToken::ivoryInk);
+    setInk(title_, ThemeToken::sheetTitle);
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("spectatorsClose"));
     close->setText(iconGlyph(MaterialIcon::close));
@@ -171,7 +170,7 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setAccessibleName(QStringLiteral("Close"));
-    setInk(close, ThemeToken::sandInk);
+    setInk(close, ThemeToken::sheetMutedInk);
     connect(close, &QToolButton::clicked, this, [this] {
         if (onClose_) onClose_();
     });
@@ -195,6 +194,7 @@ SpectatorsPanel::SpectatorsPanel(const QString& roomId, QWidget* parent) : QWidg
     // After construction, so a dialog's layer is already the parent whose container is asked.
     QTimer::singleShot(0, this, &SpectatorsPanel::load);
     followLookAndLanguage(this, [this] {
+        update();  // the panel's ground follows the theme
         title_->setText(spectatorsTitle(state_ == State::loaded ? std::optional<int>(int(rows_.size())) : std::nullopt));
         if (!message_) return;
         if (state_ == State::failed) message_->setText(loadErrorText());
@@ -213,7 +213,7 @@ void SpectatorsPanel::load() {
     const std::optional<QString> path = spectatorsPath(roomId_);
     if (!container || !path) {
         state_ = State::failed;
-        showMessage(loadErrorText(), fixedRole(ThemeToken::viewersError));
+        showMessage(loadErrorText(), ThemeToken::sheetErrorInk);
         return;
     }
     QPointer<SpectatorsPanel> guard(this);
@@ -226,7 +226,7 @@ void SpectatorsPanel::load() {
         }
         if (!viewers) {
             guard->state_ = State::failed;
-            guard->showMessage(loadErrorText(), fixedRole(ThemeToken::viewersError));
+            guard->showMessage(loadErrorText(), ThemeToken::sheetErrorInk);
             return;
         }
         guard->rows_.clear();
@@ -237,7 +237,7 @@ void SpectatorsPanel::load() {
     });
 }
 
-void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
+void SpectatorsPanel::showMessage(const QString& text, ThemeToken ink) {
     delete spinner_;
     spinner_ = nullptr;
     message_ = new QLabel(text, body_);
@@ -245,7 +245,7 @@ void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
     message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);
     message_->setFont(AppFonts::textFont(u(14)));
-    setTextColour(message_, color);
+    setInk(message_, ink);
     const int pad = int(u(12));
     message_->setContentsMargins(pad, pad, pad, pad);
     bodyLayout_->addWidget(message_);
@@ -258,7 +258,7 @@ void SpectatorsPanel::showMessage(const QString& text, const QColor& color) {
 void SpectatorsPanel::showRows() {
     title_->setText(spectatorsTitle(int(rows_.size())));
     if (rows_.isEmpty()) {
-        showMessage(/*% "No one is watching right now." */ qtTrId("online_no_one_watching_right_now"), kSand);
+        showMessage(/*% "No one is watching right now." */ qtTrId("online_no_one_watching_right_now"), ThemeToken::sheetMutedInk);
         return;
     }
     delete spinner_;
@@ -285,11 +285,11 @@ void SpectatorsPanel::showRows() {
         auto* name = new QLabel(r.title, row);
         name->setObjectName(QStringLiteral("spectatorName"));
         name->setFont(AppFonts::textFont(u(15), QFont::DemiBold));
-        setInk(name, ThemeToken::ivoryInk);
+        setInk(name, ThemeToken::sheetTitle);
         auto* elo = new QLabel(r.subtitle, row);
         elo->setObjectName(QStringLiteral("spectatorElo"));
         elo->setFont(AppFonts::textFont(u(12.5)));
-        setInk(elo, ThemeToken::sandInk);
+        setInk(elo, ThemeToken::sheetMutedInk);
         texts->addWidget(name);
         texts->addWidget(elo);
         line->addLayout(texts, 1);
@@ -321,7 +321,8 @@ void SpectatorsPanel::paintEvent(QPaintEvent*) {
     const qreal radius = u(24);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(withOpacity(kGold, 0.3), qMax<qreal>(1, u(1))));
-    p.setBrush(fixedRole(ThemeToken::darkBrownGround));
+    // Parchment in the light theme, the darkest wood in the dark one, as the other sheets.
+    p.setBrush(themeTokenOf(this, ThemeToken::sheetPanel));
     p.drawRoundedRect(r, radius, radius);
 }
 

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace pelvaro {
 
+enum class ThemeToken;
+
 using Json = nlohmann::ordered_json;
 
 // "/api/spectator/room/" + the id as one percent-encoded path segment, so an
@@ -63,7 +65,7 @@ protected:
 private:
     void load();
     void showRows();
-    void showMessage(const QString& text, const QColor& color);
+    void showMessage(const QString& text, ThemeToken ink);
 
     QString roomId_;
     State state_ = State::loading;

@@ -190,17 +190,16 @@ void PlaceholderPage::restyle() {
     title_->setFont(AppFonts::textFont(ssp(56), QFont::Black));
     badge_->setFont(AppFonts::textFont(ssp(22), QFont::Bold));
     // The dark warning tone is too dim for text; the badge keeps the bright amber in both.
-    const QColor amber(0xF9, 0xA8, 0x25);
-    badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 4px 10px;")
-                              .arg(c.isDark() ? amber.name() : c.warning().darker(115).name(),
-                                   withOpacity(amber, c.isDark() ? 0.14 : 0.16).name(QColor::HexArgb)));
+    setInk(badge_, ThemeToken::comingSoonBadgeInk);
+    setSurface(badge_, {ThemeToken::comingSoonBadge, ThemeToken::comingSoonBadge, std::nullopt, 6, c.isDark() ? 0.14 : 0.16,
+                        0, QMargins(10, 4, 10, 4)});
     message_->setFont(AppFonts::textFont(ssp(26)));
     locationLabel_->setFont(AppFonts::textFont(ssp(24)));
     inputsLabel_->setFont(AppFonts::textFont(ssp(22)));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(c.textStrong().name()));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(c.textPrimary().name()));
-    locationLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(c.textSecondary().name()));
-    inputsLabel_->setStyleSheet(QStringLiteral("color: %1;").arg(c.textSecondary().name()));
+    setInk(title_, ThemeToken::textStrong);
+    setInk(message_, ThemeToken::textPrimary);
+    setInk(locationLabel_, ThemeToken::textSecondary);
+    setInk(inputsLabel_, ThemeToken::textSecondary);
     card_->setContentsMargins(int(sr(32)), int(sr(24)), int(sr(32)), int(sr(24)));
     update();
 }

@@ -224,6 +224,80 @@ private slots:
         QTRY_VERIFY(result.isFinished());
     }
 
+    // A label longer than an equal share (a translation) widens its button at its own size
+    // instead of running into the rim; labels that fit keep equal widths (buttonRowLayout).
+    void aLongLabelFitsItsButton_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x1600") << QSize(900, 1600);
+    }
+    void aLongLabelFitsItsButton() {
+        QFETCH(QSize, size);
+        ProviderContainer vi{std::vector<Override>{
+            appLocalizationsProvider.overrideWithValue(&AppLocalizations::vietnamese()),
+            popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
+        }};
+        vi.set(screenScaleProvider, ScreenScale::forWindow(size));
+        setDefaultContainer(&vi);
+        const auto restore = qScopeGuard([this] { setDefaultContainer(&scope_); });
+        QWidget host;
+        host.resize(size);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const PopupButton no{"reset_confirm_no", PopupResult::no, false};
+        const PopupButton yes{"reset_confirm_yes", PopupResult::yes, true};
+        PopupController controller;
+        QFuture<PopupResult> result = controller.show(&host, config(PopupStyle::center, true, {no, yes}));
+        QTest::qWait(40);
+        const auto views = popupOf(controller.lastLayer())->buttonViews();
+        QCOMPARE(views.size(), 2);
+        QCOMPARE(views[1]->text(), QString("CÓ, KHỞI ĐỘNG LẠI"));
+        for (PopupButtonView* view : views) {
+            QFont font = view->font();
+            font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+            const qreal text = QFontMetricsF(font).horizontalAdvance(view->text());
+            // The pill is inset 4 (r) and keeps 16 (r) of air at each end.
+            QVERIFY2(text <= view->width() - 2 * sr(20) + 0.5,
+                     qPrintable(QString("%1: %2 in %3").arg(view->text()).arg(text).arg(view->width())));
+        }
+        QVERIFY(views[0]->x() + views[0]->width() < views[1]->x());
+        QVERIFY(views[1]->geometry().right() < popupOf(controller.lastLayer())->width());
+        controller.lastLayer()->close();
+        QTRY_VERIFY(result.isFinished());
+    }
+
+    // Every slide-up sheet takes its theme: parchment in the light one, wood in the dark,
+    // its title legible on its header either way.
+    void slideUpSheetTakesTheTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void slideUpSheetTakesTheTheme() {
+        QFETCH(bool, dark);
+        ThemeController* theme = scope_.read(themeControllerProvider).get();
+        theme->setBrightness(dark ? Brightness::dark : Brightness::light);
+        QFuture<PopupResult> result = controller_.showSlideUpPopup(&window_, "Configuration", new QLabel("Play?"));
+        QTest::qWait(60);
+        auto* sheet = qobject_cast<DragToCloseSheet*>(controller_.lastLayer()->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->isDarkLook(), dark);
+        const QImage shot = sheet->grab().toImage();
+        const QColor body = shot.pixelColor(shot.width() / 2, shot.height() - int(sr(12)));
+        QVERIFY2(dark ? body.lightness() < 70 : body.lightness() > 200, qPrintable(body.name()));
+        auto* title = sheet->findChild<QLabel*>("sheetTitle");
+        QVERIFY(title);
+        const QColor header = shot.pixelColor(sheet->header()->width() - 4, sheet->header()->height() / 2);
+        const QColor ink = title->palette().color(QPalette::WindowText);
+        QVERIFY2(contrastRatio(ink, header) >= 4.5, qPrintable(ink.name() + " on " + header.name()));
+        // A live switch turns the open sheet with it.
+        theme->setBrightness(dark ? Brightness::light : Brightness::dark);
+        QTRY_COMPARE(sheet->isDarkLook(), !dark);
+        controller_.lastLayer()->close();
+        QTRY_VERIFY(result.isFinished());
+        theme->setBrightness(Brightness::light);
+    }
+
     void noButtonsClosesOnlyByBarrier() {
         QFuture<PopupResult> result = controller_.show(&window_, config(PopupStyle::center, true, {}));
         QTest::qWait(40);

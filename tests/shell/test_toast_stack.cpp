@@ -163,6 +163,12 @@ private slots:
         QCOMPARE(toastLook(NoticeLevel::info).accent.rgb(), 0xFFE8C96Au);
         QCOMPARE(toastLook(NoticeLevel::warning).icon, 0xF02A0u);
         QCOMPARE(toastLook(NoticeLevel::success).icon, 0xE15Au);
+        // Frame and icon of one colour for the other levels, the same in every theme.
+        for (auto [level, rgb] : {std::pair{NoticeLevel::success, 0xFF10B981u}, std::pair{NoticeLevel::warning, 0xFFF59E0Bu},
+                                  std::pair{NoticeLevel::error, 0xFFC0392Bu}}) {
+            QCOMPARE(toastLook(level).main.rgba(), rgb);
+            QCOMPARE(toastLook(level).accent.rgba(), rgb);
+        }
     }
 };
 

@@ -40,7 +40,7 @@ void styleChip(QPushButton* chip, bool selected) {
         setInk(chip, ThemeToken::inkOnLight);
         setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, -1, -1, padding});
     } else {
-        setInk(chip, ThemeToken::darkWoodInk);
+        setInk(chip, ThemeToken::sheetInk);
         setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, 0, 120 / 255.0, padding});
     }
 }
@@ -50,16 +50,15 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
                                                  QWidget* parent)
     : QWidget(parent), minutes_(startMinutes), seconds_(incrementSeconds), unlimited_(unlimited) {
     setObjectName(QStringLiteral("gameConfigurationDialog"));
-    useSheetControlColors(this, fixedToken(ThemeToken::darkWoodInk), fixedToken(ThemeToken::gold));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 16);
     column->setSpacing(10);
-    title_ = sheetLabel(QString(), ThemeToken::darkWoodInk, 19, QFont::Bold);
+    title_ = sheetLabel(QString(), ThemeToken::sheetInk, 19, QFont::Bold);
     title_->setFixedHeight(56);
     column->addWidget(title_);
 
     auto* unlimitedRow = new QHBoxLayout;
-    unlimitedLabel_ = sheetLabel(QString(), ThemeToken::darkWoodInk, 15, QFont::DemiBold);
+    unlimitedLabel_ = sheetLabel(QString(), ThemeToken::sheetInk, 15, QFont::DemiBold);
     unlimitedRow->addWidget(unlimitedLabel_, 1);
     switch_ = new QCheckBox;
     switch_->setObjectName(QStringLiteral("configUnlimited"));
@@ -73,7 +72,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     auto* timeColumn = new QVBoxLayout(timeBox_);
     timeColumn->setContentsMargins(0, 0, 0, 0);
     timeColumn->setSpacing(4);
-    minutesLabel_ = sheetLabel({}, ThemeToken::darkWoodInk, 14);
+    minutesLabel_ = sheetLabel({}, ThemeToken::sheetInk, 14);
     minutesLabel_->setObjectName(QStringLiteral("configMinutesLine"));
     timeColumn->addWidget(minutesLabel_);
     minutesSlider_ = new QSlider(Qt::Horizontal);
@@ -81,7 +80,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     minutesSlider_->setRange(1, 60);
     connect(minutesSlider_, &QSlider::valueChanged, this, [this](int v) { setStartMinutes(v); });
     timeColumn->addWidget(minutesSlider_);
-    secondsLabel_ = sheetLabel({}, ThemeToken::darkWoodInk, 14);
+    secondsLabel_ = sheetLabel({}, ThemeToken::sheetInk, 14);
     secondsLabel_->setObjectName(QStringLiteral("configSecondsLine"));
     timeColumn->addWidget(secondsLabel_);
     secondsSlider_ = new QSlider(Qt::Horizontal);
@@ -91,7 +90,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     timeColumn->addWidget(secondsSlider_);
     column->addWidget(timeBox_);
 
-    sideLabel_ = sheetLabel(QString(), ThemeToken::darkWoodMutedInk, 14, QFont::DemiBold);
+    sideLabel_ = sheetLabel(QString(), ThemeToken::woodMutedInk, 14, QFont::DemiBold);
     column->addWidget(sideLabel_);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
@@ -116,11 +115,13 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     apply_->setMinimumSize(120, 42);
     apply_->setFont(kitTextFont(15, QFont::Bold));
     setInk(apply_, ThemeToken::inkOnLight);
-    setSurface(apply_, {ThemeToken::gold, ThemeToken::gold, ThemeToken::darkWoodInk, 12, -1, 0, QMargins(20, 8, 20, 8)});
+    setSurface(apply_, {ThemeToken::gold, ThemeToken::gold, ThemeToken::sheetInk, 12, -1, 0, QMargins(20, 8, 20, 8)});
     connect(apply_, &QPushButton::clicked, this, [this] { emit applied(result()); });
     applyRow->addWidget(apply_);
     column->addLayout(applyRow);
     followLookAndLanguage(this, [this] {
+        // The sheet is wood or parchment with the theme: its controls take the sheet's ink.
+        useSheetControlColors(this, themeTokenOf(this, ThemeToken::sheetInk), fixedToken(ThemeToken::gold));
         title_->setText(/*% "Game Configuration" */ qtTrId("local_play_game_configuration"));
         unlimitedLabel_->setText(/*% "Unlimited time" */ qtTrId("local_play_unlimited_time"));
         sideLabel_->setText(/*% "Choose Side" */ qtTrId("local_play_choose_side"));

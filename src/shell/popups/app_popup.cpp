@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace pelvaro {
 
@@ -68,6 +69,12 @@ PopupLook popupLook(const QWidget* widget) {
     return l;
 }
 
+// The message as rich text with the popup's line height; the words are the message's own.
+QString messageMarkup(const QString& message) {
+    static const QString wrapper = QStringLiteral("<div style=\"line-height:160%\">%1</div>");
+    return wrapper.arg(message.toHtmlEscaped().replace('\n', QStringLiteral("<br>")));
+}
+
 QColor typeColorIn(PopupType type, const PopupLook& look) {
     if (look.dark && type != PopupType::error && type != PopupType::success) return look.markInk;
     return AppPopup::typeColor(type);
@@ -113,9 +120,19 @@ PopupButtonView::PopupButtonView(const PopupButton& button, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFont(spacedFont(sr(28), QFont::Bold, button.isPrimary ? 0.5 : 1.0));
     setFixedHeight(int(sr(72)));
+    // Shrinkable to its label's need (minimumSizeHint), so a row gives a long label its room.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 QSize PopupButtonView::sizeHint() const { return QSize(int(sr(320)), int(sr(72))); }
+
+QSize PopupButtonView::minimumSizeHint() const {
+    // The label's room inside the pill (see paintEvent), with its spacing closed.
+    QFont f = font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const qreal need = QFontMetricsF(f).horizontalAdvance(text()) + 2 * sr(16) + 2 * sr(4);
+    return QSize(qCeil(need), int(sr(72)));
+}
 
 void PopupButtonView::enterEvent(QEnterEvent* event) {
     hovered_ = true;
@@ -155,7 +172,7 @@ void PopupButtonView::paintEvent(QPaintEvent*) {
     if (isDown() || hovered_) {
         QPainterPath path;
         path.addRoundedRect(r, d.radius, d.radius);
-        p.fillPath(path, QColor(255, 255, 255, isDown() ? 46 : 20));
+        p.fillPath(path, fixedRole(ThemeToken::onScheme, isDown() ? 0.18 : 0.08));
     }
     p.setPen(button_.isPrimary ? styleSurfaceColor() : popupLook(this).buttonInk);
     // A long label (a translation) closes its letter spacing, then its size, before it would run past the rim.
@@ -198,8 +215,7 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("popupMessage"));
     message_->setTextFormat(Qt::RichText);
-    message_->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
-                          .arg(resolvePopupMessage(config_.messageKey).toHtmlEscaped().replace('\n', "<br>")));
+    message_->setText(messageMarkup(resolvePopupMessage(config_.messageKey)));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setFont(AppFonts::textFont(sr(30), QFont::Medium));
@@ -234,8 +250,7 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
         setInk(title_, look.titleInk);
         setInk(message_, look.messageInk);
         title_->setText(displayedTitle(config_));
-        message_->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
-                              .arg(resolvePopupMessage(config_.messageKey).toHtmlEscaped().replace('\n', "<br>")));
+        message_->setText(messageMarkup(resolvePopupMessage(config_.messageKey)));
         for (PopupButtonView* view : std::as_const(buttons_)) {
             const QString label = resolvePopupButtonLabel(view->button().labelKey);
             view->setText(label.toUpper());
@@ -247,8 +262,8 @@ QColor AppPopup::typeColor(PopupType type) {
     switch (type) {
     case PopupType::notice: return styleAccentColor();
     case PopupType::warning: return styleSecondaryTextColor();
-    case PopupType::error: return QColor(0xF4, 0x43, 0x36);
-    case PopupType::success: return QColor(0x4C, 0xAF, 0x50);
+    case PopupType::error: return fixedRole(ThemeToken::noticeRed);
+    case PopupType::success: return fixedRole(ThemeToken::noticeGreen);
     case PopupType::confirm: break;
     }
     return styleSecondaryTextColor();

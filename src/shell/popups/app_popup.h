@@ -20,6 +20,9 @@ public:
     PopupButtonView(const PopupButton& button, QWidget* parent = nullptr);
     const PopupButton& button() const { return button_; }
     QSize sizeHint() const override;
+    // The width its label needs at its own size: a row of buttons gives a long
+    // label (a translation) that room before the label would shrink.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

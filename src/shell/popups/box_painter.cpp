@@ -10,6 +10,11 @@ namespace pelvaro {
 
 namespace {
 
+// Four channel averages packed back into one premultiplied ARGB pixel.
+QRgb packPixel(int alpha, int red, int green, int blue) {
+    return (QRgb(alpha & 0xff) << 24) | (QRgb(red & 0xff) << 16) | (QRgb(green & 0xff) << 8) | QRgb(blue & 0xff);
+}
+
 // One horizontal and one vertical box pass over every channel of a
 // premultiplied image.
 void boxBlurArgb(QImage& img, int radius) {
@@ -35,7 +40,7 @@ void boxBlurArgb(QImage& img, int radius) {
             };
             for (int i = -radius; i <= radius; ++i) add(line[qBound(0, i, inner - 1)], 1);
             for (int i = 0; i < inner; ++i) {
-                at(i) = qRgba(sum[1] / span, sum[2] / span, sum[3] / span, sum[0] / span);
+                at(i) = packPixel(sum[0] / span, sum[1] / span, sum[2] / span, sum[3] / span);
                 add(line[qBound(0, i + radius + 1, inner - 1)], 1);
                 add(line[qBound(0, i - radius, inner - 1)], -1);
             }

@@ -56,7 +56,7 @@ QFuture<PopupResult> showOrnateDesignerSheet(QWidget* context, const std::functi
         return future;
     }
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 89);  // black at 0.35
+    options.barrier = modalBarrier(89 / 255.0);
     options.durationMs = 250;
     options.reverseDurationMs = 200;
     options.transition = ModalLayer::Transition::sheet;

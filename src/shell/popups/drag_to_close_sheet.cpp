@@ -48,18 +48,16 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     row->addWidget(title_, 1);
     row->addWidget(close);
     column->addLayout(row);
-    setLook(true);
+    setLook(AppColors::of(this).isDark());
 }
 
 void DragSheetHeader::setLook(bool dark) {
     dark_ = dark;
-    const SheetLook look = sheetLook(dark);
-    handle_->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                               .arg(withOpacity(look.handle, dark ? 0.3 : 0.45).name(QColor::HexArgb))
-                               .arg(int(sr(6))));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(look.title.name()));
-    close_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                              .arg(look.closeInk.name(QColor::HexArgb)));
+    // The roles follow the theme the header is drawn in; only the handle's strength differs by look.
+    setSurface(handle_, {ThemeToken::sheetHandle, ThemeToken::sheetHandle, std::nullopt, sr(6), dark ? 0.3 : 0.45, 0});
+    setInk(title_, ThemeToken::sheetTitle);
+    setInk(close_, ThemeToken::sheetCloseInk);
+    setSurface(close_, {ThemeToken::sheetHeader, ThemeToken::sheetHeader, std::nullopt, 0, 0, 0});
     update();
 }
 
@@ -116,6 +114,7 @@ DragToCloseSheet::DragToCloseSheet(const QString& title, QWidget* content, std::
                                    QWidget* parent)
     : QWidget(parent), onClose_(std::move(onClose)) {
     setObjectName(QStringLiteral("dragToCloseSheet"));
+    dark_ = AppColors::of(this).isDark();
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -125,12 +124,15 @@ DragToCloseSheet::DragToCloseSheet(const QString& title, QWidget* content, std::
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
-    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    // The sheet's body shows through the scrolled area.
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget();
     auto* inner = new QVBoxLayout(holder);
     inner->setContentsMargins(int(sr(32)), int(sr(24)), int(sr(32)), int(sr(32)));
     if (content) inner->addWidget(content);
     scroll_->setWidget(holder);
+    holder->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     connect(header_, &DragSheetHeader::closeRequested, this, [this] {
         if (onClose_) onClose_();
@@ -187,6 +189,8 @@ void DragToCloseSheet::paintEvent(QPaintEvent*) {
 }
 
 void DragToCloseSheet::followTheme(ProviderContainer& container) {
+    if (followingTheme_) return;
+    followingTheme_ = true;
     // The container's theme, not the parent's: the sheet is drawn for the
     // entrance before it has one.
     followLookAndLanguage(this, container, [this, &container] {

@@ -26,7 +26,7 @@ public:
     void addLeadingWidget(QWidget* widget);
     void addTrailingWidget(QWidget* widget);
     QToolButton* closeButton() const { return close_; }
-    // Dark wood unless the sheet follows the theme (DragToCloseSheet::followTheme).
+    // Wood (dark) or parchment (light); the sheet gives its theme's (DragToCloseSheet::followTheme).
     void setLook(bool dark);
 
 signals:
@@ -52,8 +52,9 @@ private:
     qreal velocity_ = 0;
 };
 
-// A dark, gold-edged panel at the bottom that closes when pulled down: a
-// release past 80 or a fling faster than 500 per second calls onClose.
+// A gold-edged panel at the bottom, dark wood or parchment with the theme, that
+// closes when pulled down: a release past 80 or a fling faster than 500 per
+// second calls onClose.
 class DragToCloseSheet : public QWidget {
     Q_OBJECT
 public:
@@ -69,8 +70,9 @@ public:
     // At most this share of the parent's height (1 = the whole layer); the
     // content scrolls, or fills the rest when it manages its own scrolling.
     void setMaxHeightFraction(qreal fraction) { maxHeightFraction_ = fraction; }
-    // Light or dark with the theme from now on, a live switch included; the
-    // content has to follow it too, so the sheet stays dark unless asked.
+    // Light or dark with the container's theme from now on, a live switch
+    // included (the slide-up popups ask it of every sheet); without it the
+    // sheet keeps the app's theme of its making. Only the first call counts.
     void followTheme(ProviderContainer& container);
     bool isDarkLook() const { return dark_; }
     // The drag steps, as the header reports them.
@@ -93,6 +95,7 @@ private:
     qreal offset_ = 0;
     qreal maxHeightFraction_ = 1;
     bool dark_ = true;
+    bool followingTheme_ = false;
 };
 
 }  // namespace pelvaro

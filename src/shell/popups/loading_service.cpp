@@ -63,13 +63,13 @@ public:
         label->setObjectName(QStringLiteral("loadingMessage"));
         label->setWordWrap(true);
         label->setFont(AppFonts::textFont(16));
+        setInk(label, ThemeToken::sheetInk);
         row->addWidget(label, 1);
         setMinimumWidth(280);
         setMaximumWidth(560);
         followLookAndLanguage(label, [this, label, spinner, messageText] {
             const SheetLook look = sheetLook(context_.data());
             spinner->setColour(look.edge);
-            label->setStyleSheet(QStringLiteral("color: %1;").arg(look.ink.name()));
             if (messageText) label->setText(messageText());
             update();
         });
@@ -103,7 +103,7 @@ void print(const QString& line) { consolePrint(line); }
 ModalLayer* openDialog(QWidget* context, const QString& message, std::function<QString()> messageText) {
     if (!context) return nullptr;
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 0x8A);
+    options.barrier = modalBarrier();
     options.dismissible = false;  // neither a tap outside nor Escape closes it
     options.durationMs = 150;
     options.transition = ModalLayer::Transition::fade;

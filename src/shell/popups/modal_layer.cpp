@@ -2,6 +2,7 @@
 
 #include "core/container_scope.h"
 #include "shell/popups/box_painter.h"
+#include "shell/theme.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -11,6 +12,8 @@
 #include <QVariantAnimation>
 
 namespace pelvaro {
+
+QColor modalBarrier(qreal opacity) { return fixedRole(ThemeToken::shadow, opacity); }
 
 PopupTiming popupTimingOf(const QObject* context) {
     ProviderContainer* container = containerOf(context);

@@ -26,6 +26,9 @@ inline const StateProvider<PopupTiming> popupTimingProvider{"popupTimingProvider
 // The timing of the container owning `context` (see containerOf); real time without one.
 PopupTiming popupTimingOf(const QObject* context);
 
+// The shade a modal layer lays over the page behind, black at `opacity`.
+QColor modalBarrier(qreal opacity = 138 / 255.0);
+
 // A modal layer over a window: a barrier that dims what lies below and one
 // content widget that enters and leaves with an animation. A barrier tap (or
 // Escape) closes it with no result when it is dismissible.
@@ -42,7 +45,7 @@ public:
     enum class Placement { center, bottom };
 
     struct Options {
-        QColor barrier = QColor(0, 0, 0, 138);
+        QColor barrier = modalBarrier();
         bool dismissible = true;
         // Escape closes with no result; unset: only when dismissible.
         std::optional<bool> escapeCloses;

@@ -1,11 +1,13 @@
 #include "shell/popups/popup_controller.h"
 
+#include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "core/visual_style.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
 
 #include <QPromise>
 #include <QVBoxLayout>
@@ -73,7 +75,7 @@ QFuture<PopupResult> PopupController::showCenter(QWidget* context, const PopupCo
     if (!context) return ready(PopupResult::dismissed);
     auto* popup = new AppPopup(config);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 0x8A);
+    options.barrier = modalBarrier();
     options.dismissible = config.barrierDismissible;
     options.durationMs = 200;
     options.transition = ModalLayer::Transition::fadeScale;
@@ -94,7 +96,7 @@ QFuture<PopupResult> PopupController::showBottom(QWidget* context, const PopupCo
     auto* popup = new AppPopup(config);
     auto* sheet = new BottomPopupSheet(popup);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 0x8A);
+    options.barrier = modalBarrier();
     options.dismissible = true;  // the sheet's own dismissal ignores the config's flag
     options.durationMs = 250;
     options.reverseDurationMs = 200;
@@ -119,8 +121,11 @@ QFuture<PopupResult> PopupController::showSlideUpPopup(QWidget* context, const Q
     }
     auto* sheet = new DragToCloseSheet(title, content, {});
     if (prepare) prepare(sheet);
+    // Every sheet matches its theme, wood in the dark one, parchment in the light: the
+    // context's container unless the caller chose one.
+    if (ProviderContainer* container = containerOf(context)) sheet->followTheme(*container);
     ModalLayer::Options options;
-    options.barrier = QColor(0, 0, 0, 0x8A);
+    options.barrier = modalBarrier();
     options.dismissible = dismissible;
     options.durationMs = 250;
     options.transition = ModalLayer::Transition::slideUp;
@@ -128,7 +133,7 @@ QFuture<PopupResult> PopupController::showSlideUpPopup(QWidget* context, const Q
     options.label = QStringLiteral("slide_up");
     options.fullWidth = true;
     options.shadows = {{withOpacity(Qt::black, 0.5), QPointF(0, -sr(20)), sr(80), 0},
-                       {withOpacity(QColor(0xD4, 0xA8, 0x43), 0.1), {}, sr(40), sr(4)}};
+                       {fixedRole(ThemeToken::gold, 0.1), {}, sr(40), sr(4)}};
     options.shadowRadius = sr(48);
     auto* layer = new ModalLayer(context, sheet, options);
     QPointer<ModalLayer> guard(layer);

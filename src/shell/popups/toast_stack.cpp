@@ -21,8 +21,6 @@
 namespace pelvaro {
 
 namespace {
-const QColor kTitle(0xF5, 0xF0, 0xE8);
-const QColor kMessage(0xE8, 0xD5, 0xA8);
 
 QFont titleFont() { return AppFonts::textFont(sr(28), QFont::DemiBold); }
 QFont messageFont() { return AppFonts::textFont(sr(24)); }
@@ -30,12 +28,14 @@ QFont messageFont() { return AppFonts::textFont(sr(24)); }
 
 ToastLook toastLook(NoticeLevel level) {
     switch (level) {
-    case NoticeLevel::info: return {QColor(0xD4, 0xA8, 0x43), 0xE33D, QColor(0xE8, 0xC9, 0x6A)};
-    case NoticeLevel::success: return {QColor(0x10, 0xB9, 0x81), 0xE15A, QColor(0x10, 0xB9, 0x81)};
-    case NoticeLevel::warning: return {QColor(0xF5, 0x9E, 0x0B), 0xF02A0, QColor(0xF5, 0x9E, 0x0B)};
+    case NoticeLevel::info: return {fixedRole(ThemeToken::gold), 0xE33D, fixedRole(ThemeToken::noticeInfoInk)};
+    case NoticeLevel::success:
+        return {fixedRole(ThemeToken::noticeSuccess), 0xE15A, fixedRole(ThemeToken::noticeSuccess)};
+    case NoticeLevel::warning:
+        return {fixedRole(ThemeToken::noticeWarning), 0xF02A0, fixedRole(ThemeToken::noticeWarning)};
     case NoticeLevel::error: break;
     }
-    return {QColor(0xC0, 0x39, 0x2B), 0xE238, QColor(0xC0, 0x39, 0x2B)};
+    return {fixedRole(ThemeToken::noticeError), 0xE238, fixedRole(ThemeToken::noticeError)};
 }
 
 ToastCard::ToastCard(const AppNotice& notice, QWidget* parent) : QWidget(parent), notice_(notice) {
@@ -80,12 +80,13 @@ void ToastCard::paintEvent(QPaintEvent*) {
     // The card texts are light, made for dark cards; on a light card (the
     // classic and jade styles) they would vanish, so the style's own text
     // colours take over there.
-    const QColor fill = d.fill.value_or(QColor(0x3A, 0x25, 0x18));
-    const bool lightCard = contrastRatio(kTitle, fill) < 3.0;
+    const QColor fill = d.fill.value_or(fixedRole(ThemeToken::woodGround));
+    const QColor lightTitle = fixedRole(ThemeToken::ivoryInk), lightMessage = fixedRole(ThemeToken::sandInk);
+    const bool lightCard = contrastRatio(lightTitle, fill) < 3.0;
     // A fill of the caller's (an amber warning) may suit neither: the ink is made to read on it.
-    const QColor titleColor = legibleOn(lightCard ? stylePrimaryTextColor(kAppVisualStyle) : kTitle, fill, 4.5);
-    const QColor messageColor = legibleOn(lightCard ? styleSecondaryTextColor() : withOpacity(kMessage, 0.9), fill, 4.5);
-    const QColor closeColor = lightCard ? styleAccentColor() : kMessage;
+    const QColor titleColor = legibleOn(lightCard ? stylePrimaryTextColor(kAppVisualStyle) : lightTitle, fill, 4.5);
+    const QColor messageColor = legibleOn(lightCard ? styleSecondaryTextColor() : withOpacity(lightMessage, 0.9), fill, 4.5);
+    const QColor closeColor = lightCard ? styleAccentColor() : lightMessage;
     const QColor closeFill = lightCard ? withOpacity(styleAccentColor(), 0.1) : withOpacity(Qt::white, 0.1);
     const qreal left = sw(16);
     p.setPen(look.accent);

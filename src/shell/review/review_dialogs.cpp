@@ -105,12 +105,10 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& name) {
     return b;
 }
 
-QColor barrier(double opacity) { return QColor(0, 0, 0, qRound(opacity * 255)); }
-
 // A layer over the context's window whose content sits centred.
 ModalLayer* openLayer(QWidget* context, QWidget* content, double opacity, bool barrierCloses, const QString& label) {
     ModalLayer::Options options;
-    options.barrier = barrier(opacity);
+    options.barrier = modalBarrier(opacity);
     options.dismissible = barrierCloses;
     options.escapeCloses = true;
     options.label = label;

@@ -14,18 +14,18 @@ WaitingContent::WaitingContent(const QString& name, qint64 deadlineMs, std::func
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    // The slide-up sheet is dark in both themes: the wood's gold and light ink.
-    row->addWidget(new ProgressRing(20, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk), this));
+    // The slide-up sheet is wood or parchment with the theme: its gold and ink.
+    row->addWidget(new ProgressRing(20, themeTokenOf(this, ThemeToken::sheetAccentInk), this));
     auto* line = new QLabel(this);
     line->setObjectName("waitingLine");
     line->setWordWrap(true);
-    setInk(line, ThemeToken::inkOnDark);
+    setInk(line, ThemeToken::sheetBrightInk);
     setGroupFont(line, 16, QFont::DemiBold);
     row->addWidget(line, 1);
     countdown_ = new QLabel(this);
     countdown_->setObjectName("waitingCountdown");
-    setInk(countdown_, ThemeToken::inkOnDark);
-    setSurface(countdown_, {ThemeToken::inkOnDark, ThemeToken::inkOnDark, std::nullopt, 8, 0.1, 0, QMargins(8, 4, 8, 4)});
+    setInk(countdown_, ThemeToken::sheetBrightInk);
+    setSurface(countdown_, {ThemeToken::sheetBrightInk, ThemeToken::sheetBrightInk, std::nullopt, 8, 0.1, 0, QMargins(8, 4, 8, 4)});
     setGroupFont(countdown_, 0, QFont::Bold);
     row->addWidget(countdown_);
     column->addLayout(row);

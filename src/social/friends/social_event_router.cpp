@@ -156,9 +156,9 @@ QWidget* SocialEventRouter::showPopup(const QString& title, QWidget* content, bo
     }
     auto popups = container_.read(popupControllerProvider);
     content->setObjectName(content->objectName().isEmpty() ? QStringLiteral("socialPopup") : content->objectName());
-    // The slide-up sheet is dark in both themes: its texts take the light ink unless given one.
+    // The slide-up sheet is wood or parchment with the theme: its texts take the sheet's ink unless given one.
     for (QLabel* label : content->findChildren<QLabel*>())
-        if (!label->property(ControlStyle::kInkTokenProperty).isValid()) setInk(label, ThemeToken::inkOnDark);
+        if (!label->property(ControlStyle::kInkTokenProperty).isValid()) setInk(label, ThemeToken::sheetBrightInk);
     auto future = popups->showSlideUpPopup(host, title, content, dismissible);
     lastPopup = content;
     lastPopupTitle = title;
@@ -176,14 +176,14 @@ QWidget* SocialEventRouter::showPopup(const QString& title, QWidget* content, bo
 }
 
 namespace {
-// The notices' answers: the one to say yes filled green, the others framed in the sheet's light ink.
+// The notices' answers: the one to say yes filled green, the others framed in the sheet's ink.
 QPushButton* button(const QString& label, const QString& name, bool primary, QWidget* parent) {
     auto* b = new QPushButton(label, parent);
     b->setObjectName(name);
     b->setMinimumHeight(36);
-    setInk(b, primary ? ThemeToken::onScheme : ThemeToken::inkOnDark);
-    const ThemeToken fill = primary ? ThemeToken::schemeTertiary : ThemeToken::inkOnDark;
-    setSurface(b, {fill, primary ? fill : ThemeToken::inkOnDark, std::nullopt, 8, primary ? -1.0 : 0.0, primary ? 0.0 : 0.6,
+    setInk(b, primary ? ThemeToken::onScheme : ThemeToken::sheetBrightInk);
+    const ThemeToken fill = primary ? ThemeToken::schemeTertiary : ThemeToken::sheetBrightInk;
+    setSurface(b, {fill, primary ? fill : ThemeToken::sheetBrightInk, std::nullopt, 8, primary ? -1.0 : 0.0, primary ? 0.0 : 0.6,
                    QMargins(14, 6, 14, 6)});
     setGroupFont(b, 0, QFont::DemiBold);
     return b;
@@ -249,7 +249,7 @@ QWidget* personRow(const NoticePerson& who, int avatarSize, bool flagAtEnd, QWid
         auto* e = new QLabel(*who.email, row);
         e->setObjectName("noticeEmail");
         setGroupFont(e, 14);
-        setInk(e, ThemeToken::inkOnDark, 0.7);
+        setInk(e, ThemeToken::sheetBrightInk, 0.7);
         v->addWidget(e);
     }
     h->addLayout(v, 1);
@@ -474,7 +474,7 @@ void SocialEventRouter::showReceivedInvite(const Json& meta) {
     v->addWidget(k);
     auto* t = new QLabel(timeLine, content);
     t->setObjectName("inviteTime");
-    setInk(t, ThemeToken::inkOnDark, 0.65);
+    setInk(t, ThemeToken::sheetBrightInk, 0.65);
     v->addWidget(t);
     v->addSpacing(4);
     auto* row = new QHBoxLayout;
