@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -62,6 +63,16 @@ QImage portraitLayer(const QString& file, QSize pixels, qreal dpr) {
     return out;
 }
 
+// One worker for the portraits, so making them never takes every core from the page's frames.
+QThreadPool& portraitPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
 struct MadePortrait {
     QSize pixels;
     QFuture<QImage> image;
@@ -80,7 +91,7 @@ QFuture<QImage> opponentPortrait(const QString& avatar, QSize pixels, qreal dpr,
     if (slot.pixels != pixels && !(ahead && slot.pixels.isValid() && !slot.ahead)) {
         slot.pixels = pixels;
         slot.ahead = ahead;
-        slot.image = QtConcurrent::run([file = assetPath(avatar), pixels, dpr] { return portraitLayer(file, pixels, dpr); });
+        slot.image = QtConcurrent::run(&portraitPool(), [file = assetPath(avatar), pixels, dpr] { return portraitLayer(file, pixels, dpr); });
     }
     return slot.image;
 }
@@ -272,8 +283,8 @@ void AiOpponentCard::askPortrait() {
 // a card and an entrance repaints every card more than once: the card is painted
 // once per look and copied after.
 void AiOpponentCard::paintEvent(QPaintEvent*) {
-    // Asked once the layout is done with this round: the sizes a card passes
-    // through while its grid fills are never drawn.
+    // Asked once the card has kept its size a moment: the sizes it passes
+    // through while its list fills and its scroll bar comes are never made.
     const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
     if (pixels != portraitAsked_) {
         if (const QImage made = madePortrait(opponent_.avatar, pixels); !made.isNull()) {
@@ -281,13 +292,16 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
             portraitAsked_ = pixels;
         }
     }
-    if (pixels != portraitAsked_ && !portraitDue_) {
-        portraitDue_ = true;
+    if (pixels != portraitAsked_) {
         if (portrait_.isNull()) portrait_ = madePortrait(opponent_.avatar);
-        QTimer::singleShot(0, this, [this] {
-            portraitDue_ = false;
-            askPortrait();
-        });
+        if (!portraitDue_) {
+            portraitDue_ = new QTimer(this);
+            portraitDue_->setSingleShot(true);
+            portraitDue_->setInterval(60);
+            connect(portraitDue_, &QTimer::timeout, this, &AiOpponentCard::askPortrait);
+        }
+        if (portraitDueFor_ != pixels || !portraitDue_->isActive()) portraitDue_->start();
+        portraitDueFor_ = pixels;
     }
     const qreal dpr = devicePixelRatioF();
     const int state = (darkOf(this) ? 1 : 0) | (isDown() ? 2 : 0) | (underMouse() ? 4 : 0);
@@ -722,12 +736,13 @@ void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
 }
 
 // The portraits are made for the cards' size while the list loads, so its
-// cards come with them. The list scrolls, so its scroll bar will take its width.
+// cards come with them.
 bool AiOpponentSelectionScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
         const int columns = columnsFor(width());
-        QScrollBar* bar = scroll_->verticalScrollBar();
-        const int viewport = scroll_->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+        // At the size of the list's first frame, before its scroll bar shows:
+        // the narrower cards beside the bar get theirs a moment later.
+        const int viewport = scroll_->viewport()->width();
         const qreal dpr = devicePixelRatioF();
         const QList<int> widths = opponentCardWidths(viewport, columns);
         const int cardHeight = opponentCardHeight(viewport, columns);

@@ -74,7 +74,8 @@ private:
     AiOpponent opponent_;
     QImage portrait_;  // at the card's size in device pixels, or null
     QSize portraitAsked_;
-    bool portraitDue_ = false;
+    QTimer* portraitDue_ = nullptr;
+    QSize portraitDueFor_;
     QImage art_;
     int artState_ = -1;
     QString artLook_;
