@@ -22,6 +22,8 @@
 #include "shell/router.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QtConcurrent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -157,51 +159,107 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
     state_->start();
 }
 
-void LeaderboardPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+void LeaderboardPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    askBackdrop();
+}
 
-// The pattern's smooth scale to the whole window is the dearest part of a frame
-// and the entrance paints the page behind every row: the finished backdrop is
-// kept for the size and look and copied after. The last one made outlives the
-// page, so a return to the board neither decodes nor scales the pattern again.
-void LeaderboardPage::paintEvent(QPaintEvent* event) {
-    static QImage lastBackdrop;  // UI thread only
-    static QString lastBackdropKey;
+namespace {
+
+struct BackdropLook {
+    QString file;
+    QColor fill, tint, dim;  // dim: transparent in the light theme
+};
+
+// The pattern decoded at the size it is drawn, scaled to cover the page, under
+// its tint (and the dark theme's dim): made on a worker, kept whole.
+QImage paintBackdrop(const BackdropLook& look, QSize logical, QSize pixels, qreal dpr) {
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRect all(QPoint(0, 0), logical);
+    const QImage pattern = decodeImageFile(look.file, pixels);
+    p.fillRect(all, look.fill);
+    if (!pattern.isNull()) {
+        const qreal s = std::max(logical.width() / qreal(pattern.width()), logical.height() / qreal(pattern.height()));
+        const QSizeF size(pattern.width() * s, pattern.height() * s);
+        p.drawImage(QRectF(QPointF((logical.width() - size.width()) / 2, (logical.height() - size.height()) / 2), size),
+                    pattern);
+    }
+    p.fillRect(all, look.tint);
+    if (look.dim.alpha() > 0) p.fillRect(all, look.dim);
+    return out;
+}
+
+// The last backdrop made outlives the page (one, at the window's size), so a
+// return to the board neither decodes nor scales the pattern again.
+QImage& lastBackdrop() {
+    static QImage image;  // UI thread only
+    return image;
+}
+QString& lastBackdropKey() {
+    static QString key;
+    return key;
+}
+
+}  // namespace
+
+// The pattern's decode and smooth scale to the whole window are the dearest
+// part of a frame: they are done on a worker as soon as the page has its size,
+// and the page shows its plain ground until the backdrop is there.
+void LeaderboardPage::askBackdrop() {
+    if (size().isEmpty()) return;
     const AppVisualStyle style = container_.read(visualStyleProvider);
     const qreal dpr = devicePixelRatioF();
     const auto theme = container_.read(themeControllerProvider);
     const bool dark = theme && theme->colors().isDark();
     const QString asset = themedBackgroundAsset(style);
     const QString key = asset + u'|' + QString::number(int(style)) + u'|' + QString::number(dark) + u'|' +
-                        QString::number(dpr);
+                        QString::number(dpr) + u'|' + QString::number(width()) + u'x' + QString::number(height());
+    if (backdropKey_ == key || backdropAsked_ == key) return;
+    if (lastBackdropKey() == key) {
+        backdrop_ = lastBackdrop();
+        backdropKey_ = key;
+        update();
+        return;
+    }
+    const BackdropLook look{asset, styleSheetBackground(style), themedBackgroundTint(style),
+                            dark ? anyThemeToken(ThemeToken::backdropDim) : QColor(Qt::transparent)};
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
-    if ((backdrop_.size() != pixels || backdropKey_ != key) && lastBackdrop.size() == pixels && lastBackdropKey == key) {
-        backdrop_ = lastBackdrop;
-        backdropKey_ = key;
-    }
-    if (backdrop_.size() != pixels || backdropKey_ != key) {
-        backdrop_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        backdrop_.setDevicePixelRatio(dpr);
-        backdrop_.fill(Qt::transparent);
-        QPainter p(&backdrop_);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage pattern = decodedImage(asset, pixels);
-        p.fillRect(rect(), styleSheetBackground(style));
-        if (!pattern.isNull()) {
-            const qreal s = std::max(width() / qreal(pattern.width()), height() / qreal(pattern.height()));
-            const QSizeF size(pattern.width() * s, pattern.height() * s);
-            p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pattern);
-        }
-        p.fillRect(rect(), themedBackgroundTint(style));
-        // The dark theme dims the pattern.
-        if (dark) p.fillRect(rect(), anyThemeToken(ThemeToken::backdropDim));
-        p.end();
-        backdropKey_ = key;
-        lastBackdrop = backdrop_;
-        lastBackdropKey = key;
-    }
+    backdropAsked_ = key;
+    backdropJob_ = QtConcurrent::run([look, logical = size(), pixels, dpr] { return paintBackdrop(look, logical, pixels, dpr); });
+    QPointer<LeaderboardPage> self(this);
+    (void)backdropJob_.then(this, [self, key](const QImage& image) {
+        if (!self || self->backdropAsked_ != key) return;
+        self->backdrop_ = image;
+        self->backdropKey_ = key;
+        self->backdropAsked_.clear();
+        lastBackdrop() = image;
+        lastBackdropKey() = key;
+        self->update();
+    });
+}
+
+void LeaderboardPage::paintEvent(QPaintEvent* event) {
+    askBackdrop();
     QPainter p(this);
     const QRect dirty = event->rect();
-    p.drawImage(dirty, backdrop_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    if (backdrop_.isNull()) {
+        const AppVisualStyle style = container_.read(visualStyleProvider);
+        const auto theme = container_.read(themeControllerProvider);
+        p.fillRect(dirty, styleSheetBackground(style));
+        p.fillRect(dirty, themedBackgroundTint(style));
+        if (theme && theme->colors().isDark()) p.fillRect(dirty, anyThemeToken(ThemeToken::backdropDim));
+        return;
+    }
+    const qreal dpr = backdrop_.devicePixelRatio();
+    // One of another size (the window is being resized) stands in, stretched, until its own is made.
+    if (backdrop_.size() == QSize(qCeil(width() * dpr), qCeil(height() * dpr)))
+        p.drawImage(dirty, backdrop_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
+    else
+        p.drawImage(QRectF(rect()), backdrop_);
 }
 
 QPushButton* LeaderboardPage::chip(const QString& text, const QString& image, uint glyph, bool selected,

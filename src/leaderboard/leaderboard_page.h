@@ -7,6 +7,7 @@
 #include "leaderboard/leaderboard_state.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QImage>
 #include <QWidget>
 
@@ -51,8 +52,12 @@ private:
     QVBoxLayout* bodyHolder_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* title_ = nullptr;
+    void askBackdrop();
+
     QImage backdrop_;
     QString backdropKey_;
+    QString backdropAsked_;  // the key of the backdrop being made
+    QFuture<QImage> backdropJob_;
 };
 
 void installLeaderboardPage(AppRouter& router, ProviderContainer& container);

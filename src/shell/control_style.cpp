@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSlider>
@@ -380,6 +382,18 @@ int ControlStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, co
     case PM_SliderControlThickness: return kHandle + 4;
     default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
+}
+
+// A line edit asks for its clear button's icon each time one is built, and the
+// base style looks it up in the icon theme and reads its files on every call:
+// it is looked up once for each direction.
+QIcon ControlStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {
+    if (icon != SP_LineEditClearButton) return QProxyStyle::standardIcon(icon, option, widget);
+    const Qt::LayoutDirection direction =
+        option ? option->direction : widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
+    QIcon& made = clearIcons_[direction == Qt::RightToLeft ? 1 : 0];
+    if (made.isNull()) made = QProxyStyle::standardIcon(icon, option, widget);
+    return made;
 }
 
 }  // namespace pelvaro

@@ -4,6 +4,7 @@
 // buttons, switches, sliders and drop-downs, drawn from the widget's palette (Highlight
 // is the theme's accent), so no control shows the platform's grey look.
 
+#include <QIcon>
 #include <QProxyStyle>
 
 namespace pelvaro {
@@ -66,6 +67,11 @@ public:
                            const QWidget* widget = nullptr) const override;
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
                          const QWidget* widget = nullptr) const override;
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+
+private:
+    mutable QIcon clearIcons_[2];  // the line edits' clear button, left to right and right to left
 };
 
 }  // namespace pelvaro

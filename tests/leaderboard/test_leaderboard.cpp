@@ -119,6 +119,8 @@ struct Board {
         return out;
     }
     void shot(const QString& name) {
+        // The page's backdrop is made on a worker: the picture is of the page once it is there.
+        QThreadPool::globalInstance()->waitForDone();
         QApplication::processEvents();
         testsupport::saveScreenIfAsked(window, window->grab().toImage(), name);
     }

@@ -216,7 +216,8 @@ private slots:
         QVERIFY(w.store->setInt("xiangqi_ai_unlocked_level", 3));
         Screen s(w);
         QVERIFY(s.loaded());
-        QTest::qWait(100);
+        // The cards' portraits for their settled size come a moment after the list.
+        QTest::qWait(400);
         testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_selection/online_" + tag + ".png");
         clickSegment(s.screen->modeTabs(), 1);
         QTest::qWait(400);

@@ -4,13 +4,18 @@
 #include "core/provider_container.h"
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
+#include "shell/control_style.h"
 #include "shell/theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
@@ -182,6 +187,32 @@ private slots:
                          qAbs(shown.blue() - top.blue()) <= 8,
                      qPrintable(brightnessName(b) + QStringLiteral(": ") + shown.name()));
         }
+    }
+
+    // Every search field built asks for its clear button's icon: the base style
+    // looks it up once for each direction, and each field shows it.
+    void clearButtonIconIsLookedUpOnce() {
+        struct Counting : QProxyStyle {
+            int* asked;
+            explicit Counting(int* a) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), asked(a) {}
+            QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+                if (icon == SP_LineEditClearButton) ++*asked;
+                return QProxyStyle::standardIcon(icon, option, widget);
+            }
+        };
+        int asked = 0;
+        ControlStyle style(new Counting(&asked));
+        QList<Qt::LayoutDirection> directions{Qt::LeftToRight, Qt::LeftToRight, Qt::RightToLeft, Qt::RightToLeft};
+        for (Qt::LayoutDirection direction : directions) {
+            QLineEdit field;
+            field.setLayoutDirection(direction);
+            field.setStyle(&style);
+            field.setClearButtonEnabled(true);
+            QAction* clear = field.findChild<QAction*>(QStringLiteral("_q_qlineeditclearaction"));
+            QVERIFY(clear);
+            QVERIFY(!clear->icon().isNull());
+        }
+        QCOMPARE(asked, 2);
     }
 };
 

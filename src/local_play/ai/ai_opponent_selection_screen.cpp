@@ -24,6 +24,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -40,15 +42,89 @@ QColor cardFill(const QWidget* w) { return localToken(w, ThemeToken::sheetFill);
 // A wide window shows a stage (five opponents) per row.
 int columnsFor(int width) { return width >= 1000 ? 5 : width >= 600 ? 3 : 2; }
 
-// Each portrait decoded once for the process, on a worker: the screen opens,
-// and takes the list when it arrives, without decoding pictures on the UI
-// thread (the twenty portraits hold about 10 MB).
-QFuture<QImage> opponentPortrait(const QString& avatar) {
-    static QHash<QString, QFuture<QImage>> made;  // UI thread only
-    auto it = made.find(avatar);
-    if (it == made.end())
-        it = made.insert(avatar, QtConcurrent::run([file = assetPath(avatar)] { return decodeImageFile(file, QSize(320, 416)); }));
-    return *it;
+// A card's portrait as the card draws it: the picture scaled to cover the
+// card, made on a worker for the card's size in device pixels, so a paint
+// copies it instead of scaling it. One size per portrait is kept (the last
+// asked for): the twenty hold what the cards show, not the pictures' own size.
+QImage portraitLayer(const QString& file, QSize pixels, qreal dpr) {
+    const QImage source = decodeImageFile(file, {});
+    if (source.isNull() || pixels.isEmpty()) return {};
+    QImage out(pixels, QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF r = QRectF(QPointF(0, 0), QSizeF(pixels) / dpr).adjusted(1, 1, -1, -1);
+    const QSizeF scaled = QSizeF(source.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+    p.drawImage(QRectF(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2, scaled.width(),
+                       scaled.height()),
+                source);
+    return out;
+}
+
+// One worker for the portraits, so making them never takes every core from the page's frames.
+QThreadPool& portraitPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
+struct MadePortrait {
+    QSize pixels;
+    QFuture<QImage> image;
+    bool ahead = false;
+};
+
+QHash<QString, MadePortrait>& madePortraits() {
+    static QHash<QString, MadePortrait> made;  // UI thread only
+    return made;
+}
+
+// `ahead`: made before the cards exist, for the size they will have; a
+// portrait already made for a card is left alone.
+QFuture<QImage> opponentPortrait(const QString& avatar, QSize pixels, qreal dpr, bool ahead = false) {
+    MadePortrait& slot = madePortraits()[avatar];
+    if (slot.pixels != pixels && !(ahead && slot.pixels.isValid() && !slot.ahead)) {
+        slot.pixels = pixels;
+        slot.ahead = ahead;
+        slot.image = QtConcurrent::run(&portraitPool(), [file = assetPath(avatar), pixels, dpr] { return portraitLayer(file, pixels, dpr); });
+    }
+    return slot.image;
+}
+
+// The portrait made last (for `pixels` when given), or null: one made for a
+// card of another size stands in until the card's own is made.
+QImage madePortrait(const QString& avatar, QSize pixels = {}) {
+    const auto it = madePortraits().constFind(avatar);
+    if (it == madePortraits().cend() || !it->image.isFinished()) return {};
+    if (pixels.isValid() && it->pixels != pixels) return {};
+    return it->image.result();
+}
+
+// The opponent cards' size in a row of `columns` (as sizeCards gives their
+// height and the grid their widths, which share out the odd pixels as Qt's
+// layouts do), before the cards exist.
+int opponentCardHeight(int viewportWidth, int columns) {
+    const int inner = std::max(200, viewportWidth - 8);
+    const int cardW = (inner - 12 * (columns - 1)) / columns;
+    return std::max(150, int(cardW * 1.22));
+}
+
+QList<int> opponentCardWidths(int viewportWidth, int columns) {
+    const int space = std::max(200, viewportWidth - 8) - 12 * (columns - 1);
+    QList<int> widths;
+    qint64 share = 0;  // in 1/256 px
+    for (int i = 0; i < columns; ++i) {
+        share += qint64(space) * 256 / columns;
+        const int w = int(share % 256 < 128 ? share / 256 : share / 256 + 1);
+        widths << w;
+        share -= qint64(w) * 256;
+    }
+    return widths;
 }
 
 QColor withAlpha(QColor c, double a) {
@@ -175,14 +251,23 @@ AiOpponentCard::AiOpponentCard(AiOpponent opponent, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     setMinimumSize(120, 156);
-    QFuture<QImage> portrait = opponentPortrait(opponent_.avatar);
+}
+
+void AiOpponentCard::askPortrait() {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (pixels.isEmpty() || pixels == portraitAsked_) return;
+    portraitAsked_ = pixels;
+    QFuture<QImage> portrait = opponentPortrait(opponent_.avatar, pixels, dpr);
     if (portrait.isFinished()) {
         portrait_ = portrait.result();
+        art_ = QImage();
+        update();
         return;
     }
     QPointer<AiOpponentCard> self(this);
-    (void)portrait.then(this, [self](const QImage& image) {
-        if (!self) return;
+    (void)portrait.then(this, [self, pixels](const QImage& image) {
+        if (!self || self->portraitAsked_ != pixels) return;
         self->portrait_ = image;
         self->art_ = QImage();
         self->update();
@@ -193,6 +278,26 @@ AiOpponentCard::AiOpponentCard(AiOpponent opponent, QWidget* parent)
 // a card and an entrance repaints every card more than once: the card is painted
 // once per look and copied after.
 void AiOpponentCard::paintEvent(QPaintEvent*) {
+    // Asked once the card has kept its size a moment: the sizes it passes
+    // through while its list fills and its scroll bar comes are never made.
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (pixels != portraitAsked_) {
+        if (const QImage made = madePortrait(opponent_.avatar, pixels); !made.isNull()) {
+            portrait_ = made;
+            portraitAsked_ = pixels;
+        }
+    }
+    if (pixels != portraitAsked_) {
+        if (portrait_.isNull()) portrait_ = madePortrait(opponent_.avatar);
+        if (!portraitDue_) {
+            portraitDue_ = new QTimer(this);
+            portraitDue_->setSingleShot(true);
+            portraitDue_->setInterval(60);
+            connect(portraitDue_, &QTimer::timeout, this, &AiOpponentCard::askPortrait);
+        }
+        if (portraitDueFor_ != pixels || !portraitDue_->isActive()) portraitDue_->start();
+        portraitDueFor_ = pixels;
+    }
     const qreal dpr = devicePixelRatioF();
     const int state = (darkOf(this) ? 1 : 0) | (isDown() ? 2 : 0) | (underMouse() ? 4 : 0);
     const QString look = opponent_.displayName() + u'|' + kitTextFont(15, QFont::Bold).key();
@@ -224,10 +329,9 @@ void AiOpponentCard::paintCard(QPainter& p) {
     p.fillRect(r, themeToken(Brightness::dark, kAppVisualStyle, darkOf(this) ? ThemeToken::sheetFillEnd : ThemeToken::sheetFill));
     if (!portrait_.isNull()) {
         p.setOpacity(open ? 1.0 : 0.4);
-        const QSizeF scaled = QSizeF(portrait_.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2, scaled.width(),
-                           scaled.height()),
-                    portrait_);
+        // Made for this size it is copied as it is; one of the last size stands in until then.
+        if (portrait_.size() == art_.size()) p.drawImage(QPointF(0, 0), portrait_);
+        else p.drawImage(QRectF(rect()), portrait_);
         p.setOpacity(1);
     } else {
         p.fillRect(r, withAlpha(diff, 0.1));
@@ -364,8 +468,6 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
 AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& container, Hooks hooks, QWidget* parent)
     : QWidget(parent), container_(container), hooks_(std::move(hooks)) {
     setObjectName(QStringLiteral("aiOpponentSelection"));
-    // The portraits decode while the list loads, so its cards come with them.
-    for (const AiOpponent& o : AiOpponentRepository::catalogue()) opponentPortrait(o.avatar);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(10);
@@ -415,6 +517,7 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
+    scroll_->viewport()->installEventFilter(this);
     useThinScrollBars(scroll_);
     col->addWidget(scroll_, 1);
 
@@ -605,15 +708,15 @@ void AiOpponentSelectionScreen::rebuild() {
 
 // Cards keep their shape: the grid's width decides their height.
 void AiOpponentSelectionScreen::sizeCards() {
-    const int columns = columnsFor(width());
-    const int inner = std::max(200, scroll_->viewport()->width() - 8);
-    const int cardW = (inner - 12 * (columns - 1)) / columns;
-    for (AiOpponentCard* card : opponentCards()) card->setFixedHeight(std::max(150, int(cardW * 1.22)));
+    const int cardHeight = opponentCardHeight(scroll_->viewport()->width(), columnsFor(width()));
+    for (AiOpponentCard* card : opponentCards()) card->setFixedHeight(cardHeight);
     for (AiOfflineLevelCard* card : offlineCards()) card->setFixedHeight(132);
 }
 
 void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
     const int columns = columnsFor(width());
+    // The portraits are made for the cards' size while the list loads, so its cards come with them.
+
     if (property("columns").toInt() != columns) {
         setProperty("columns", columns);
         rebuild();
@@ -625,6 +728,26 @@ void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
         const int h = snack_->heightForWidth(w);
         snack_->setGeometry((width() - w) / 2, height() - h - 28, w, h);
     }
+}
+
+// The portraits are made for the cards' size while the list loads, so its
+// cards come with them.
+bool AiOpponentSelectionScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        const int columns = columnsFor(width());
+        // At the size of the list's first frame, before its scroll bar shows:
+        // the narrower cards beside the bar get theirs a moment later.
+        const int viewport = scroll_->viewport()->width();
+        const qreal dpr = devicePixelRatioF();
+        const QList<int> widths = opponentCardWidths(viewport, columns);
+        const int cardHeight = opponentCardHeight(viewport, columns);
+        QHash<QString, int> placed;  // cards so far in each stage
+        for (const AiOpponent& o : AiOpponentRepository::catalogue()) {
+            const QSize card(widths[placed[o.titleKey]++ % columns], cardHeight);
+            opponentPortrait(o.avatar, (QSizeF(card) * dpr).toSize(), dpr, true);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void AiOpponentSelectionScreen::paintEvent(QPaintEvent*) {

@@ -69,9 +69,13 @@ protected:
 
 private:
     void paintCard(QPainter& p);
+    void askPortrait();
 
     AiOpponent opponent_;
-    QImage portrait_;
+    QImage portrait_;  // at the card's size in device pixels, or null
+    QSize portraitAsked_;
+    QTimer* portraitDue_ = nullptr;
+    QSize portraitDueFor_;
     QImage art_;
     int artState_ = -1;
     QString artLook_;
@@ -118,6 +122,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The guide's contents, again for the theme and language in force.
