@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "library/collections/collection_games_page.h"
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
@@ -62,7 +63,7 @@ QList<LibraryCollectionItem> filterCollections(const QList<LibraryCollectionItem
     const QString q = query.toLower();
     QList<LibraryCollectionItem> out;
     for (const auto& item : items)
-        if (item.title.toLower().contains(q) || item.description.value_or(QString()).toLower().contains(q)) out << item;
+        if (item.shownTitle().toLower().contains(q) || item.description.value_or(QString()).toLower().contains(q)) out << item;
     return out;
 }
 
@@ -246,7 +247,7 @@ void XiangqiCollectionsPage::show_() {
         tile->setFixedSize(int(cardW), int(cardW / 0.65));
         tile->setProperty("libraryBare", true);
         auto* cover = new CoverImage(item.thumbUrl().value_or(QString()),
-                                     item.title + (/*% "\n%1 games" */ qtTrId("library_1_games")).arg(item.gameCount), i, tile);
+                                     item.shownTitle() + (/*% "\n%1 games" */ qtTrId("library_1_games")).arg(item.gameCount), i, tile);
         cover->setGeometry(0, 0, tile->width(), tile->height());
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(tile, &QPushButton::clicked, this, [this, item] { openCollection(item); });
@@ -280,7 +281,9 @@ void XiangqiCollectionsPage::show_() {
 void XiangqiCollectionsPage::openCollection(const LibraryCollectionItem& item) {
     const auto thumb = item.thumbUrl();
     consolePrint(QStringLiteral("📚 Navigate to collection %1: thumb_url=%2").arg(item.id).arg(thumb.value_or("null")));
-    QVector<QPair<QString, QString>> query{{QStringLiteral("title"), item.title}, {QStringLiteral("category"), category_}};
+    QVector<QPair<QString, QString>> query{{QStringLiteral("title"), item.shownTitle()}};
+    addCollectionTitles(query, item.titleVi, item.titleEn);
+    query.append({QStringLiteral("category"), category_});
     if (lang_) query.append({QStringLiteral("lang"), *lang_});
     if (thumb) query.append({QStringLiteral("cover"), *thumb});
     container_.read(routerProvider)->go(buildLocation(QStringLiteral("/book/xiangqi/collections/") + QString::number(item.id), query));
