@@ -16,6 +16,7 @@
 #include "shared/widgets/animated_text.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/theme_backgrounds.h"
+#include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/theme.h"
@@ -184,16 +185,20 @@ void LeaderboardPage::paintEvent(QPaintEvent* event) {
         backdrop_.fill(Qt::transparent);
         QPainter p(&backdrop_);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage pattern = decodedImage(asset, pixels);
-        p.fillRect(rect(), styleSheetBackground(style));
-        if (!pattern.isNull()) {
-            const qreal s = std::max(width() / qreal(pattern.width()), height() / qreal(pattern.height()));
-            const QSizeF size(pattern.width() * s, pattern.height() * s);
-            p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pattern);
+        if (dark) {
+            // The dark theme lays the rows on the app's dark page ground: the
+            // parchment pattern stays light under any dimming.
+            paintPageGround(p, QRectF(rect()), true);
+        } else {
+            const QImage pattern = decodedImage(asset, pixels);
+            p.fillRect(rect(), styleSheetBackground(style));
+            if (!pattern.isNull()) {
+                const qreal s = std::max(width() / qreal(pattern.width()), height() / qreal(pattern.height()));
+                const QSizeF size(pattern.width() * s, pattern.height() * s);
+                p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), pattern);
+            }
+            p.fillRect(rect(), themedBackgroundTint(style));
         }
-        p.fillRect(rect(), themedBackgroundTint(style));
-        // The dark theme dims the pattern.
-        if (dark) p.fillRect(rect(), anyThemeToken(ThemeToken::backdropDim));
         p.end();
         backdropKey_ = key;
         lastBackdrop = backdrop_;
