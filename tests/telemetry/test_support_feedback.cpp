@@ -392,6 +392,7 @@ private slots:
     // the dark sheets' fields on the dark one.
     void followsTheTheme() {
         World w("en");
+        AppTheme::apply(*qApp, w.c->read(themeControllerProvider)->colors());
         SupportFeedbackDialog* d = w.open();
         auto* category = d->findChild<QLabel*>();
         QVERIFY(category);
