@@ -9,6 +9,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/theme.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
@@ -17,6 +18,7 @@
 #include "shell/router.h"
 #include "shell/shell_state.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +90,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
     outer->addWidget(header_);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("collectionsSearch"));
-    search_->setClearButtonEnabled(true);
+    addClearButton(search_);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(search_);
@@ -108,6 +110,8 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->setTitle(categoryTitle(category_));
         search_->setPlaceholderText(/*% "🔍 Search by name..." */ qtTrId("library_search_by_name"));
+        setClearButtonInk(search_->findChild<QAction*>(QStringLiteral("clearButton")),
+                          sheetLook(container_.read(themeControllerProvider)->colors().isDark()).mutedInk);
         // The first content waits for the page's first size (it comes before
         // the first frame): built at once, it was built again at that size.
         if (!shownLayout_.isEmpty()) show_();
