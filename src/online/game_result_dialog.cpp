@@ -296,21 +296,7 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
 
     // The app can switch theme or language while the dialog is up: every text
     // and colour is made again in the new ones.
-    followLookAndLanguage(this, [this] {
-        const QString labels[] = {pick(this, "Ván mới", "New Game"), pick(this, "Phân tích", "Analyze"),
-                                  pick(this, "Trang chủ", "Home")};
-        for (int i = 0; i < nav_.size() && i < 3; ++i) static_cast<EndDialogNavButton*>(nav_[i])->setLabel(labels[i]);
-        rebuildBody();
-        if (declined_) {
-            rematchHost_->layout()->removeWidget(declined_);
-            declined_->hide();
-            declined_->deleteLater();
-            declined_ = nullptr;
-        }
-        rebuildRematch();
-        placePanel();
-        update();
-    });
+    followLookAndLanguage(this, [this] { rebuildAll(); });
     // A window of another shape brings another scale (a language switch may
     // have built the body before it came): the body is built again at the
     // scale in force and measured afresh, the full form first.
@@ -318,9 +304,7 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
         container->listen(screenScaleProvider, this, [this](const ScreenScale&) {
             compact_ = false;
             fullHeight_ = 0;
-            rebuildBody();
-            placePanel();
-            update();
+            rebuildAll();
         });
 
     grow_->setEasingCurve([] {
@@ -532,6 +516,22 @@ QWidget* GameResultDialog::moveClassTable() {
     }
     col->addLayout(grid);
     return box;
+}
+
+void GameResultDialog::rebuildAll() {
+    const QString labels[] = {pick(this, "Ván mới", "New Game"), pick(this, "Phân tích", "Analyze"),
+                              pick(this, "Trang chủ", "Home")};
+    for (int i = 0; i < nav_.size() && i < 3; ++i) static_cast<EndDialogNavButton*>(nav_[i])->setLabel(labels[i]);
+    rebuildBody();
+    if (declined_) {
+        rematchHost_->layout()->removeWidget(declined_);
+        declined_->hide();
+        declined_->deleteLater();
+        declined_ = nullptr;
+    }
+    rebuildRematch();
+    placePanel();
+    update();
 }
 
 void GameResultDialog::rebuildBody() {

@@ -122,6 +122,7 @@ protected:
 
 private:
     void rebuildBody();
+    void rebuildAll();  // every text, part and size again, in the look, language and scale in force
     void rebuildRematch();
     void placePanel();
     QWidget* playerCard(bool mine);
