@@ -753,12 +753,13 @@ private slots:
         QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsCount"));
         QTest::qWait(300);
         w.shoot("library_browser_" + suffix);
-        // The list hands a collection's title over in the language it shows.
+        // The list hands a collection's title over in the language it shows, and in both.
         const auto& collections = w.server.library().collections();
         const auto seven = std::find_if(collections.begin(), collections.end(), [](const auto& c) { return c.id == 7; });
         QVERIFY(seven != collections.end());
-        const QString title = QString::fromLatin1(QUrl::toPercentEncoding(lang == "vi" ? seven->titleVi : seven->titleEn));
-        w.go("/book/xiangqi/collections/7?lang=" + lang + "&title=" + title + "&category=" + seven->category);
+        const auto encoded = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
+        w.go("/book/xiangqi/collections/7?lang=" + lang + "&title=" + encoded(lang == "vi" ? seven->titleVi : seven->titleEn) +
+             "&titleVi=" + encoded(seven->titleVi) + "&titleEn=" + encoded(seven->titleEn) + "&category=" + seven->category);
         QTRY_VERIFY(w.page<XiangqiCollectionGamesPage>()->findChild<QWidget*>("collectionIntroduction"));
         w.shoot("library_collection_" + suffix);
         w.go("/famous-players");
