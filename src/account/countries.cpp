@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -352,7 +353,7 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
 
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("countrySearch"));
-    search_->setClearButtonEnabled(true);
+    addClearButton(search_);
     search_->setMinimumHeight(46);
     search_->setFont(kitTextFont(15));
     search_->setTextMargins(34, 0, 8, 0);
@@ -421,6 +422,7 @@ void CountryPicker::restyle() {
     if (!dark_) palette.setColor(QPalette::PlaceholderText, look.placeholder);
     search_->setPalette(palette);
     setInk(searchIcon_, dark_ ? ThemeToken::sheetInk : ThemeToken::sheetMutedInk, dark_ ? 0.7 : 1);
+    setClearButtonInk(search_->findChild<QAction*>(QStringLiteral("clearButton")), look.mutedInk);
     setInk(status_, ThemeToken::sheetInk);
     retranslate();
     list_->viewport()->update();

@@ -16,6 +16,7 @@
 #include "shared/widgets/animated_text.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/theme_backgrounds.h"
+#include "shell/popups/sheet_look.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/theme.h"
@@ -168,7 +169,7 @@ namespace {
 
 struct BackdropLook {
     QString file;
-    QColor fill, tint, dim;  // dim: transparent in the light theme
+    QColor fill, tint;
 };
 
 // The pattern decoded at the size it is drawn, scaled to cover the page, under
@@ -189,7 +190,6 @@ QImage paintBackdrop(const BackdropLook& look, QSize logical, QSize pixels, qrea
                     pattern);
     }
     p.fillRect(all, look.tint);
-    if (look.dim.alpha() > 0) p.fillRect(all, look.dim);
     return out;
 }
 
@@ -225,8 +225,16 @@ void LeaderboardPage::askBackdrop() {
         update();
         return;
     }
-    const BackdropLook look{asset, styleSheetBackground(style), themedBackgroundTint(style),
-                            dark ? anyThemeToken(ThemeToken::backdropDim) : QColor(Qt::transparent)};
+    if (dark) {
+        // The dark theme lays the rows on the app's dark page ground, painted as it is
+        // needed: the parchment pattern stays light under any dimming.
+        backdrop_ = QImage();
+        backdropKey_ = key;
+        backdropAsked_.clear();
+        update();
+        return;
+    }
+    const BackdropLook look{asset, styleSheetBackground(style), themedBackgroundTint(style)};
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
     backdropAsked_ = key;
     backdropJob_ = QtConcurrent::run([look, logical = size(), pixels, dpr] { return paintBackdrop(look, logical, pixels, dpr); });
@@ -249,9 +257,12 @@ void LeaderboardPage::paintEvent(QPaintEvent* event) {
     if (backdrop_.isNull()) {
         const AppVisualStyle style = container_.read(visualStyleProvider);
         const auto theme = container_.read(themeControllerProvider);
+        if (theme && theme->colors().isDark()) {
+            paintPageGround(p, QRectF(rect()), true);
+            return;
+        }
         p.fillRect(dirty, styleSheetBackground(style));
         p.fillRect(dirty, themedBackgroundTint(style));
-        if (theme && theme->colors().isDark()) p.fillRect(dirty, anyThemeToken(ThemeToken::backdropDim));
         return;
     }
     const qreal dpr = backdrop_.devicePixelRatio();

@@ -64,6 +64,8 @@ LibraryCategory LibraryCategory::fromJson(const Json& json) {
         LibraryBookRef ref;
         ref.id = requiredInteger(b, {"id"}, kWhole, fail);
         ref.title = requiredText(b, {"title"}, fail);
+        ref.titleVi = looseText(b, {"title_vi"}).value_or(QString());
+        ref.titleEn = looseText(b, {"title_en"}).value_or(QString());
         ref.thumbUrl = text(b, {"thumb_url"}, fail);
         c.sampleBooks.append(ref);
     }
@@ -78,6 +80,11 @@ QList<LibraryCategory> readLibraryCategories(const Json& reply) {
     QList<LibraryCategory> out;
     for (const Json& item : *data) out.append(LibraryCategory::fromJson(item));
     return out;
+}
+
+QString libraryShownTitle(const QString& title, const QString& vi, const QString& en) {
+    if (const QString own = dataInAppLanguage(vi, en); !own.isEmpty()) return own;
+    return title;
 }
 
 QString LibraryBookSummary::shelfTitle() const {
@@ -111,6 +118,8 @@ LibraryCollectionItem LibraryCollectionItem::fromJson(const Json& json) {
     LibraryCollectionItem item;
     item.id = integer(json, {"id"}, kWhole, fail).value_or(0);
     item.title = textOfAny(json, {"title"}, fail).value_or(QString());
+    item.titleVi = looseText(json, {"title_vi"}).value_or(QString());
+    item.titleEn = looseText(json, {"title_en"}).value_or(QString());
     item.description = textOfAny(json, {"description"}, fail);
     item.gameCount = integer(json, {"game_count", "games_count"}, kWhole, fail).value_or(0);
     item.source = json;
@@ -139,6 +148,8 @@ CollectionGameSummary CollectionGameSummary::fromJson(const Json& json) {
     CollectionGameSummary g;
     g.id = integer(json, {"id"}, kWhole, fail).value_or(0);
     g.title = textOfAny(json, {"title"}, fail).value_or(QString());
+    g.titleVi = looseText(json, {"title_vi"}).value_or(QString());
+    g.titleEn = looseText(json, {"title_en"}).value_or(QString());
     g.initialFen = textOfAny(json, {"initial_fen"}, fail);
     g.raw = json;
     return g;
@@ -183,6 +194,8 @@ BookGameDetail BookGameDetail::fromJson(const Json& reply) {
     const Json* data = object(fields(reply), {"data"}, fail);
     if (!data) return d;
     d.title = textOfAny(*data, {"title"}, fail).value_or(QString());
+    d.titleVi = looseText(*data, {"title_vi"}).value_or(QString());
+    d.titleEn = looseText(*data, {"title_en"}).value_or(QString());
     d.red = textOfAny(*data, {"red"}, fail);
     d.black = textOfAny(*data, {"black"}, fail);
     const Json* moves = field(*data, {"moves"});

@@ -46,9 +46,14 @@ std::optional<QString> normalizeLibraryLang(const std::optional<QString>& code);
 // `LibraryFormatError` with libraryEncodingErrorText() when it is no JSON.
 Json decodeLibraryBody(const QByteArray& raw);
 
+// The title a player reads: of the server's "title_vi" and "title_en", where it
+// sends both, the app's language; else "title", the request's language.
+QString libraryShownTitle(const QString& title, const QString& vi, const QString& en);
+
 struct LibraryBookRef {
     qint64 id = 0;
     QString title;
+    QString titleVi, titleEn;
     std::optional<QString> thumbUrl;
 };
 
@@ -72,6 +77,8 @@ LibraryBookSummary parseLibraryBook(const Json& json);
 struct LibraryCollectionItem {
     qint64 id = 0;
     QString title;
+    QString titleVi, titleEn;
+    QString shownTitle() const { return libraryShownTitle(title, titleVi, titleEn); }
     std::optional<QString> description;
     qint64 gameCount = 0;
     Json source = Json::object();
@@ -90,6 +97,7 @@ struct CategoryBooksData {
 struct CollectionGameSummary {
     qint64 id = 0;
     QString title;
+    QString titleVi, titleEn;
     std::optional<QString> initialFen;
     Json raw = Json::object();
     static CollectionGameSummary fromJson(const Json& json);
@@ -115,6 +123,8 @@ struct BookVariationNode {
 
 struct BookGameDetail {
     QString title;
+    QString titleVi, titleEn;
+    QString shownTitle() const { return libraryShownTitle(title, titleVi, titleEn); }
     std::optional<QString> red, black;
     QStringList moves;
     QList<BookVariationNode> variations;

@@ -2,6 +2,9 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/provider_container.h"
+#include "core/scaling.h"
 #include "core/text_translator.h"
 #include "core/theme_tokens.h"
 #include "online/game_buttons.h"
@@ -17,6 +20,9 @@
 #include "shell/theme_icons.h"
 
 #include <QEasingCurve>
+
+#include <algorithm>
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -290,21 +296,16 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
 
     // The app can switch theme or language while the dialog is up: every text
     // and colour is made again in the new ones.
-    followLookAndLanguage(this, [this] {
-        const QString labels[] = {pick(this, "Ván mới", "New Game"), pick(this, "Phân tích", "Analyze"),
-                                  pick(this, "Trang chủ", "Home")};
-        for (int i = 0; i < nav_.size() && i < 3; ++i) static_cast<EndDialogNavButton*>(nav_[i])->setLabel(labels[i]);
-        rebuildBody();
-        if (declined_) {
-            rematchHost_->layout()->removeWidget(declined_);
-            declined_->hide();
-            declined_->deleteLater();
-            declined_ = nullptr;
-        }
-        rebuildRematch();
-        placePanel();
-        update();
-    });
+    followLookAndLanguage(this, [this] { rebuildAll(); });
+    // A window of another shape brings another scale (a language switch may
+    // have built the body before it came): the body is built again at the
+    // scale in force and measured afresh, the full form first.
+    if (ProviderContainer* container = containerOf(parent ? static_cast<QObject*>(parent) : this))
+        container->listen(screenScaleProvider, this, [this](const ScreenScale&) {
+            compact_ = false;
+            fullHeight_ = 0;
+            rebuildAll();
+        });
 
     grow_->setEasingCurve([] {
         QEasingCurve c(QEasingCurve::BezierSpline);
@@ -517,6 +518,22 @@ QWidget* GameResultDialog::moveClassTable() {
     return box;
 }
 
+void GameResultDialog::rebuildAll() {
+    const QString labels[] = {pick(this, "Ván mới", "New Game"), pick(this, "Phân tích", "Analyze"),
+                              pick(this, "Trang chủ", "Home")};
+    for (int i = 0; i < nav_.size() && i < 3; ++i) static_cast<EndDialogNavButton*>(nav_[i])->setLabel(labels[i]);
+    rebuildBody();
+    if (declined_) {
+        rematchHost_->layout()->removeWidget(declined_);
+        declined_->hide();
+        declined_->deleteLater();
+        declined_ = nullptr;
+    }
+    rebuildRematch();
+    placePanel();
+    update();
+}
+
 void GameResultDialog::rebuildBody() {
     while (QLayoutItem* item = body_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -659,11 +676,18 @@ int GameResultDialog::wantedHeight() const {
     return content_->sizeHint().height();
 }
 
+void GameResultDialog::setBottomReserve(std::function<int()> reserve) {
+    bottomReserve_ = std::move(reserve);
+    if (bottomReserve_() != reserved_) placePanel();
+}
+
 void GameResultDialog::placePanel() {
     const qreal maxW = std::min(u(950) * 1.0, 950.0);
     const qreal w = std::min<qreal>(maxW, width() - u(40));
     content_->setFixedWidth(int(w));
-    const int room = int(height() - u(40));
+    reserved_ = bottomReserve_ ? bottomReserve_() : 0;
+    const int above = height() - std::clamp(reserved_, 0, height() / 2);
+    const int room = int(above - u(40));
     int wanted = wantedHeight();
     // The first thing a player meets after a game should fit without scrolling.
     if (!compact_ && wanted > room) {
@@ -678,7 +702,7 @@ void GameResultDialog::placePanel() {
     }
     const int h = std::min(wanted, room);
     panel_->setVerticalScrollBarPolicy(wanted > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    panel_->setGeometry(int((width() - w) / 2), int((height() - h) / 2), int(w), h);
+    panel_->setGeometry(int((width() - w) / 2), int((above - h) / 2), int(w), h);
     // The panel may keep its size while the form changes: size the content to the form measured.
     content_->resize(int(w), wanted);
 }

@@ -31,6 +31,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
+#include <QPointer>
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -989,6 +990,11 @@ void OnlineGamePageV2::renderResult(const OnlineGameState& s) {
         rematchCard_->deleteLater();
         rematchCard_ = nullptr;
     }
+    // The result dialog keeps clear of the rematch card while it rests there.
+    if (dialog_)
+        dialog_->setBottomReserve([card = QPointer<PlayerInfoCard>(rematchCard_)] {
+            return card && !card->isLeaving() ? card->sizeHint().height() : 0;
+        });
     if (bar_->isVisible()) bar_->raise();
 }
 

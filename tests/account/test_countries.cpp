@@ -3,8 +3,12 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/structured_logger.h"
+#include "core/theme_controller.h"
+#include "core/theme_tokens.h"
+#include "core/visual_style.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -180,6 +184,38 @@ private slots:
         QCOMPARE(picked[0][0].value<SimpleCountry>().code, QString("VN"));
         listed.searchField()->setText("zzz");
         QVERIFY(listed.emptyLabel()->isVisible());
+    }
+
+    // The search's clear button: a cross in the sheet's muted ink of the theme
+    // in force (not Qt's grey disc), shown while there is text, redrawn on a
+    // theme switch; a tap clears the search.
+    void clearButtonInTheThemesInk() {
+        ProviderContainer c;
+        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        CountryPicker picker(c);
+        picker.show();
+        QTRY_COMPARE(picker.shownCountries().size(), 249);
+        auto* clear = picker.searchField()->findChild<QAction*>("clearButton");
+        QVERIFY(clear);
+        QVERIFY(!clear->isVisible());
+        picker.searchField()->setText("an");
+        QVERIFY(clear->isVisible());
+        const auto drawnInk = [&] {
+            const QImage cross = clear->icon().pixmap(QSize(16, 16)).toImage();
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < cross.height(); ++y)
+                for (int x = 0; x < cross.width(); ++x)
+                    if (cross.pixelColor(x, y).alpha() > strongest.alpha()) strongest = cross.pixelColor(x, y);
+            return strongest.rgb();
+        };
+        for (Brightness b : {Brightness::dark, Brightness::light}) {
+            c.read(themeControllerProvider)->setBrightness(b);
+            QTRY_COMPARE(drawnInk(), themeToken(b, kAppVisualStyle, ThemeToken::sheetMutedInk).rgb());
+        }
+        clear->trigger();
+        QVERIFY(picker.searchField()->text().isEmpty());
+        QVERIFY(!clear->isVisible());
+        QTRY_COMPARE(picker.shownCountries().size(), 249);
     }
 };
 

@@ -381,6 +381,31 @@ private slots:
         }
     }
 
+    // A language switch can build the cards while the last window's scale is
+    // still in force: the charts then take the new window's scale as it comes.
+    void chartsFollowTheScaleInForce() {
+        HistoryUi w(HistoryUi::Options{});
+        w.history().seedDemoGames(w.userId, QDateTime(QDate(2024, 5, 20), QTime(9, 0), Qt::UTC));
+        UserGameHistoryPage* list = w.openHistory();
+        QVERIFY(list && HistoryUi::settled(list));
+        const auto chartHeights = [&] {
+            QList<int> out;
+            for (HistoryGameCard* card : list->cards())
+                if (card->chart()) out << card->chart()->height();
+            return out;
+        };
+        const auto expected = [&](QSize size) {
+            return qMax(96, qRound(160 * ScreenScale::forWindow(size).h(1)));
+        };
+        QVERIFY(!chartHeights().isEmpty());
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(900, 1600)));
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QVERIFY(HistoryUi::settled(list));
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(1280, 720)));
+        QTRY_VERIFY(!chartHeights().isEmpty());
+        for (int h : chartHeights()) QCOMPARE(h, expected(QSize(1280, 720)));
+    }
+
     void failedAndEmptyPages() {
         HistoryUi w;
         w.addGames(2);

@@ -318,6 +318,13 @@ private slots:
             QVERIFY(tab.topBar()->width() > size.width() * 0.8 && tab.topBar()->width() <= 860);
             QVERIFY(grid.bottom() < panel.top());
         }
+        // The lowest part ends at least a card gap above the navigation bar,
+        // which stands its own height from the window's foot.
+        const HomeBottomNav nav(*w.c);
+        const int cardGap = tab.grid()->card("leaderboard")->geometry().top() - tab.grid()->card("ai")->geometry().bottom();
+        const int lowest = qMax(grid.bottom(), panel.bottom());
+        QVERIFY2(size.height() - nav.preferredHeight() - lowest >= cardGap,
+                 qPrintable(QString("%1 %2 %3").arg(lowest).arg(nav.preferredHeight()).arg(cardGap)));
         HomeUserCard* card = tab.topBar()->findChild<HomeUserCard*>();
         for (HomeRatingLine* line : {card->xiangqiLine(), card->hiddenLine()})
             QVERIFY2(line->shownLines().size() == 1 || line->shownLines().first().endsWith(':'),

@@ -4,6 +4,7 @@
 // ctest: run-serial
 #include "account/user_storage.h"
 #include "app/startup/force_update_screen.h"
+#include "core/app_colors.h"
 #include "app/startup/initializer.h"
 #include "app/startup/splash_screen.h"
 #include "app/startup/startup_timing.h"
@@ -259,6 +260,19 @@ private slots:
                 const QImage dark = shot(&screen, size);
                 QCOMPARE(dark.pixelColor(size.width() / 2, 1), QColor(0x22, 0x27, 0x2D));
                 QCOMPARE(screen.titleLabel()->palette().color(QPalette::WindowText), QColor(0xF6, 0xF7, 0xF8));
+                // The update mark stands out of its ground in both themes (its
+                // strongest pixel against the ground beside it).
+                auto* mark = screen.findChild<QWidget*>("forceUpdateMark");
+                QVERIFY(mark);
+                for (const QImage* picture : {&light, &dark}) {
+                    const QRect box = mark->geometry();
+                    const QColor ground = picture->pixelColor(box.left() - 4, box.center().y());
+                    qreal strongest = 0;
+                    for (int y = box.top(); y < box.bottom(); y += 3)
+                        for (int x = box.left(); x < box.right(); x += 3)
+                            strongest = std::max(strongest, contrastRatio(picture->pixelColor(x, y), ground));
+                    QVERIFY2(strongest >= 3, qPrintable(QString("%1 %2").arg(picture == &dark ? "dark" : "light").arg(strongest)));
+                }
                 // Everything fits inside the window.
                 for (QWidget* part : std::initializer_list<QWidget*>{screen.titleLabel(), screen.updateButton(),
                                                                      screen.footerLabel()})

@@ -1,6 +1,7 @@
 // The leaderboards: reading the boards, the screen's loads against the
 // development server, and the texts of rows, own-place cards and header.
 #include "await_answer.h"
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include "core/app_colors.h"
+
 #include <QtTest>
 
 using namespace pelvaro;
@@ -288,6 +291,24 @@ private slots:
         for (QWidget* badge : badges) before << badge->grab().toImage();
         b.c->set(screenScaleProvider, ScreenScale::forWindow({900, 1600}));
         for (qsizetype i = 0; i < badges.size(); ++i) QCOMPARE(badges[i]->grab().toImage(), before[i]);
+    }
+
+    // The rows' dark cards lie on a dark ground in the dark theme, and the
+    // ground changes with a theme switch.
+    void theGroundFollowsTheTheme() {
+        Board b;
+        b.players(2);
+        b.open();
+        QVERIFY(b.idle());
+        const auto ground = [&] {
+            QApplication::processEvents();
+            const QImage shot = b.window->grab().toImage();
+            return relativeLuminance(shot.pixelColor(4, shot.height() / 2));
+        };
+        QVERIFY2(ground() > 0.3, qPrintable(QString::number(ground())));
+        b.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        b.page->update();
+        QVERIFY2(ground() < 0.03, qPrintable(QString::number(ground())));
     }
 
     void soundsOnlyForRealChanges() {

@@ -14,6 +14,7 @@
 #include "devserver/dev_server.h"
 #include "devserver/library_module.h"
 #include "fake_key_stores.h"
+#include "library/collections/collection_game_card.h"
 #include "library/collections/collection_games_page.h"
 #include "library/collections/collections_page.h"
 #include "library/famous/famous_players_page.h"
@@ -245,6 +246,53 @@ private slots:
         w.page<XiangqiCollectionGamesPage>()->findChild<QPushButton*>("libraryBack")->click();
         QTRY_COMPARE(w.router->currentLocation(), QString("/"));
         QCOMPARE(w.c->read(homeTabIndexProvider), 3);
+    }
+
+    // The home's puzzle entry asks the library in Vietnamese ("lang=vi"); the
+    // titles a player reads still come in the app's language, through the
+    // collection and on to the puzzle page, and follow a switch.
+    void puzzleTitlesFollowTheAppLanguageThroughTheRoutes() {
+        World w("en");
+        int puzzles = 0;
+        for (const auto& c : w.server.library().collections())
+            if (c.category == "puzzles") puzzles = c.id;
+        const auto* book = w.server.library().collection(puzzles);
+        const auto& first = w.server.library().games()[book->gameIds.first()];
+        QVERIFY(book->titleVi != book->titleEn && first.titleVi != first.titleEn);
+        w.go("/book/xiangqi/puzzles?lang=vi");
+        auto* list = w.page<XiangqiCollectionsPage>();
+        QTRY_VERIFY(list->findChild<QPushButton*>(QString("collection-%1").arg(puzzles)));
+        list->findChild<QPushButton*>(QString("collection-%1").arg(puzzles))->click();
+        QTRY_VERIFY(w.page<XiangqiCollectionGamesPage>());
+        auto* page = w.page<XiangqiCollectionGamesPage>();
+        QCOMPARE(page->language(), QString("vi"));
+        auto* header = page->findChild<LibraryHeader*>();
+        QVERIFY(header);
+        QCOMPARE(header->titleLabel()->text(), book->titleEn);
+        const QString gameButton = QString("game-%1").arg(first.id);
+        auto card = [&] { return page->findChild<CollectionGameCard*>(gameButton); };
+        QTRY_VERIFY(card());
+        // The card breaks a long title over two lines and may cut the second.
+        auto cardShows = [&](const QString& title) {
+            const QString shown = card() ? card()->titleText().replace('\n', ' ') : QString();
+            return shown.endsWith(QChar(0x2026)) ? title.startsWith(shown.chopped(1).trimmed()) : shown == title;
+        };
+        QVERIFY(cardShows(first.titleEn));
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        QTRY_COMPARE(header->titleLabel()->text(), book->titleVi);
+        QTRY_VERIFY(cardShows(first.titleVi));
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        page->openGame(first.id);
+        QTRY_COMPARE(w.router->currentLocation(), QString("/xiangqi/puzzle-play"));
+        const QVariantMap extra = w.router->currentState()->extra.toMap();
+        const QVariantMap expected{{"title", first.titleEn},       {"titleVi", first.titleVi},
+                                   {"titleEn", first.titleEn},     {"bookTitle", book->titleEn},
+                                   {"bookTitleVi", book->titleVi}, {"bookTitleEn", book->titleEn}};
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(extra.value(it.key()) == it.value(), qPrintable(it.key() + ": " + extra.value(it.key()).toString()));
+        // The way back keeps both languages, so the collection comes back titled too.
+        const QString back = extra.value("fromRoute").toString();
+        QVERIFY2(back.contains("titleVi=") && back.contains("titleEn="), qPrintable(back));
     }
 
     void badBytesAreRepairedAndUnreadableBodiesFailWithTheEncodingText() {
@@ -705,12 +753,13 @@ private slots:
         QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsCount"));
         QTest::qWait(300);
         w.shoot("library_browser_" + suffix);
-        // The list hands a collection's title over in the language it shows.
+        // The list hands a collection's title over in the language it shows, and in both.
         const auto& collections = w.server.library().collections();
         const auto seven = std::find_if(collections.begin(), collections.end(), [](const auto& c) { return c.id == 7; });
         QVERIFY(seven != collections.end());
-        const QString title = QString::fromLatin1(QUrl::toPercentEncoding(lang == "vi" ? seven->titleVi : seven->titleEn));
-        w.go("/book/xiangqi/collections/7?lang=" + lang + "&title=" + title + "&category=" + seven->category);
+        const auto encoded = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
+        w.go("/book/xiangqi/collections/7?lang=" + lang + "&title=" + encoded(lang == "vi" ? seven->titleVi : seven->titleEn) +
+             "&titleVi=" + encoded(seven->titleVi) + "&titleEn=" + encoded(seven->titleEn) + "&category=" + seven->category);
         QTRY_VERIFY(w.page<XiangqiCollectionGamesPage>()->findChild<QWidget*>("collectionIntroduction"));
         w.shoot("library_collection_" + suffix);
         w.go("/famous-players");

@@ -85,6 +85,7 @@ private slots:
     void puzzleFlow();
     void puzzleUndoHintAndReload();
     void puzzleRouteArgs();
+    void puzzleTitlesFollowTheAppLanguage();
     void headerAndLayout();
     void screenshots_data();
     void screenshots();
@@ -543,6 +544,33 @@ void TestXiangqiAiPage::puzzleRouteArgs() {
     QCOMPARE(page->state().boardState().fen(), BoardState(false).fen());
 }
 
+// The library hands the titles in the language it asked in and in both:
+// the page shows the app's and retitles on a switch.
+void TestXiangqiAiPage::puzzleTitlesFollowTheAppLanguage() {
+    World w("en");
+    const QVariantMap extra{{"title", QString::fromUtf8("Thế cờ 12")},
+                            {"titleVi", QString::fromUtf8("Thế cờ 12")},
+                            {"titleEn", "Puzzle 12"},
+                            {"bookTitle", QString::fromUtf8("Tuyển tập sát cục")},
+                            {"bookTitleVi", QString::fromUtf8("Tuyển tập sát cục")},
+                            {"bookTitleEn", "Checkmate collection"},
+                            {"fen", kPuzzle},
+                            {"moves", kSolution}};
+    auto* page = w.show(new XiangqiAiPage(puzzleArgs(extra), w.hooks()));
+    QCOMPARE(page->headerTitle(), QString("Checkmate collection"));
+    QCOMPARE(page->bannerText(), QString("Puzzle 12"));
+    w.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+    QTRY_COMPARE(page->findChild<QLabel*>("aiHeaderTitle")->text(), QString::fromUtf8("Tuyển tập sát cục"));
+    QCOMPARE(page->bannerText(), QString::fromUtf8("Thế cờ 12"));
+    // Without the pair (another sender), the one title stays as it came.
+    QVariantMap single = extra;
+    for (const char* key : {"titleVi", "titleEn", "bookTitleVi", "bookTitleEn"}) single.remove(key);
+    auto* plain = new XiangqiAiPage(puzzleArgs(single), w.hooks());
+    w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+    QCOMPARE(plain->headerTitle(), QString::fromUtf8("Tuyển tập sát cục"));
+    delete plain;
+}
+
 void TestXiangqiAiPage::headerAndLayout() {
     World w("en");
     XiangqiAiPage::Hooks hooks = w.hooks();
@@ -600,10 +628,15 @@ void TestXiangqiAiPage::screenshots() {
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);
         auto* page = w.show(new XiangqiAiPage(
-            // The library hands the titles over in the language it shows.
-            puzzleArgs(QVariantMap{{"title", language == "vi" ? QString::fromUtf8("Thế cờ 12") : QString("Puzzle 12")},
-                                   {"bookTitle", language == "vi" ? QString::fromUtf8("Tuyển tập sát cục") : QString("Checkmate collection")},
-                                   {"fen", kPuzzle}, {"moves", kSolution}}),
+            // As the library hands them over: asked in Vietnamese, with both languages beside.
+            puzzleArgs(QVariantMap{{"title", QString::fromUtf8("Thế cờ 12")},
+                                   {"titleVi", QString::fromUtf8("Thế cờ 12")},
+                                   {"titleEn", "Puzzle 12"},
+                                   {"bookTitle", QString::fromUtf8("Tuyển tập sát cục")},
+                                   {"bookTitleVi", QString::fromUtf8("Tuyển tập sát cục")},
+                                   {"bookTitleEn", "Checkmate collection"},
+                                   {"fen", kPuzzle},
+                                   {"moves", kSolution}}),
             w.hooks()));
         World::click(page->controlButton("aiHint"));
         QTest::qWait(300);

@@ -949,6 +949,37 @@ private slots:
         }
     }
 
+    // A language switch may build the body while the last window's scale is in
+    // force: the scale that follows builds and measures it again, so the
+    // dialog ends as one made at that scale. A sheet over the window's foot
+    // keeps the panel above it.
+    void resultDialogTakesTheScaleInForce() {
+        ClockWorld w(lookIn("vi"));
+        GameResultDialog::Params p = resultParams("1-0", TerminationReason::checkmate, QString("w"));
+        p.summary.myAccuracy = 87.5;
+        p.summary.opponentAccuracy = 61.0;
+        for (const char* label : {"Brilliant", "Best Move", "Excellent", "Good", "Book Move", "Inaccuracy", "Mistake", "Blunder"})
+            p.summary.moveClassCounts.append({label, 3, 4});
+        const auto form = [](GameResultDialog& d) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* banner = d.findChild<QLabel*>("bannerText");
+            return QString("%1 %2 %3").arg(d.isCompact()).arg(banner ? banner->font().pixelSize() : -1).arg(d.panel()->width());
+        };
+        GameResultDialog dialog(p, w.page());
+        dialog.show();
+        const QString made = form(dialog);
+        const ScreenScale own = w.world->c->read(screenScaleProvider);
+        w.world->c->set(screenScaleProvider, ScreenScale::forWindow(QSize(900, 1600)));
+        w.world->c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QCoreApplication::processEvents();
+        w.world->c->set(screenScaleProvider, own);
+        QCOMPARE(form(dialog), made);
+        dialog.setBottomReserve([] { return 300; });
+        QCoreApplication::processEvents();
+        QVERIFY2(dialog.panel()->geometry().bottom() < dialog.height() - 300, qPrintable(QString::number(dialog.panel()->geometry().bottom())));
+    }
+
     void actionButtonFades() {
         ClockWorld w(lookIn("en"), 0.2);
         int taps = 0;

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QComboBox>
 #include <QtTest>
 
 #include <nlohmann/json.hpp>
@@ -391,6 +392,7 @@ private slots:
     // the dark sheets' fields on the dark one.
     void followsTheTheme() {
         World w("en");
+        AppTheme::apply(*qApp, w.c->read(themeControllerProvider)->colors());
         SupportFeedbackDialog* d = w.open();
         auto* category = d->findChild<QLabel*>();
         QVERIFY(category);
@@ -399,10 +401,34 @@ private slots:
                                         d->titleField()->property("sheetField").toBool() ? "sheet-field" : "style-field");
         };
         QCOMPARE(shown(), QString("dark-ink style-field"));
-        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        // The drop-down is filled like the title field under it (both lie on the
+        // same card): drawn pixels, as a palette set on it can be replaced.
+        auto* box = d->findChild<QComboBox*>("bugCategory");
+        QVERIFY(box);
+        const auto fillsAlike = [&] {
+            const QImage shot = d->window()->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            auto fillOf = [&](QWidget* field) {
+                const QPoint at = field->mapTo(d->window(), QPoint(field->width() - 40, 5));
+                return shot.pixelColor(int(at.x() * dpr), int(at.y() * dpr));
+            };
+            const QColor a = fillOf(box), b = fillOf(d->titleField());
+            const int gap = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+            if (gap > 12) qWarning("drop-down %s, title field %s", qPrintable(a.name()), qPrintable(b.name()));
+            return gap <= 12;
+        };
+        // As the app does on a switch: its style and sheet for the theme in force.
+        const auto switchTo = [&](Brightness b) {
+            w.c->read(themeControllerProvider)->setBrightness(b);
+            AppTheme::apply(*qApp, w.c->read(themeControllerProvider)->colors());
+        };
+        switchTo(Brightness::dark);
         QTRY_COMPARE(shown(), QString("light-ink sheet-field"));
-        w.c->read(themeControllerProvider)->setBrightness(Brightness::light);
+        QTRY_VERIFY(fillsAlike());
+        switchTo(Brightness::light);
         QTRY_COMPARE(shown(), QString("dark-ink style-field"));
+        switchTo(Brightness::dark);
+        QTRY_VERIFY(fillsAlike());
     }
 
     void safeContactUrls() {

@@ -869,7 +869,11 @@ QRect HomeMainTab::contentRect() const {
     const qreal outer = qMin<qreal>(width(), sideBySide() ? 1240 : qBound<qreal>(520, height() * 0.55, 860));
     const qreal left = (width() - outer) / 2 + sr(24);
     const qreal top = sh(18);
-    const qreal bottom = homeNavBarHeight() + sh(16) + sh(14);
+    // The navigation bar stands its own margin above the window's foot
+    // (HomeBottomNav); the lower cards end a card gap (18 column units) above it.
+    const qreal inner = outer - 2 * sr(24);
+    const qreal cardGap = 18 * (sideBySide() ? (inner - kColumnGap) / 2.0 : inner) / 1032.0;
+    const qreal bottom = homeNavBarHeight() + qMax<qreal>(16, sh(16)) + qMax<qreal>(sh(14), cardGap);
     return QRectF(left, top, outer - 2 * sr(24), qMax<qreal>(0, height() - top - bottom)).toRect();
 }
 

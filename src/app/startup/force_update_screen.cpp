@@ -74,6 +74,7 @@ ForceUpdateScreen::ForceUpdateScreen(ProviderContainer& container, std::function
     if (!openUrl_) openUrl_ = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     auto* column = new QVBoxLayout(this);
     icon_ = new UpdateIcon(this);
+    icon_->setObjectName(QStringLiteral("forceUpdateMark"));
     title_ = new QLabel(this);
     message_ = new QLabel(this);
     button_ = new BrandButton(this);
@@ -144,7 +145,9 @@ void ForceUpdateScreen::restyle() {
     column->invalidate();
 
     auto* icon = static_cast<UpdateIcon*>(icon_);
-    icon->color = main;
+    // The main colour reads on the light gradient; on the dark one its deep
+    // greens (blues, reds) fade into the ground, so the theme's light tone of the same hue.
+    icon->color = colors.isDark() ? colors.palette().light : main;
     icon->iconSize = scale.w(240);
     icon->padding = scale.w(40);
     const int d = int(icon->iconSize + 2 * icon->padding);

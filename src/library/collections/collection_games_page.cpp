@@ -77,7 +77,27 @@ QString libraryGameLocation(const BookGameDetail& game) {
     return QStringLiteral("/analytic/xiangqi");
 }
 
-QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const std::optional<QString>& bookTitle,
+std::optional<QString> CollectionTitle::shown() const {
+    if (const QString own = dataInAppLanguage(vi, en); !own.isEmpty()) return own;
+    return title;
+}
+
+void addCollectionTitles(QVector<QPair<QString, QString>>& query, const QString& titleVi, const QString& titleEn) {
+    if (!titleVi.isEmpty()) query.append({QStringLiteral("titleVi"), titleVi});
+    if (!titleEn.isEmpty()) query.append({QStringLiteral("titleEn"), titleEn});
+}
+
+namespace {
+
+// Both languages beside a title, where the library has them.
+void putBothLanguages(QVariantMap& m, const QString& key, const QString& vi, const QString& en) {
+    if (!vi.isEmpty()) m.insert(key + QStringLiteral("Vi"), vi);
+    if (!en.isEmpty()) m.insert(key + QStringLiteral("En"), en);
+}
+
+}  // namespace
+
+QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const CollectionTitle& book,
                              const QString& fromRoute) {
     // QVariantMap sorts its keys; the order of the wire is kept in "keyOrder".
     QVariantMap m;
@@ -87,7 +107,8 @@ QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const st
         order << key;
     };
     put(QStringLiteral("gameId"), QString::number(gameId));
-    put(QStringLiteral("openingName"), game.title);
+    put(QStringLiteral("openingName"), game.shownTitle());
+    const auto bookTitle = book.shown();
     put(QStringLiteral("bookTitle"), bookTitle ? QVariant(*bookTitle) : QVariant());
     put(QStringLiteral("moves"), game.moves);
     put(QStringLiteral("fromRoute"), fromRoute);
@@ -105,14 +126,19 @@ QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const st
     put(QStringLiteral("blackPlayerName"), game.black ? QVariant(*game.black) : QVariant());
     put(QStringLiteral("sourceType"), QStringLiteral("xiangqi_book"));
     m.insert(QStringLiteral("keyOrder"), order);
+    // Beside the wire's keys, not in its order: read by the pages, never stored.
+    putBothLanguages(m, QStringLiteral("openingName"), game.titleVi, game.titleEn);
+    putBothLanguages(m, QStringLiteral("bookTitle"), book.vi, book.en);
     return m;
 }
 
-QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const std::optional<QString>& bookTitle,
-                               const QString& fromRoute) {
+QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const CollectionTitle& book, const QString& fromRoute) {
     QVariantMap m;
-    m.insert(QStringLiteral("title"), game.title);
+    m.insert(QStringLiteral("title"), game.shownTitle());
+    const auto bookTitle = book.shown();
     m.insert(QStringLiteral("bookTitle"), bookTitle ? QVariant(*bookTitle) : QVariant());
+    putBothLanguages(m, QStringLiteral("title"), game.titleVi, game.titleEn);
+    putBothLanguages(m, QStringLiteral("bookTitle"), book.vi, book.en);
     m.insert(QStringLiteral("fen"), game.initialFen ? QVariant(*game.initialFen) : QVariant());
     m.insert(QStringLiteral("moves"), game.moves);
     m.insert(QStringLiteral("fromRoute"), fromRoute);
@@ -121,9 +147,10 @@ QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const std::optional<Q
 
 QString collectionReturnRoute(qint64 collectionId, const std::optional<QString>& title,
                               const std::optional<QString>& category, const std::optional<QString>& lang, int page,
-                              const std::optional<QString>& cover) {
+                              const std::optional<QString>& cover, const QString& titleVi, const QString& titleEn) {
     QVector<QPair<QString, QString>> query;
     if (title) query.append({QStringLiteral("title"), *title});
+    addCollectionTitles(query, titleVi, titleEn);
     if (category) query.append({QStringLiteral("category"), *category});
     if (cover && !cover->isEmpty()) query.append({QStringLiteral("cover"), *cover});
     if (lang && !lang->isEmpty()) query.append({QStringLiteral("lang"), *lang});
@@ -134,7 +161,11 @@ QString collectionReturnRoute(qint64 collectionId, const std::optional<QString>&
 
 XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& container, const NavigationState& state,
                                                        QWidget* parent)
-    : QWidget(parent), container_(container), args_(collectionGamesArgs(state)) {
+    : QWidget(parent),
+      container_(container),
+      args_(collectionGamesArgs(state)),
+      title_{args_.title, state.queryValue(QStringLiteral("titleVi")).value_or(QString()),
+             state.queryValue(QStringLiteral("titleEn")).value_or(QString())} {
     setObjectName(QStringLiteral("libraryPage"));
     setAttribute(Qt::WA_StyledBackground);
     // Page and language from the route first, so a return route finds its entry.
@@ -161,7 +192,7 @@ XiangqiCollectionGamesPage::XiangqiCollectionGamesPage(ProviderContainer& contai
     outer->addLayout(body_, 1);
     followLookAndLanguage(this, container_, [this] {
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
-        header_->setTitle(args_.title.value_or(/*% "Puzzles" */ qtTrId("library_puzzles")));
+        header_->setTitle(title_.shown().value_or(/*% "Puzzles" */ qtTrId("library_puzzles")));
         if (placed_) show_();
     });
     whenPlaced(this, [this] {
@@ -182,7 +213,7 @@ void XiangqiCollectionGamesPage::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [self] {
         if (!self) return;
         if (auto analytics = self->container_.read(analyticsProvider))
-            analytics->logViewBook(self->args_.collectionId, self->args_.title.value_or(QString()),
+            analytics->logViewBook(self->args_.collectionId, self->title_.shown().value_or(QString()),
                                    self->args_.category.value_or(QString()));
     });
 }
@@ -265,7 +296,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
     auto* cardRow = new QHBoxLayout(cardFrame);
     QWidget* cover = nullptr;
     if (args_.cover && !args_.cover->isEmpty()) {
-        cover = new CoverImage(*args_.cover, args_.title.value_or(QString()), int(args_.collectionId), cardFrame);
+        cover = new CoverImage(*args_.cover, title_.shown().value_or(QString()), int(args_.collectionId), cardFrame);
     } else {
         cover = new BoardThumbnail(shown.games.isEmpty() ? kLibraryStartFen : shown.games.first().initialFen.value_or(kLibraryStartFen),
                                    cardFrame);
@@ -338,6 +369,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
             const qint64 id = g.id;
             // A game without its own start begins from the standard position, which the card then shows.
             CollectionGameSummary card = g;
+            card.title = libraryShownTitle(g.title, g.titleVi, g.titleEn);
             if (!card.initialFen || card.initialFen->trimmed().isEmpty()) card.initialFen = kLibraryStartFen;
             auto* cell = new CollectionGameCard(card, collectionGameNumber(page_, i), [this, id] { openGame(id); }, list);
             grid->addWidget(cell);
@@ -419,12 +451,13 @@ void XiangqiCollectionGamesPage::openGame(qint64 gameId) {
         }
         self->saveViewState();
         const QString back = collectionReturnRoute(self->args_.collectionId, self->args_.title, self->args_.category,
-                                                   self->lang_, self->page_, self->args_.cover);
+                                                   self->lang_, self->page_, self->args_.cover, self->title_.vi,
+                                                   self->title_.en);
         auto router = self->container_.read(routerProvider);
         if (self->args_.category == QStringLiteral("puzzles"))
-            router->push(QStringLiteral("/xiangqi/puzzle-play"), libraryPuzzleExtra(v.value(), self->args_.title, back));
+            router->push(QStringLiteral("/xiangqi/puzzle-play"), libraryPuzzleExtra(v.value(), self->title_, back));
         else
-            router->push(libraryGameLocation(v.value()), libraryGameExtra(gameId, v.value(), self->args_.title, back));
+            router->push(libraryGameLocation(v.value()), libraryGameExtra(gameId, v.value(), self->title_, back));
         return true;
     };
     if (finish(container_.read(provider))) return;

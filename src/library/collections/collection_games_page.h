@@ -20,18 +20,30 @@ namespace pelvaro {
 
 class LibraryHeader;
 
-// The analysis page's location and extra object for a library game.
+// A collection's title as its routes carry it: the one its list showed
+// ("title"), and both languages ("titleVi", "titleEn") where the server sent
+// them, so the pages it leads to show the app's language and follow a switch.
+struct CollectionTitle {
+    std::optional<QString> title;
+    QString vi, en;
+    std::optional<QString> shown() const;
+};
+
+// The analysis page's location and extra object for a library game; the
+// titles go in the request's language and, beside, in both.
 QString libraryGameLocation(const BookGameDetail& game);
-QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const std::optional<QString>& bookTitle,
+QVariantMap libraryGameExtra(qint64 gameId, const BookGameDetail& game, const CollectionTitle& book,
                              const QString& fromRoute);
-QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const std::optional<QString>& bookTitle,
-                               const QString& fromRoute);
-// "/book/xiangqi/collections/<id>?title&category&cover&lang&page&restore=true".
+QVariantMap libraryPuzzleExtra(const BookGameDetail& game, const CollectionTitle& book, const QString& fromRoute);
+// "/book/xiangqi/collections/<id>?title&titleVi&titleEn&category&cover&lang&page&restore=true".
 // The cover travels too: without it the page would come back with a board in
 // place of the collection's cover.
 QString collectionReturnRoute(qint64 collectionId, const std::optional<QString>& title,
                               const std::optional<QString>& category, const std::optional<QString>& lang, int page,
-                              const std::optional<QString>& cover = std::nullopt);
+                              const std::optional<QString>& cover = std::nullopt, const QString& titleVi = {},
+                              const QString& titleEn = {});
+// The "titleVi" / "titleEn" query items of a collection's location, where known.
+void addCollectionTitles(QVector<QPair<QString, QString>>& query, const QString& titleVi, const QString& titleEn);
 
 class XiangqiCollectionGamesPage : public QWidget {
     Q_OBJECT
@@ -57,6 +69,7 @@ private:
 
     ProviderContainer& container_;
     CollectionGamesArgs args_;
+    CollectionTitle title_;
     int page_ = 1;
     QString lang_;
     std::optional<CollectionGamesPageData> kept_;

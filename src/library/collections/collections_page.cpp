@@ -4,10 +4,12 @@
 #include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "library/collections/collection_games_page.h"
 #include "library/library_models.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/theme.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
@@ -16,6 +18,7 @@
 #include "shell/router.h"
 #include "shell/shell_state.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,7 +65,7 @@ QList<LibraryCollectionItem> filterCollections(const QList<LibraryCollectionItem
     const QString q = query.toLower();
     QList<LibraryCollectionItem> out;
     for (const auto& item : items)
-        if (item.title.toLower().contains(q) || item.description.value_or(QString()).toLower().contains(q)) out << item;
+        if (item.shownTitle().toLower().contains(q) || item.description.value_or(QString()).toLower().contains(q)) out << item;
     return out;
 }
 
@@ -87,7 +90,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
     outer->addWidget(header_);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("collectionsSearch"));
-    search_->setClearButtonEnabled(true);
+    addClearButton(search_);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);
     searchRow->addWidget(search_);
@@ -107,6 +110,8 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->setTitle(categoryTitle(category_));
         search_->setPlaceholderText(/*% "🔍 Search by name..." */ qtTrId("library_search_by_name"));
+        setClearButtonInk(search_->findChild<QAction*>(QStringLiteral("clearButton")),
+                          sheetLook(container_.read(themeControllerProvider)->colors().isDark()).mutedInk);
         // The first content waits for the page's first size (it comes before
         // the first frame): built at once, it was built again at that size.
         if (!shownLayout_.isEmpty()) show_();
@@ -246,7 +251,7 @@ void XiangqiCollectionsPage::show_() {
         tile->setFixedSize(int(cardW), int(cardW / 0.65));
         tile->setProperty("libraryBare", true);
         auto* cover = new CoverImage(item.thumbUrl().value_or(QString()),
-                                     item.title + (/*% "\n%1 games" */ qtTrId("library_1_games")).arg(item.gameCount), i, tile);
+                                     item.shownTitle() + (/*% "\n%1 games" */ qtTrId("library_1_games")).arg(item.gameCount), i, tile);
         cover->setGeometry(0, 0, tile->width(), tile->height());
         cover->setAttribute(Qt::WA_TransparentForMouseEvents);
         connect(tile, &QPushButton::clicked, this, [this, item] { openCollection(item); });
@@ -280,7 +285,9 @@ void XiangqiCollectionsPage::show_() {
 void XiangqiCollectionsPage::openCollection(const LibraryCollectionItem& item) {
     const auto thumb = item.thumbUrl();
     consolePrint(QStringLiteral("📚 Navigate to collection %1: thumb_url=%2").arg(item.id).arg(thumb.value_or("null")));
-    QVector<QPair<QString, QString>> query{{QStringLiteral("title"), item.title}, {QStringLiteral("category"), category_}};
+    QVector<QPair<QString, QString>> query{{QStringLiteral("title"), item.shownTitle()}};
+    addCollectionTitles(query, item.titleVi, item.titleEn);
+    query.append({QStringLiteral("category"), category_});
     if (lang_) query.append({QStringLiteral("lang"), *lang_});
     if (thumb) query.append({QStringLiteral("cover"), *thumb});
     container_.read(routerProvider)->go(buildLocation(QStringLiteral("/book/xiangqi/collections/") + QString::number(item.id), query));

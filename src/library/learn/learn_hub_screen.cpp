@@ -68,8 +68,11 @@ QWidget* markedRecordsPage(ProviderContainer& container) {
 }  // namespace
 
 QString shelfBookRoute(const ShelfBook& book, const QString& categoryKey) {
-    return QStringLiteral("/book/xiangqi/collections/") + QString::number(book.id) + QStringLiteral("?lang=vi&title=") +
-           encodeLocationComponent(book.title) + QStringLiteral("&category=") + encodeLocationComponent(categoryKey);
+    QString route = QStringLiteral("/book/xiangqi/collections/") + QString::number(book.id) +
+                    QStringLiteral("?lang=vi&title=") + encodeLocationComponent(book.title);
+    if (!book.titleVi.isEmpty()) route += QStringLiteral("&titleVi=") + encodeLocationComponent(book.titleVi);
+    if (!book.titleEn.isEmpty()) route += QStringLiteral("&titleEn=") + encodeLocationComponent(book.titleEn);
+    return route + QStringLiteral("&category=") + encodeLocationComponent(categoryKey);
 }
 
 bool learnNarrowForm(const QSize& window) { return window.width() < 600 && window.height() > window.width(); }
@@ -284,7 +287,9 @@ void LearnHubScreen::rebuild() {
     const auto shelfValue = container_.read(userLibraryProvider);
     if (shelfValue.hasValue() && !shelfValue.value().isEmpty()) {
         QList<ShelfBook> books;
-        for (const auto& b : shelfValue.value()) books.append({b.collectionId, b.shelfTitle(), b.thumbUrl});
+        for (const auto& b : shelfValue.value())
+            books.append({b.collectionId, b.shelfTitle(), b.thumbUrl, b.titleVi.value_or(QString()),
+                          b.titleEn.value_or(QString())});
         column_->addWidget(shelf(/*% "📚 My Bookshelf" */ qtTrId("library_my_bookshelf"), QStringLiteral("collections"), books.size(), books));
     }
 
@@ -330,7 +335,8 @@ void LearnHubScreen::rebuild() {
                 }
             if (!found || found->sampleBooks.isEmpty()) continue;
             QList<ShelfBook> books;
-            for (const auto& b : found->sampleBooks) books.append({b.id, b.title, b.thumbUrl});
+            for (const auto& b : found->sampleBooks)
+                books.append({b.id, libraryShownTitle(b.title, b.titleVi, b.titleEn), b.thumbUrl, b.titleVi, b.titleEn});
             column_->addWidget(shelf(qtTrId(s.textId), key, found->bookCount, books));
         }
     }

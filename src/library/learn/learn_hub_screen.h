@@ -20,6 +20,7 @@ struct ShelfBook {
     qint64 id = 0;
     QString title;
     std::optional<QString> thumbUrl;
+    QString titleVi, titleEn;  // where the server sent both: the collection shows the app's
 };
 
 // "/book/xiangqi/collections/<id>?lang=vi&title=<title>&category=<key>".

@@ -288,8 +288,8 @@ QString XiangqiAiPage::controlLabel(const QString& objectName) {
 QString XiangqiAiPage::headerTitle() const {
     const XiangqiAiPageArgs& a = state_->args();
     if (a.isPuzzleMode) {
-        if (a.bookTitle && !a.bookTitle->isEmpty()) return puzzleTitleText(*a.bookTitle);
-        if (a.title && !a.title->isEmpty()) return puzzleTitleText(*a.title);
+        if (const auto book = a.shownBookTitle(); book && !book->isEmpty()) return puzzleTitleText(*book);
+        if (const auto own = a.shownTitle(); own && !own->isEmpty()) return puzzleTitleText(*own);
         return /*% "Solve Puzzles" */ qtTrId("local_play_solve_puzzles");
     }
     if (a.isOfflineLevel) return QStringLiteral("Bot Lv.") + QString::number(state_->offlineDepth());
@@ -387,9 +387,11 @@ void XiangqiAiPage::refresh() {
 
     const XiangqiAiPageArgs& a = state_->args();
     bool banner = false;
-    if (a.isPuzzleMode && a.title && !a.title->isEmpty()) {
-        const QString t = *a.title;
-        banner = (a.bookTitle && !a.bookTitle->isEmpty() && *a.bookTitle != t) || puzzleTitleText(t) != t ||
+    const auto shownTitle = a.shownTitle();
+    const auto shownBook = a.shownBookTitle();
+    if (a.isPuzzleMode && shownTitle && !shownTitle->isEmpty()) {
+        const QString t = *shownTitle;
+        banner = (shownBook && !shownBook->isEmpty() && *shownBook != t) || puzzleTitleText(t) != t ||
                  t == /*% "Puzzle" */ qtTrId("local_play_puzzle") ||
                  t == /*% "Solve Puzzles" */ qtTrId("local_play_solve_puzzles");
         banner_->setText(puzzleTitleText(t));

@@ -31,7 +31,17 @@ std::optional<QString> textOf(const QVariant& v) {
     return v.toString();
 }
 
+std::optional<QString> inAppLanguage(const std::optional<QString>& text, const QString& vi, const QString& en) {
+    if (const QString own = dataInAppLanguage(vi, en); !own.isEmpty()) return own;
+    return text;
+}
+
 }  // namespace
+
+std::optional<QString> XiangqiAiPageArgs::shownTitle() const { return inAppLanguage(title, titleVi, titleEn); }
+std::optional<QString> XiangqiAiPageArgs::shownBookTitle() const {
+    return inAppLanguage(bookTitle, bookTitleVi, bookTitleEn);
+}
 
 XiangqiAiPageArgs puzzleArgs(const QVariant& extra) {
     XiangqiAiPageArgs a;
@@ -42,6 +52,10 @@ XiangqiAiPageArgs puzzleArgs(const QVariant& extra) {
     const QVariantMap m = extra.toMap();
     if (const auto t = textOf(m.value(QStringLiteral("title")))) a.title = *t;
     a.bookTitle = textOf(m.value(QStringLiteral("bookTitle")));
+    a.titleVi = textOf(m.value(QStringLiteral("titleVi"))).value_or(QString());
+    a.titleEn = textOf(m.value(QStringLiteral("titleEn"))).value_or(QString());
+    a.bookTitleVi = textOf(m.value(QStringLiteral("bookTitleVi"))).value_or(QString());
+    a.bookTitleEn = textOf(m.value(QStringLiteral("bookTitleEn"))).value_or(QString());
     a.initialFen = textOf(m.value(QStringLiteral("fen")));
     a.fromRoute = textOf(m.value(QStringLiteral("fromRoute")));
     const QVariant moves = m.value(QStringLiteral("moves"));

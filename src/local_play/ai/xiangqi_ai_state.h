@@ -37,9 +37,15 @@ struct XiangqiAiPageArgs {
     QStringList puzzleMoves;
     std::optional<QString> fromRoute;
     std::optional<QString> bookTitle;
+    // Both languages of the two titles where the library sends them: a language
+    // switch retitles the page.
+    QString titleVi, titleEn, bookTitleVi, bookTitleEn;
+    std::optional<QString> shownTitle() const;      // in the app's language, else "title"
+    std::optional<QString> shownBookTitle() const;  // in the app's language, else "bookTitle"
 };
 
-// The puzzle route's extra: {"title" (default "Cờ thế"), "bookTitle", "fen", "moves", "fromRoute"}.
+// The puzzle route's extra: {"title" (default "Cờ thế"), "bookTitle", "fen", "moves", "fromRoute"},
+// with "titleVi", "titleEn", "bookTitleVi", "bookTitleEn" where the library knows both languages.
 XiangqiAiPageArgs puzzleArgs(const QVariant& extra);
 
 // What the page takes from outside; tests replace every part.

@@ -12,15 +12,19 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
+#include <QAction>
 #include <QCache>
 #include <QEvent>
 #include <algorithm>
 #include <QHash>
+#include <QIcon>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QScrollBar>
@@ -331,6 +335,34 @@ void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::f
     if (!widget || !apply) return;
     listenToLook(widget, container, apply);
     apply();
+}
+
+QAction* addClearButton(QLineEdit* edit) {
+    auto* action = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+    action->setObjectName(QStringLiteral("clearButton"));
+    action->setVisible(!edit->text().isEmpty());
+    QObject::connect(action, &QAction::triggered, edit, [edit] {
+        edit->clear();
+        edit->setFocus();
+    });
+    QObject::connect(edit, &QLineEdit::textChanged, action, [action](const QString& text) { action->setVisible(!text.isEmpty()); });
+    return action;
+}
+
+void setClearButtonInk(QAction* clear, const QColor& ink) {
+    if (!clear) return;
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int side = 16;
+    QPixmap cross(QSize(side, side) * dpr);
+    cross.setDevicePixelRatio(dpr);
+    cross.fill(Qt::transparent);
+    QPainter p(&cross);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 4), QPointF(side - 4, side - 4));
+    p.drawLine(QPointF(side - 4, 4), QPointF(4, side - 4));
+    p.end();
+    clear->setIcon(QIcon(cross));
 }
 
 }  // namespace pelvaro

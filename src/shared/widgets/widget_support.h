@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class QAction;
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -91,5 +93,11 @@ void clearWidget(QWidget* widget);
 // it in the window are styled twice: alone, and again under the window's style
 // sheet, which for a full list costs tens of milliseconds.
 void whenPlaced(QWidget* widget, std::function<void()> build);
+// A line edit's clear button (object name "clearButton") drawn as a thin
+// cross in the ink its screen gives (Qt's own is a grey disc, a white star on
+// a dark field); it shows while there is text. The screen sets the ink again
+// on a theme switch.
+QAction* addClearButton(QLineEdit* edit);
+void setClearButtonInk(QAction* clear, const QColor& ink);
 
 }  // namespace pelvaro

@@ -38,6 +38,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+#include <optional>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent>
@@ -241,6 +245,32 @@ QString appVersionText(ProviderContainer& c) {
     return package.buildNumber.isEmpty() ? package.version : package.version + QLatin1Char('+') + package.buildNumber;
 }
 
+// A drop-down drawn in colours its dialog hands it at paint time: a palette set
+// on the widget is replaced when the window's sheet polishes it again, which
+// left the dark dialog's drop-down in the app's slate field.
+class FieldComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void setLook(std::optional<QPalette> look) {
+        look_ = std::move(look);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        if (look_) option.palette = look_->resolve(option.palette);
+        painter.setPen(option.palette.color(QPalette::Text));
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+
+private:
+    std::optional<QPalette> look_;
+};
+
 }  // namespace
 
 QUrl safeContactUrl(const QString& link) {
@@ -357,6 +387,18 @@ void SupportFeedbackDialog::restyle() {
         fieldColours.setColor(QPalette::Base, dark ? over(sheet.field, styleCardColor(1.0, style_)) : stylePanelColor(0.28, style_));
         fieldColours.setColor(QPalette::Mid, dark ? sheet.fieldBorder : styleBorderColor(style_));
         if (field == categoryBox_) {
+            // In the dark theme the text fields' own fill (the sheets' field tint
+            // over the wood) and gold border; the light theme keeps its look.
+            std::optional<QPalette> look;
+            if (dark) {
+                QPalette sheetColours;
+                for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+                    sheetColours.setColor(role, sheet.fieldInk);
+                sheetColours.setColor(QPalette::Base, sheet.field);
+                sheetColours.setColor(QPalette::Mid, sheet.fieldBorder);
+                look = sheetColours;
+            }
+            static_cast<FieldComboBox*>(categoryBox_)->setLook(look);
             field->setPalette(fieldColours);
             continue;
         }
@@ -388,7 +430,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
         return !t || t->isVietnamese();
     }();
     col->addWidget(keptText(caption(QString()), /*% "Category *" */ QT_TRID_NOOP("telemetry_category")));
-    categoryBox_ = new QComboBox();
+    categoryBox_ = new FieldComboBox();
     categoryBox_->setObjectName(QStringLiteral("bugCategory"));
     categoryBox_->setProperty(ControlStyle::kCornerRadiusProperty, 10);
     categoryBox_->setMinimumHeight(38);

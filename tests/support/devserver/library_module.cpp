@@ -272,7 +272,8 @@ void LibraryModule::fill(std::optional<Json>& library, std::optional<Json>& famo
 }
 
 Json LibraryModule::collectionJson(const Collection& c, bool vi) const {
-    Json j{{"id", c.id}, {"title", s(vi ? c.titleVi : c.titleEn)}, {"description", s(vi ? c.descriptionVi : c.descriptionEn)},
+    Json j{{"id", c.id}, {"title", s(vi ? c.titleVi : c.titleEn)}, {"title_vi", s(c.titleVi)}, {"title_en", s(c.titleEn)},
+           {"description", s(vi ? c.descriptionVi : c.descriptionEn)},
            {"game_count", c.gameIds.size()}};
     if (!c.cover.isEmpty()) j["thumb_url"] = s(server_.httpUrl() + "/static/library/" + c.cover);
     if (c.year) j["year"] = c.year;
@@ -292,7 +293,8 @@ HttpReply LibraryModule::categories(const RecordedRequest& r) {
             if (c.category != key) continue;
             ++count;
             if (books.size() < 8) {
-                Json b{{"id", c.id}, {"title", s(vi ? c.titleVi : c.titleEn)}};
+                Json b{{"id", c.id}, {"title", s(vi ? c.titleVi : c.titleEn)}, {"title_vi", s(c.titleVi)},
+                       {"title_en", s(c.titleEn)}};
                 if (!c.cover.isEmpty()) b["thumb_url"] = s(server_.httpUrl() + "/static/library/" + c.cover);
                 books.push_back(b);
             }
@@ -355,8 +357,8 @@ HttpReply LibraryModule::collectionGames(const RecordedRequest& r, int id) {
     Json list = Json::array();
     for (int i = offset; i < qMin<int>(int(c->gameIds.size()), offset + limit); ++i) {
         const Game& g = games_[c->gameIds[i]];
-        Json j{{"id", g.id}, {"title", s(vi ? g.titleVi : g.titleEn)}, {"red", s(g.red)}, {"black", s(g.black)},
-               {"collection_id", c->id}};
+        Json j{{"id", g.id}, {"title", s(vi ? g.titleVi : g.titleEn)}, {"title_vi", s(g.titleVi)},
+               {"title_en", s(g.titleEn)}, {"red", s(g.red)}, {"black", s(g.black)}, {"collection_id", c->id}};
         j["initial_fen"] = g.initialFen.isEmpty() ? Json(nullptr) : Json(s(g.initialFen));
         list.push_back(j);
     }
@@ -373,7 +375,8 @@ HttpReply LibraryModule::game(const RecordedRequest& r, int id) {
     const bool vi = langOf(r) == "vi";
     Json moves = Json::array();
     for (const QString& m : g.moves) moves.push_back(s(m));
-    Json data{{"id", g.id}, {"title", s(vi ? g.titleVi : g.titleEn)}, {"red", s(g.red)}, {"black", s(g.black)}};
+    Json data{{"id", g.id}, {"title", s(vi ? g.titleVi : g.titleEn)}, {"title_vi", s(g.titleVi)},
+              {"title_en", s(g.titleEn)}, {"red", s(g.red)}, {"black", s(g.black)}};
     if (g.movesInFullData) {
         data["moves"] = Json::array();
         data["full_data"] = Json{{"moves", moves}};

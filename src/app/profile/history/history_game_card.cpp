@@ -397,7 +397,7 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     // 4. The evaluation curve.
     if (historyShowsChart(game_)) {
         chart_ = new HistoryEvaluationChart(historyChartValues(game_), game_.gameTypeId, white, look_.softFill, this);
-        chart_->setFixedHeight(qMax(96, qRound(sh(160))));
+        followScale();
         column->addWidget(chart_);
     }
 
@@ -440,6 +440,10 @@ HistoryGameCard::HistoryGameCard(ProviderContainer& container, HistoryGame game,
     connect(save_, &QPushButton::clicked, this, &HistoryGameCard::saveToRecords);
     footer->addWidget(save_);
     column->addLayout(footer);
+}
+
+void HistoryGameCard::followScale() {
+    if (chart_) chart_->setFixedHeight(qMax(96, qRound(sh(160))));
 }
 
 void HistoryGameCard::paintEvent(QPaintEvent*) {

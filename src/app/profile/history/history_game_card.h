@@ -42,6 +42,8 @@ public:
     QPushButton* analysisButton() const { return analysis_; }
     QPushButton* saveButton() const { return save_; }
     HistoryEvaluationChart* chart() const { return chart_; }
+    // Sizes the chart for the scale in force (a window of another shape).
+    void followScale();
     QList<int> chipCounts() const { return chipCounts_; }
     QColor resultColor() const { return resultColor_; }
 

@@ -1,5 +1,7 @@
 #include "app/profile/history/user_game_history_page.h"
 
+#include "core/scaling.h"
+
 #include "app/profile/history/history_widgets.h"
 
 #include "account/user_storage.h"
@@ -258,6 +260,11 @@ UserGameHistoryPage::UserGameHistoryPage(ProviderContainer& container, Options o
     });
     container_.listen(appLocalizationsProvider, this, [this](const AppLocalizations* const&) {
         if (state_.ready) showCurrent();
+    });
+    // A language change can build the cards before the new window's scale is
+    // set: the charts follow the scale itself.
+    container_.listen(screenScaleProvider, this, [this](const ScreenScale&) {
+        for (HistoryGameCard* card : cards()) card->followScale();
     });
 }
 
