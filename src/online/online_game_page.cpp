@@ -283,7 +283,12 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     top->addWidget(chip_, 0, Qt::AlignVCenter);
     top->addWidget(menu_, 0, Qt::AlignVCenter);
 
-    board_ = new XiangqiBoardV2({.boardState = &model_->board()}, game_);
+    XiangqiBoardV2::Params boardParams;
+    boardParams.boardState = &model_->board();
+    // Its size is known only as the page enters: its art at that size comes
+    // from workers rather than hold up the entrance's first frame.
+    boardParams.warmArtAhead = true;
+    board_ = new XiangqiBoardV2(boardParams, game_);
     board_->setObjectName(QStringLiteral("onlineBoard"));
     connect(board_, &XiangqiBoardV2::moveRequested, this, [this](BoardSquare from, BoardSquare to) {
         if (model_->onBoardMove(from, to)) ++boardVersion_;
@@ -750,6 +755,7 @@ void OnlineGamePageV2::renderBoard(const OnlineGameState& s) {
         p.capturedPieceLetters = s.revealedPieces;
     }
     p.showPiecePalette = false;
+    p.warmArtAhead = true;
     const auto& old = board_->params();
     const bool same = old.boardState == p.boardState && old.flipped == p.flipped && old.playerSide == p.playerSide &&
                       old.interactive == p.interactive && old.capturedPieceLetters == p.capturedPieceLetters &&
