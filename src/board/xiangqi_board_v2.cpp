@@ -313,8 +313,11 @@ bool XiangqiBoardV2::artReady() {
     QPointer<XiangqiBoardV2> self(this);
     boardArtAheadPool().start([self, skin, space, key] {
         warmSkinBoard(skin, space);
+        // Its pool belongs to the application, which waits for it on the way out.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, key] {
                 if (!self) return;
                 if (self->warming_ == key) self->warming_.clear();
