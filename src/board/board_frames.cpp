@@ -6,6 +6,7 @@
 #include "core/theme_tokens.h"
 
 #include <QCache>
+#include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QPaintEvent>
@@ -13,6 +14,7 @@
 #include <QRunnable>
 #include <QSemaphore>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -379,11 +381,22 @@ void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& s
 
 }  // namespace
 
+QThreadPool& boardArtAheadPool() {
+    // Not the global pool: Qt's raster engine splits large fills across it
+    // and waits for them, so art jobs queued there held up the very frame
+    // they were started ahead of. A core is left to the UI thread.
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool(QCoreApplication::instance());
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        return p;
+    }();
+    return *pool;
+}
+
 void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr) {
     // A paint that comes first waits for the skin under the art lock and
     // finds what the other jobs finished.
-    for (auto& job : coldBoardJobs(skin, set, fitBoardBox(area, 0), dpr))
-        QThreadPool::globalInstance()->start(std::move(job));
+    for (auto& job : coldBoardJobs(skin, set, fitBoardBox(area, 0), dpr)) boardArtAheadPool().start(std::move(job));
 }
 
 void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {

@@ -287,12 +287,10 @@ void XiangqiBoardV2::layoutChildren() {
 
 void XiangqiBoardV2::resizeEvent(QResizeEvent*) {
     layoutChildren();
-    if (params_.warmArtAhead) {
-        artReady();
-        return;
-    }
     // Laid out before its first frame: the art of the new size is prepared
-    // meanwhile on workers, and the paint waits only for what is left.
+    // meanwhile on workers, and the paint waits only for what is left (or,
+    // warming ahead, is put off until the skin is ready).
+    if (params_.warmArtAhead) artReady();
     const BoardStyleSettings style = boardStyleSettingsOf(this);
     const XiangqiBoardSkinV3& skin =
         params_.boardSkin ? *params_.boardSkin : XiangqiBoardSkinV3::byId(style.boardSkinId);
@@ -313,10 +311,13 @@ bool XiangqiBoardV2::artReady() {
     if (warming_ == key) return false;
     warming_ = key;
     QPointer<XiangqiBoardV2> self(this);
-    QThreadPool::globalInstance()->start([self, skin, space, key] {
+    boardArtAheadPool().start([self, skin, space, key] {
         warmSkinBoard(skin, space);
+        // Its pool belongs to the application, which waits for it on the way out.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            app,
             [self, key] {
                 if (!self) return;
                 if (self->warming_ == key) self->warming_.clear();

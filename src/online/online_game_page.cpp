@@ -254,6 +254,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     sideColumn_ = new QWidget(game_);
     opponentPanel_ = new PlayerPanel({.isOpponent = true}, topRow_);
     opponentPanel_->setObjectName(QStringLiteral("opponentPanel"));
+    giveGround(opponentPanel_);
     chip_ = new AnimatedStatChip({}, topRow_);
     menu_ = new PaintedBox(
         [this](QPainter& p, const QRectF& r) {
@@ -283,7 +284,12 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     top->addWidget(chip_, 0, Qt::AlignVCenter);
     top->addWidget(menu_, 0, Qt::AlignVCenter);
 
-    board_ = new XiangqiBoardV2({.boardState = &model_->board()}, game_);
+    XiangqiBoardV2::Params boardParams;
+    boardParams.boardState = &model_->board();
+    // Its size is known only as the page enters: its art at that size comes
+    // from workers rather than hold up the entrance's first frame.
+    boardParams.warmArtAhead = true;
+    board_ = new XiangqiBoardV2(boardParams, game_);
     board_->setObjectName(QStringLiteral("onlineBoard"));
     connect(board_, &XiangqiBoardV2::moveRequested, this, [this](BoardSquare from, BoardSquare to) {
         if (model_->onBoardMove(from, to)) ++boardVersion_;
@@ -294,6 +300,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     moveList_->setObjectName(QStringLiteral("onlineMoveList"));
     ownPanel_ = new PlayerPanel({}, game_);
     ownPanel_->setObjectName(QStringLiteral("ownPanel"));
+    giveGround(ownPanel_);
 
     connectionError_ = new OnlinePhaseLayer(this);
     connectionError_->setObjectName(QStringLiteral("connectionErrorScreen"));
@@ -399,12 +406,23 @@ void OnlineGamePageV2::resizeEvent(QResizeEvent* event) {
 
 void OnlineGamePageV2::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintGround(p);
+}
+
+void OnlineGamePageV2::paintGround(QPainter& p) const {
     const AppVisualStyle style = gameview::styleOf(this);
     if (AppColors::of(this).isDark() || style == AppVisualStyle::jade) {
         p.fillRect(rect(), themeToken(Brightness::light, style, ThemeToken::onlinePageGround));
         return;
     }
     paintPageGround(p, rect(), false);
+}
+
+void OnlineGamePageV2::giveGround(PlayerPanel* panel) {
+    panel->setGroundPainter([this](QPainter& p, const QWidget* on) {
+        p.translate(-QPointF(on->mapTo(this, QPoint(0, 0))));
+        paintGround(p);
+    });
 }
 
 QRect OnlineGamePageV2::gameArea() const {
@@ -602,12 +620,14 @@ void OnlineGamePageV2::freshPanels() {
     const QVariant gameKey = opponentPanel_->property("gameKey");
     auto* freshOpp = new PlayerPanel({.isOpponent = true}, topRow_);
     freshOpp->setObjectName(QStringLiteral("opponentPanel"));
+    giveGround(freshOpp);
     freshOpp->setProperty("gameKey", gameKey);
     static_cast<QBoxLayout*>(topRow_->layout())->replaceWidget(opponentPanel_, freshOpp);
     delete opponentPanel_;
     opponentPanel_ = freshOpp;
     auto* freshOwn = new PlayerPanel({}, ownPanel_->parentWidget());
     freshOwn->setObjectName(QStringLiteral("ownPanel"));
+    giveGround(freshOwn);
     if (QLayout* l = ownPanel_->parentWidget()->layout()) l->replaceWidget(ownPanel_, freshOwn);
     delete ownPanel_;
     ownPanel_ = freshOwn;
@@ -736,6 +756,7 @@ void OnlineGamePageV2::renderBoard(const OnlineGameState& s) {
         p.capturedPieceLetters = s.revealedPieces;
     }
     p.showPiecePalette = false;
+    p.warmArtAhead = true;
     const auto& old = board_->params();
     const bool same = old.boardState == p.boardState && old.flipped == p.flipped && old.playerSide == p.playerSide &&
                       old.interactive == p.interactive && old.capturedPieceLetters == p.capturedPieceLetters &&

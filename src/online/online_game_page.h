@@ -13,6 +13,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QPainter;
 class QTimer;
 
 namespace pelvaro {
@@ -143,6 +144,9 @@ private:
     QRectF freeBubbleSpot(const QRectF& wanted, const BubbleHolder* self) const;
     void relayout();
     void freshPanels();
+    // The page's ground, which is all that lies behind its player panels.
+    void paintGround(QPainter& p) const;
+    void giveGround(PlayerPanel* panel);
     void allowBubbles();
     void rescale();
     void placeOverlays();

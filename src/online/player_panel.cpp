@@ -887,7 +887,17 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
     if (key != shown.key) {
         shown.key = key;
         // Taken before the card's painter starts: it renders the page behind.
-        const QImage behind = blurredBackdrop(this, 12);
+        QImage behind;
+        if (groundPainter_) {
+            QImage ground(size(), QImage::Format_ARGB32_Premultiplied);
+            ground.fill(Qt::transparent);
+            QPainter gp(&ground);
+            groundPainter_(gp, this);
+            gp.end();
+            behind = blurredLikeBackdrop(ground, 12);
+        } else {
+            behind = blurredBackdrop(this, 12);
+        }
         shown.pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
         shown.pixmap.setDevicePixelRatio(dpr);
         shown.pixmap.fill(Qt::transparent);

@@ -19,6 +19,8 @@
 
 class QVariantAnimation;
 
+class QPainter;
+
 namespace pelvaro {
 
 class BubbleHolder;
@@ -131,6 +133,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // Paints what lies behind the panel (`painter` on the panel's own
+    // coordinates), when the page can: rendering the window for the card's
+    // backdrop first lays out every widget of the window not yet shown.
+    using GroundPainter = std::function<void(QPainter& painter, const QWidget* panel)>;
+    void setGroundPainter(GroundPainter painter) { groundPainter_ = std::move(painter); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -169,6 +177,7 @@ private:
         QColor ground;
     };
     Card cards_[2];
+    GroundPainter groundPainter_;
     // The card's mean colour where its texts stand (it lets the page show
     // through), so the texts can keep their contrast on it.
     QColor cardGround_;

@@ -773,18 +773,6 @@ HomeMainTab::HomeMainTab(ProviderContainer& container, AppRouter* router, std::f
     container_.listen(screenScaleProvider, this, [texts](const ScreenScale&) { texts(); });
     texts();
 
-    serverBanner_ = new QWidget(this);
-    serverBanner_->setObjectName(QStringLiteral("homeServerBanner"));
-    serverBanner_->setAttribute(Qt::WA_StyledBackground);
-    auto* row = new QHBoxLayout(serverBanner_);
-    bannerIcon_ = new QLabel(iconGlyph(MaterialIcon::warningAmberRounded), serverBanner_);
-    bannerIcon_->setObjectName(QStringLiteral("homeServerBannerIcon"));
-    bannerText_ = new QLabel(serverBanner_);
-    bannerText_->setObjectName(QStringLiteral("homeServerBannerText"));
-    bannerText_->setWordWrap(true);
-    row->addWidget(bannerIcon_, 0, Qt::AlignVCenter);
-    row->addWidget(bannerText_, 1, Qt::AlignVCenter);
-    serverBanner_->hide();
     container_.listen(serverLiveProvider, this, [this](bool) { updateServerBanner(); });
     container_.listen(serverReachableProvider, this, [this](bool) { updateServerBanner(); });
     followLookAndLanguage(this, container_, [this] { updateServerBanner(); });
@@ -796,14 +784,29 @@ QString HomeMainTab::serverBannerText() const {
 }
 
 void HomeMainTab::updateServerBanner() {
-    if (!serverBanner_) return;
     const bool live = container_.read(serverLiveProvider);
     if (live) {
-        if (!serverBanner_->isHidden()) {
+        if (serverBanner_ && !serverBanner_->isHidden()) {
             serverBanner_->hide();
             relayout();
         }
         return;
+    }
+    // Made when first needed: a hidden banner that was never shown keeps its
+    // first resize pending, and a page that renders the window (a blurred
+    // backdrop) would lay out its text, font fallback and all, in its frame.
+    if (!serverBanner_) {
+        serverBanner_ = new QWidget(this);
+        serverBanner_->setObjectName(QStringLiteral("homeServerBanner"));
+        serverBanner_->setAttribute(Qt::WA_StyledBackground);
+        auto* row = new QHBoxLayout(serverBanner_);
+        bannerIcon_ = new QLabel(iconGlyph(MaterialIcon::warningAmberRounded), serverBanner_);
+        bannerIcon_->setObjectName(QStringLiteral("homeServerBannerIcon"));
+        bannerText_ = new QLabel(serverBanner_);
+        bannerText_->setObjectName(QStringLiteral("homeServerBannerText"));
+        bannerText_->setWordWrap(true);
+        row->addWidget(bannerIcon_, 0, Qt::AlignVCenter);
+        row->addWidget(bannerText_, 1, Qt::AlignVCenter);
     }
     // A server that answers it is down is under maintenance; one that does not answer is tried again.
     const bool reachable = container_.read(serverReachableProvider);

@@ -101,13 +101,18 @@ QImage blurredBackdrop(QWidget* widget, qreal sigma, const QRect& area) {
     QImage image(place.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     renderBelow(image, window, widget, inWindow);
+    return blurredLikeBackdrop(image, sigma);
+}
+
+QImage blurredLikeBackdrop(const QImage& image, qreal sigma) {
+    if (image.isNull()) return {};
     // Blurred at a quarter of the size: the same look for a sixteenth of the work.
     const int scale = 4;
-    QImage small = image.scaled((place.width() + scale - 1) / scale, (place.height() + scale - 1) / scale,
+    QImage small = image.scaled((image.width() + scale - 1) / scale, (image.height() + scale - 1) / scale,
                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int i = 0; i < 3; ++i) boxBlurArgb(small, qMax(1, qRound(sigma / scale)));
-    return small.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QPainterPath topRounded(const QRectF& r, qreal radius) {

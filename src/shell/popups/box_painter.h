@@ -21,6 +21,9 @@ namespace pelvaro {
 // in the parent's coordinates, takes another place than the widget's own
 // (a sheet still sliding in blurs what lies behind its resting place).
 QImage blurredBackdrop(QWidget* widget, qreal sigma, const QRect& area = QRect());
+// `image` blurred with `sigma` as blurredBackdrop blurs what it renders: for
+// a caller that can paint what lies behind itself without rendering the window.
+QImage blurredLikeBackdrop(const QImage& image, qreal sigma);
 // The key a cached backdrop is valid for: the widget's place in its window and sizes.
 QString backdropKey(QWidget* widget);
 // A box rounded at its top corners only: a sheet's or a header's outline.
