@@ -232,6 +232,15 @@ HomeScreen::HomeScreen(ProviderContainer& container, AppRouter* router, QWidget*
     : QWidget(parent), container_(container), router_(router) {
     setObjectName(QStringLiteral("homeScreen"));
     setAutoFillBackground(false);
+    // Every other screen returns here: a return must not wait for its pictures.
+    keepDecodedImages({QStringLiteral("images/background/bg.webp"), QStringLiteral("assets/images/home/top.webp"),
+                       QStringLiteral("assets/images/home/vsAIBG.webp"), QStringLiteral("assets/images/home/puzzleBG.webp"),
+                       QStringLiteral("assets/images/home/offlineBG.webp"),
+                       QStringLiteral("assets/images/home/LeaderboadBG.webp"),
+                       QStringLiteral("assets/images/home/onlineBG.webp"),
+                       QStringLiteral("assets/images/background/bg9.webp"),
+                       QStringLiteral("assets/images/background/bg12.webp"),
+                       QStringLiteral("assets/images/background/bg13.webp")});
     ThemeController* theme = container_.read(themeControllerProvider).get();
     background_ = new AppBackgroundImage(
         theme->colors().isDark() ? AppBackgroundImage::Overlay::dim : AppBackgroundImage::Overlay::standard, this);
