@@ -17,7 +17,7 @@
 // buttons, built, shown and painted) gives the ratios, which a loaded machine
 // moves less than the milliseconds. The first tour's RSS and what a second
 // tour adds are printed as a leak check, with malloc's live and free bytes
-// per tour (a leak or fragmentation).
+// per tour (a leak or fragmentation), and what the shared art cache holds.
 // A visit that leaves the window another size is printed and counted (the
 // window keeps its size whatever the screen).
 // SCREENS_ROUTES=<regex> visits only the matching routes; SCREENS_FRAMES=1
@@ -26,6 +26,7 @@
 // and in malloc's live bytes, to find the screen that keeps something.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "bench_session.h"
+#include "board/art_cache.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/route_table.h"
 
@@ -291,6 +292,7 @@ int main(int argc, char** argv) {
         for (const RouteCase& rc : cases) {
             const QSize sizeBefore = window->size();
             const double rssBefore = rssMb(), liveBefore = mallocLiveMb();
+            const qsizetype artBefore = artCache().bytes();
             const Visit v = visit(app, router, rc.location, rc.extra);
             open[rc.label].push_back(v.openMs);
             worst[rc.label].push_back(v.worstMs);
@@ -310,9 +312,11 @@ int main(int argc, char** argv) {
                 std::fprintf(out, "  tour %d: %s\n", tour + 1, qPrintable(resized.back()));
             }
             if (perVisit)
-                std::fprintf(out, "  tour %d %-40s open %6.1f ms, worst %5.1f ms, RSS %+6.1f MB, malloc live %+6.1f MB\n",
+                std::fprintf(out,
+                             "  tour %d %-40s open %6.1f ms, worst %5.1f ms, RSS %+6.1f MB, malloc live %+6.1f MB, "
+                             "art cache %+5.1f MB\n",
                              tour + 1, qPrintable(rc.label), v.openMs, v.worstMs, home.rss - rssBefore,
-                             mallocLiveMb() - liveBefore);
+                             mallocLiveMb() - liveBefore, (artCache().bytes() - artBefore) / 1048576.0);
         }
         tourRss.push_back(rssMb());
         std::fprintf(out, "tour %d done: RSS %.1f MB (anonymous %.1f, files %.1f), %d widgets alive", tour + 1,
@@ -327,6 +331,8 @@ int main(int argc, char** argv) {
             const struct mallinfo2 mi = mallinfo2();
             std::fprintf(out, ", malloc: %.1f MB in use, %.1f MB free", mallocLiveMb(), mi.fordblks / 1048576.0);
         }
+        std::fprintf(out, ", art cache %.1f of %.1f MB", artCache().bytes() / 1048576.0,
+                     artCache().budget() / 1048576.0);
         std::fprintf(out, "\n");
         if (countObjects) {
             const auto now = liveByClass();

@@ -1,13 +1,12 @@
 #include "board/board_frames.h"
 
+#include "board/art_cache.h"
 #include "board/piece_views.h"
 #include "board/soft_shapes.h"
 #include "core/asset_paths.h"
 #include "core/theme_tokens.h"
 
-#include <QCache>
 #include <QCoreApplication>
-#include <QHash>
 #include <QMutex>
 #include <QPaintEvent>
 #include <QPainterPath>
@@ -69,30 +68,30 @@ struct Shadow {
     double pad = 0;    // box pixels around the box
 };
 
+QString shadowKey(QSize box, const ShadowSpec& s, double radius) {
+    return QStringLiteral("shadow:%1x%2/%3/%4/%5/%6")
+        .arg(box.width())
+        .arg(box.height())
+        .arg(s.alpha)
+        .arg(s.blur)
+        .arg(s.spread)
+        .arg(radius);
+}
+
 Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
-    // Its own lock, held only to look up and insert: a board's shadows are
-    // blurred on a worker while its skin decodes under the art lock.
-    static QMutex m;
-    // Most recently drawn first within a budget (KiB): every board size seen
-    // (pages since closed, a resize) would otherwise stay.
-    static QCache<QString, Shadow> cache(6 * 1024);
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
-                            .arg(box.width())
-                            .arg(box.height())
-                            .arg(s.alpha)
-                            .arg(s.blur)
-                            .arg(s.spread)
-                            .arg(radius);
-    {
-        const QMutexLocker lock(&m);
-        if (const Shadow* hit = cache.object(key)) return *hit;
-    }
+    // Not under the art lock: a board's shadows are blurred on a worker
+    // while its skin decodes under it.
+    const QString key = shadowKey(box, s, radius);
     const double sigma = blurSigma(s.blur);
     const double k = sigma >= 6 ? 0.25 : sigma >= 3 ? 0.5 : 1.0;
     const int pad = int(std::ceil(3 * sigma + s.spread)) + 1;
     Shadow out;
     out.scale = k;
     out.pad = pad;
+    if (std::optional<QImage> hit = artCache().find(key)) {
+        out.image = *hit;
+        return out;
+    }
     out.image = QImage(QSize(int(std::ceil((box.width() + 2 * pad) * k)), int(std::ceil((box.height() + 2 * pad) * k))),
                        QImage::Format_ARGB32_Premultiplied);
     out.image.fill(Qt::transparent);
@@ -107,8 +106,7 @@ Shadow boxShadow(QSize box, const ShadowSpec& s, double radius) {
                           radius + s.spread, radius + s.spread);
     }
     blurImage(out.image, sigma * k);
-    const QMutexLocker lock(&m);
-    cache.insert(key, new Shadow(out), imageCostKiB(out.image, cache.maxCost()));
+    artCache().insert(key, out.image);
     return out;
 }
 
@@ -128,45 +126,9 @@ void drawShadow(QPainter& p, const QRectF& box, const ShadowSpec& s) {
     p.restore();
 }
 
-// Board-sized images by key, the most recently used kept within a byte
-// budget: a page's board reuses its pictures, while the sizes of boards seen
-// before (pages since closed, sizes passed during a resize) do not pile up.
-class BoardImageCache {
-public:
-    explicit BoardImageCache(qsizetype budgetBytes) : budget_(budgetBytes) {}
-    const QImage* find(const QString& key) {
-        const int at = int(keys_.indexOf(key));
-        if (at < 0) return nullptr;
-        keys_.move(at, keys_.size() - 1);
-        return &images_[key];
-    }
-    bool contains(const QString& key) const { return images_.contains(key); }
-    void insert(const QString& key, const QImage& image) {
-        if (images_.contains(key)) keys_.removeAll(key);
-        images_.insert(key, image);
-        keys_.append(key);
-        qsizetype bytes = 0;
-        for (const QImage& i : std::as_const(images_)) bytes += i.sizeInBytes();
-        // The newest stays, whatever its size.
-        while (bytes > budget_ && keys_.size() > 1) {
-            bytes -= images_.take(keys_.takeFirst()).sizeInBytes();
-        }
-    }
-
-private:
-    qsizetype budget_;
-    QHash<QString, QImage> images_;
-    QStringList keys_;  // least recently used first
-};
-
-// The skin image scaled to the fitted size and clipped to the rounded box.
-BoardImageCache& roundedSkins() {
-    static BoardImageCache cache(12 << 20);
-    return cache;
-}
-
-QString sizeKey(const QString& path, QSize size) {
-    return path + QLatin1Char('@') + QString::number(size.width()) + 'x' + QString::number(size.height());
+QString sizeKey(const char* kind, const QString& path, QSize size) {
+    return QLatin1String(kind) + path + QLatin1Char('@') + QString::number(size.width()) + 'x' +
+           QString::number(size.height());
 }
 
 // The decoded skin images, by path. Decoding takes tens of milliseconds and
@@ -176,27 +138,25 @@ QImage skinOriginal(const QString& path) {
     static QWaitCondition decodedOne;
     static QSet<QString> decoding;
     // Full-size pictures: the skins shown lately stay, not every skin looked at in the chooser.
-    static QCache<QString, QImage> originals(16 * 1024);
+    const QString key = QStringLiteral("decoded:") + path;
     {
         QMutexLocker lock(&m);
         // A decode begun ahead on a worker is waited for, not done twice.
         while (decoding.contains(path)) decodedOne.wait(&m);
-        if (const QImage* hit = originals.object(path)) return *hit;
+        if (std::optional<QImage> hit = artCache().find(key)) return *hit;
         decoding.insert(path);
     }
     const QImage img(assetPath(path));
     const QMutexLocker lock(&m);
-    originals.insert(path, new QImage(img), imageCostKiB(img, originals.maxCost()));
+    artCache().insert(key, img);
     decoding.remove(path);
     decodedOne.wakeAll();
     return img;
 }
 
+// The skin image scaled to the fitted size and clipped to the rounded box.
+// Not kept: the pictures made from it are.
 QImage roundedSkin(const QString& path, QSize size) {
-    const QMutexLocker lock(&artMutex());
-    BoardImageCache& cache = roundedSkins();
-    const QString key = sizeKey(path, size);
-    if (const QImage* cached = cache.find(key)) return *cached;
     const QImage src = skinOriginal(path);
     QImage out;
     if (!src.isNull() && !size.isEmpty()) {
@@ -211,7 +171,6 @@ QImage roundedSkin(const QString& path, QSize size) {
         p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)),
                     src.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    cache.insert(key, out);
     return out;
 }
 
@@ -223,17 +182,17 @@ std::array<ShadowSpec, 2> skinShadows(double a, double k) {
     return {ShadowSpec{0.28 * a, {-10 * k, 12 * k}, 24, 1}, ShadowSpec{0.12 * a, {-3 * k, 3 * k}, 6, 0}};
 }
 
-// Shadows and image in one picture, so a frame costs one blit.
-BoardImageCache& boardLayers() {
-    static BoardImageCache cache(16 << 20);
-    return cache;
-}
-
-QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
+// The fitted skin and its shadows in one picture, so a frame costs one
+// blit; null for a skin without its image.
+QImage boardLayer(const QString& path, QSize size, double a, double k) {
     const QMutexLocker lock(&artMutex());
-    BoardImageCache& cache = boardLayers();
-    const QString key = sizeKey(path, img.size());
-    if (const QImage* cached = cache.find(key)) return *cached;
+    const QString key = sizeKey("layer:", path, size);
+    if (std::optional<QImage> cached = artCache().find(key)) return *cached;
+    const QImage img = roundedSkin(path, size);
+    if (img.isNull()) {
+        artCache().insert(key, img);
+        return img;
+    }
     const int pad = int(std::ceil(3 * blurSigma(24) + 1 + 12 * k)) + 2;
     QImage out(img.size() + QSize(2 * pad, 2 * pad), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
@@ -244,7 +203,9 @@ QImage boardLayer(const QString& path, const QImage& img, double a, double k) {
             for (const ShadowSpec& shadow : skinShadows(a, k)) drawShadow(p, box, shadow);
         p.drawImage(box.topLeft(), img);
     }
-    cache.insert(key, out);
+    // The shadows are in the layer now: their room goes to other boards' layers.
+    for (const ShadowSpec& shadow : skinShadows(a, k)) artCache().remove(shadowKey(size, shadow, 12));
+    artCache().insert(key, out);
     return out;
 }
 
@@ -261,11 +222,11 @@ XiangqiBoardLayoutV3 paintSkinBoard(QPainter& p, const QRectF& space, const Xian
     if (box.width() < 1 || box.height() < 1) return layout;
     const double a = std::clamp(kShadowStrength, 0.0, 1.0);
     const double k = std::clamp(kShadowDepth, 0.0, 2.0);
-    const QImage img = roundedSkin(layout.skin->imagePath, box.size().toSize());
+    const QSize size = box.size().toSize();
+    const QImage layer = boardLayer(layout.skin->imagePath, size, a, k);
     p.save();
-    if (!img.isNull()) {
-        const QImage layer = boardLayer(layout.skin->imagePath, img, a, k);
-        const double pad = (layer.width() - img.width()) / 2.0;
+    if (!layer.isNull()) {
+        const double pad = (layer.width() - size.width()) / 2.0;
         blitImage(p, QRectF(box.topLeft() - QPointF(pad, pad), QSizeF(layer.size())), layer);
     } else {
         // Painted fallback board.
@@ -291,10 +252,8 @@ bool skinBoardReady(const XiangqiBoardSkinV3& skin, QSizeF space) {
     if (size.isEmpty()) return true;
     // Held by a warm-up: not ready, and the caller must not wait for it.
     if (!artMutex().try_lock()) return false;
-    const QImage* skinImage = roundedSkins().find(sizeKey(layout.skin->imagePath, size));
     // A skin without its image is painted without caches.
-    const bool ready = skinImage && (skinImage->isNull() ||
-                                     boardLayers().contains(sizeKey(layout.skin->imagePath, skinImage->size())));
+    const bool ready = artCache().contains(sizeKey("layer:", layout.skin->imagePath, size));
     artMutex().unlock();
     return ready;
 }
@@ -303,9 +262,7 @@ void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space) {
     const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space);
     const QSize size = layout.imageSize.toSize();
     if (size.isEmpty()) return;
-    const QImage img = roundedSkin(layout.skin->imagePath, size);
-    if (!img.isNull())
-        boardLayer(layout.skin->imagePath, img, std::clamp(kShadowStrength, 0.0, 1.0), std::clamp(kShadowDepth, 0.0, 2.0));
+    boardLayer(layout.skin->imagePath, size, std::clamp(kShadowStrength, 0.0, 1.0), std::clamp(kShadowDepth, 0.0, 2.0));
 }
 
 namespace {
@@ -488,13 +445,8 @@ const QString& woodSkinPath() {
 
 // The wood frame's art by size and side, shared by every frame: a page
 // opened again draws the art of its last visit.
-BoardImageCache& woodArts() {
-    static BoardImageCache cache(8 << 20);
-    return cache;
-}
-
 QString woodArtKey(QSize pixels, qreal dpr, bool flipped) {
-    return QStringLiteral("%1x%2@%3/%4").arg(pixels.width()).arg(pixels.height()).arg(dpr).arg(flipped);
+    return QStringLiteral("wood:%1x%2@%3/%4").arg(pixels.width()).arg(pixels.height()).arg(dpr).arg(flipped);
 }
 
 }  // namespace
@@ -546,7 +498,7 @@ void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
-        if (const QImage* shared = woodArts().find(woodArtKey(pixels, dpr, flipped_))) {
+        if (std::optional<QImage> shared = artCache().find(woodArtKey(pixels, dpr, flipped_))) {
             art_ = *shared;
             artFlipped_ = flipped_;
         }
@@ -574,7 +526,7 @@ void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
         painter.paint(p, QSizeF(g.width, g.height));
         p.end();
         artFlipped_ = flipped_;
-        woodArts().insert(woodArtKey(pixels, dpr, flipped_), art_);
+        artCache().insert(woodArtKey(pixels, dpr, flipped_), art_);
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), art_);

@@ -29,6 +29,7 @@
 #include "shell/router.h"
 #include "shell/shell_state.h"
 #include "shell/theme.h"
+#include "social/community/community_screen.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -391,6 +392,25 @@ private slots:
         // The settings button opens the quick settings sheet over the home.
         click(bar->settingsButton());
         QTRY_VERIFY(home->window()->findChild<QWidget*>(QStringLiteral("QuickSettingsSheet")));
+    }
+
+    // The community page is made out of sight once the home is idle, and
+    // opens on the tab asked for before it existed.
+    void communityPageMadeAheadOnTheAskedTab() {
+        HomeWorld w;
+        w.c->set(communityRequestedTabProvider, std::optional<int>(2));
+        HomeScreen* home = w.openHome();
+        QVERIFY(home);
+        QWidget* page = home->pageView()->pageAt(0);
+        QVERIFY(!page->isVisible());
+        CommunityScreen* community = nullptr;
+        QTRY_VERIFY((community = page->findChild<CommunityScreen*>()) != nullptr);
+        QTRY_COMPARE(community->currentTab(), 2);
+        QVERIFY(!w.c->read(communityRequestedTabProvider));
+        w.c->set(homeTabIndexProvider, 1);
+        QTRY_COMPARE(home->pageController()->page(), 0.0);
+        QVERIFY(community->isVisible());
+        QCOMPARE(page->findChildren<CommunityScreen*>().size(), 1);
     }
 
     void profileTabAtCreationShowsTheProfilePage() {

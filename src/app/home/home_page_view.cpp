@@ -73,14 +73,19 @@ void DeferredHomePage::setVisible(bool visible) {
     QWidget::setVisible(visible);
 }
 
-HomePageView::HomePageView(HomePageController* controller, QList<QWidget*> pages, QWidget* parent)
-    : QWidget(parent), controller_(controller), pages_(std::move(pages)) {
+HomePageView::HomePageView(HomePageController* controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
     setObjectName(QStringLiteral("homePageView"));
-    for (QWidget* p : pages_) p->setParent(this);
-    controller_->view_ = this;
-    controller_->setPage(controller_->page_);
     // Swipes start on any child; the filter sees them before the child does.
     qApp->installEventFilter(this);
+}
+
+void HomePageView::setPages(QList<QWidget*> pages) {
+    pages_ = std::move(pages);
+    for (QWidget* p : pages_)
+        if (p->parentWidget() != this) p->setParent(this);
+    controller_->view_ = this;
+    controller_->setPage(controller_->page_);
 }
 
 HomePageView::~HomePageView() {

@@ -66,7 +66,10 @@ private:
 class HomePageView : public QWidget {
     Q_OBJECT
 public:
-    HomePageView(HomePageController* controller, QList<QWidget*> pages, QWidget* parent = nullptr);
+    // The pages are given after the view exists, so they can be made as its
+    // children: a tree moved under a new parent is styled again.
+    explicit HomePageView(HomePageController* controller, QWidget* parent = nullptr);
+    void setPages(QList<QWidget*> pages);
     ~HomePageView() override;
     int count() const { return int(pages_.size()); }
     QWidget* pageAt(int index) const { return pages_.value(index); }

@@ -232,23 +232,32 @@ HomeScreen::HomeScreen(ProviderContainer& container, AppRouter* router, QWidget*
     : QWidget(parent), container_(container), router_(router) {
     setObjectName(QStringLiteral("homeScreen"));
     setAutoFillBackground(false);
+    // Every other screen returns here: a return must not wait for its pictures.
+    keepDecodedImages({QStringLiteral("images/background/bg.webp"), QStringLiteral("assets/images/home/top.webp"),
+                       QStringLiteral("assets/images/home/vsAIBG.webp"), QStringLiteral("assets/images/home/puzzleBG.webp"),
+                       QStringLiteral("assets/images/home/offlineBG.webp"),
+                       QStringLiteral("assets/images/home/LeaderboadBG.webp"),
+                       QStringLiteral("assets/images/home/onlineBG.webp"),
+                       QStringLiteral("assets/images/background/bg9.webp"),
+                       QStringLiteral("assets/images/background/bg12.webp"),
+                       QStringLiteral("assets/images/background/bg13.webp")});
     ThemeController* theme = container_.read(themeControllerProvider).get();
     background_ = new AppBackgroundImage(
         theme->colors().isDark() ? AppBackgroundImage::Overlay::dim : AppBackgroundImage::Overlay::standard, this);
     const int tab = qBound(1, container_.read(homeTabIndexProvider), 4);
     controller_ = new HomePageController(tab - 1, this);
-    main_ = new HomeMainTab(container_, router_, [this] { showAvatarPicker(container_, this); });
+    // Every page is made in its place: a tree moved under a new parent is styled again.
+    view_ = new HomePageView(controller_, this);
+    main_ = new HomeMainTab(container_, router_, [this] { showAvatarPicker(container_, this); }, view_);
     brandPrompt_ = new BrandPromptCheck(container_, this);
     tutorial_ = new HomeTutorial(container_, this);
-    // The learn and profile tabs are made when first shown; the community
-    // page follows requests for its tabs even while out of sight.
-    auto later = [](std::function<QWidget*()> page) {
-        return new DeferredHomePage([page](QWidget*) { return page(); });
-    };
-    view_ = new HomePageView(
-        controller_,
-        {communityPage(), main_, later([this] { return interimPage(3); }), later([this] { return interimPage(4); })},
-        this);
+    // The other tabs are made when first shown, the community page also in
+    // the first idle moment after the home's first frame: requests for its
+    // tabs wait in their providers until it reads them.
+    auto later = [this](std::function<QWidget*(QWidget*)> page) { return new DeferredHomePage(std::move(page), view_); };
+    community_ = later([this](QWidget* host) { return communityPage(host); });
+    view_->setPages({community_, main_, later([this](QWidget* host) { return interimPage(3, host); }),
+                     later([this](QWidget* host) { return interimPage(4, host); })});
     nav_ = new HomeBottomNav(container_, this);
     connect(controller_, &HomePageController::pageChanged, this, &HomeScreen::onPageChanged);
     container_.listen(homeTabIndexProvider, this, [this](int t) { onTabChanged(t); });
@@ -276,8 +285,8 @@ HomeScreen::~HomeScreen() {
         container_.set(homePageControllerProvider, QPointer<QObject>());
 }
 
-QWidget* HomeScreen::communityPage() {
-    auto* page = new QWidget;
+QWidget* HomeScreen::communityPage(QWidget* parent) {
+    auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("homeCommunityPage"));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
@@ -287,10 +296,10 @@ QWidget* HomeScreen::communityPage() {
     return page;
 }
 
-QWidget* HomeScreen::interimPage(int tab) {
+QWidget* HomeScreen::interimPage(int tab, QWidget* parent) {
     if (tab == 3) {
         // Ends above the floating bar like the other tabs, so the last shelf can be scrolled into view.
-        auto* page = new QWidget;
+        auto* page = new QWidget(parent);
         page->setObjectName(QStringLiteral("homeLearnPage"));
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, 0, 0, qRound(homeNavBarHeight() + sh(16)));
@@ -298,7 +307,7 @@ QWidget* HomeScreen::interimPage(int tab) {
         return page;
     }
     if (tab == 4) {
-        auto* page = new QWidget;
+        auto* page = new QWidget(parent);
         page->setObjectName(QStringLiteral("homeProfilePage"));
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
@@ -309,7 +318,7 @@ QWidget* HomeScreen::interimPage(int tab) {
         column->addLayout(row, 1);
         return page;
     }
-    auto* page = new QWidget;
+    auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("homeInterimPage-%1").arg(tab));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, qRound(sh(24)), 0, qRound(homeNavBarHeight() + sh(30)));
@@ -368,6 +377,7 @@ void HomeScreen::showEvent(QShowEvent* event) {
     startScheduled_ = true;
     // After the first frame.
     QTimer::singleShot(0, this, [this] { startSequence(); });
+    QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, community_, &DeferredHomePage::ensureBuilt); });
 }
 
 void HomeScreen::startSequence() {

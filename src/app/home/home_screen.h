@@ -18,6 +18,7 @@ class HomeMainTab;
 class HomeTutorial;
 class HomePageController;
 class HomePageView;
+class DeferredHomePage;
 
 struct HomeNavEntry {
     int tab;
@@ -95,13 +96,14 @@ private:
     void onTabChanged(int tab);
     void onPageChanged(int index);
     void onStartupDecision();
-    QWidget* interimPage(int tab);
-    QWidget* communityPage();
+    QWidget* interimPage(int tab, QWidget* parent);
+    QWidget* communityPage(QWidget* parent);
 
     ProviderContainer& container_;
     QPointer<AppRouter> router_;
     HomePageController* controller_ = nullptr;
     HomePageView* view_ = nullptr;
+    DeferredHomePage* community_ = nullptr;
     HomeBottomNav* nav_ = nullptr;
     HomeMainTab* main_ = nullptr;
     BrandPromptCheck* brandPrompt_ = nullptr;

@@ -1,5 +1,6 @@
 #include "local_play/studio/xiangqi_create_board.h"
 
+#include "board/art_cache.h"
 #include "board/piece_palette.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
@@ -22,7 +23,6 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 
-#include <QCache>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -268,7 +268,7 @@ void StudioBoardArea::paintEvent(QPaintEvent*) {
     const QColor fill = localToken(this, dark ? ThemeToken::darkWoodPanel : ThemeToken::pageGroundFoot);
     const QColor edge = fixedToken(ThemeToken::sheetEdge, 160 / 255.0);
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1x%2@%3:%4,%5,%6x%7")
+    const QString key = QStringLiteral("studio:%1x%2@%3:%4,%5,%6x%7")
                             .arg(width())
                             .arg(height())
                             .arg(dpr)
@@ -278,10 +278,10 @@ void StudioBoardArea::paintEvent(QPaintEvent*) {
                             .arg(frame_.height()) +
                         QStringLiteral(":%1,%2,%3").arg(shadow.rgba()).arg(fill.rgba()).arg(edge.rgba());
     // Shared by key: the page opened again finds its frame drawn.
-    static QCache<QString, QImage> shared(8 * 1024);  // KiB
-    if (key != frameArtKey_ && shared.contains(key)) {
+    std::optional<QImage> hit = key != frameArtKey_ ? artCache().find(key) : std::nullopt;
+    if (hit) {
         frameArtKey_ = key;
-        frameArt_ = *shared.object(key);
+        frameArt_ = *hit;
     } else if (key != frameArtKey_) {
         frameArtKey_ = key;
         frameArt_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -298,7 +298,7 @@ void StudioBoardArea::paintEvent(QPaintEvent*) {
         p.setPen(QPen(edge, 1.5));
         p.drawRoundedRect(QRectF(frame_), 12, 12);
         p.end();
-        shared.insert(key, new QImage(frameArt_), std::clamp<qsizetype>(frameArt_.sizeInBytes() / 1024, 1, 8 * 1024));
+        artCache().insert(key, frameArt_);
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), frameArt_);

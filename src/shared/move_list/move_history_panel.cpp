@@ -1,5 +1,6 @@
 #include "shared/move_list/move_history_panel.h"
 
+#include "board/art_cache.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
@@ -755,7 +756,7 @@ void MoveHistoryPanel::paintEvent(QPaintEvent*) {
     // The card changes only with its size, header and colours, while the
     // page around it animates: drawn once, then copied. The key fixes the
     // picture, so every panel shares it: a page opened again finds it drawn.
-    const QString key = QStringLiteral("%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
+    const QString key = QStringLiteral("moves:%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
                         QStringLiteral(":%1,%2,%3").arg(card.rgba()).arg(headerFill.rgba()).arg(colors.accent.rgba()) +
                         QStringLiteral(":%1:%2,%3,%4x%5")
                             .arg(headed)
@@ -763,10 +764,9 @@ void MoveHistoryPanel::paintEvent(QPaintEvent*) {
                             .arg(head.y())
                             .arg(head.width())
                             .arg(head.height());
-    static QCache<QString, QImage> shared(4 * 1024);  // KiB
     if (key != backgroundKey_) {
         backgroundKey_ = key;
-        if (const QImage* hit = shared.object(key)) {
+        if (std::optional<QImage> hit = artCache().find(key)) {
             background_ = *hit;
         } else {
             background_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -789,8 +789,7 @@ void MoveHistoryPanel::paintEvent(QPaintEvent*) {
             p.setBrush(Qt::NoBrush);
             p.drawPath(clip);
             p.end();
-            shared.insert(key, new QImage(background_),
-                          std::clamp<qsizetype>(background_.sizeInBytes() / 1024, 1, shared.maxCost()));
+            artCache().insert(key, background_);
         }
     }
     QPainter p(this);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <QHash>
 #include <QIcon>
+#include <QSet>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -39,9 +40,34 @@ namespace {
 // for every container, so sharing it costs no isolation and saves decoding.
 // A screen's pictures stay held by its widgets while it shows; the budget is
 // what closed screens leave for a revisit, a few backgrounds' worth.
+constexpr qsizetype kImageBudgetKiB = 24 * 1024;
 QCache<QString, QImage>& imageCache() {
-    static QCache<QString, QImage> cache(24 * 1024);  // cost in KiB
+    static QCache<QString, QImage> cache(kImageBudgetKiB);  // cost in KiB
     return cache;
+}
+
+// The pictures of a screen shown between all the others (the home), kept
+// whatever those decode: their share comes off the budget above, so keeping
+// them costs no memory over it. Each file keeps its last few sizes.
+struct KeptImages {
+    QSet<QString> files;
+    QHash<QString, QImage> images;      // by key
+    QHash<QString, QStringList> sizes;  // the keys of each file, newest last
+    qsizetype kib = 0;
+};
+KeptImages& keptImages() {
+    static KeptImages kept;
+    return kept;
+}
+
+void keepImage(const QString& file, const QString& key, const QImage& image) {
+    KeptImages& kept = keptImages();
+    kept.images.insert(key, image);
+    kept.kib += image.sizeInBytes() / 1024;
+    QStringList& keys = kept.sizes[file];
+    keys.append(key);
+    while (keys.size() > 3) kept.kib -= kept.images.take(keys.takeFirst()).sizeInBytes() / 1024;
+    imageCache().setMaxCost(std::max<qsizetype>(kImageBudgetKiB / 4, kImageBudgetKiB - kept.kib));
 }
 
 // Icons, flags and thumbnails keep a budget of their own: backgrounds of
@@ -66,14 +92,31 @@ QImage decodedImage(const QString& path, const QSize& box) {
     // Without a width the picture is not scaled, whatever the height: one entry.
     const QSize keyed = box.width() > 0 ? box : QSize();
     const QString key = file + u'@' + QString::number(keyed.width()) + u'x' + QString::number(keyed.height());
+    KeptImages& kept = keptImages();
+    if (const auto it = kept.images.constFind(key); it != kept.images.constEnd()) return *it;
+    const bool keep = kept.files.contains(file);
     if (QImage* hit = smallImageCache().object(key)) return *hit;
-    if (QImage* hit = imageCache().object(key)) return *hit;
+    if (imageCache().contains(key)) {
+        if (!keep) return *imageCache().object(key);
+        const QImage image = *imageCache().object(key);
+        imageCache().remove(key);
+        keepImage(file, key, image);
+        return image;
+    }
     const QImage image = decodeImageFile(file, box);
     if (image.isNull()) return {};
+    if (keep) {
+        keepImage(file, key, image);
+        return image;
+    }
     const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
     QCache<QString, QImage>& cache = kib <= kSmallImageKiB ? smallImageCache() : imageCache();
     cache.insert(key, new QImage(image), std::min(kib, cache.maxCost()));
     return image;
+}
+
+void keepDecodedImages(const QStringList& paths) {
+    for (const QString& path : paths) keptImages().files.insert(resolvePath(path));
 }
 
 QImage decodeImageFile(const QString& path, const QSize& box) {

@@ -36,6 +36,10 @@ void setTextColour(QWidget* widget, const QColor& colour);
 // covers `box` (a height of 0 means "by width only"), never above the file's own
 // size; cached by path and size. A null image when it cannot be read.
 QImage decodedImage(const QString& path, const QSize& box);
+// The pictures of these files, once decoded, stay whatever other screens
+// decode since (within the cache's budget, which they take a share of): for a
+// screen shown between all the others, whose return must not decode again.
+void keepDecodedImages(const QStringList& paths);
 // The same decode without the cache: safe on any thread.
 QImage decodeImageFile(const QString& path, const QSize& box);
 

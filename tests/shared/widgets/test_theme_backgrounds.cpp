@@ -48,6 +48,29 @@ private slots:
         QCOMPARE(decodedImage(small, {}).cacheKey(), first);
     }
 
+    // The home's pictures, decoded before other screens decode more than the
+    // whole budget, come back as the same pixels; the others' are dropped.
+    void keptPicturesOutlastOtherScreens() {
+        QTemporaryDir dir;
+        auto backdrop = [&](const QString& name, int shade) {
+            QImage image(1600, 1000, QImage::Format_ARGB32);  // 6 MB
+            image.fill(QColor(shade, 0, 0));
+            const QString path = dir.filePath(name);
+            return image.save(path) ? path : QString();
+        };
+        const QString home = backdrop(QStringLiteral("home.png"), 10), other = backdrop(QStringLiteral("other.png"), 20);
+        QVERIFY(!home.isEmpty() && !other.isEmpty());
+        keepDecodedImages({home});
+        const qint64 homeFirst = decodedImage(home, QSize(1280, 0)).cacheKey();
+        const qint64 otherFirst = decodedImage(other, QSize(1280, 0)).cacheKey();
+        for (int i = 0; i < 6; ++i) QVERIFY(!decodedImage(backdrop(QStringLiteral("bg%1.png").arg(i), 30 + i), {}).isNull());
+        QCOMPARE(decodedImage(home, QSize(1280, 0)).cacheKey(), homeFirst);
+        QVERIFY(decodedImage(other, QSize(1280, 0)).cacheKey() != otherFirst);
+        // A window resized many times keeps only the last sizes.
+        for (int w = 1000; w <= 1200; w += 40) QCOMPARE(decodedImage(home, QSize(w, 0)).width(), w);
+        QVERIFY(decodedImage(home, QSize(1280, 0)).cacheKey() != homeFirst);
+    }
+
     void missingBackgroundShowsThePlainBox() {
         AppBackgroundImage missing(AppBackgroundImage::Overlay::standard, nullptr, "images/background/none.webp");
         QVERIFY(!missing.hasPicture());
