@@ -88,6 +88,7 @@ QHash<QString, MadePortrait>& madePortraits() {
 // portrait already made for a card is left alone.
 QFuture<QImage> opponentPortrait(const QString& avatar, QSize pixels, qreal dpr, bool ahead = false) {
     MadePortrait& slot = madePortraits()[avatar];
+    if (!ahead && slot.pixels == pixels) slot.ahead = false;  // a card shows it now
     if (slot.pixels != pixels && !(ahead && slot.pixels.isValid() && !slot.ahead)) {
         slot.pixels = pixels;
         slot.ahead = ahead;
@@ -706,11 +707,30 @@ void AiOpponentSelectionScreen::rebuild() {
     }
 }
 
-// Cards keep their shape: the grid's width decides their height.
+// Cards keep their shape: the grid's width decides their height. Called
+// whenever the viewport changes size, as only then is its width the one the
+// cards get (the screen's own resize comes before its scroll area's).
 void AiOpponentSelectionScreen::sizeCards() {
-    const int cardHeight = opponentCardHeight(scroll_->viewport()->width(), columnsFor(width()));
-    for (AiOpponentCard* card : opponentCards()) card->setFixedHeight(cardHeight);
     for (AiOfflineLevelCard* card : offlineCards()) card->setFixedHeight(132);
+    const QList<AiOpponentCard*> cards = opponentCards();
+    if (cards.isEmpty()) return;
+    const int columns = columnsFor(width());
+    const int viewport = scroll_->viewport()->width();
+    auto fit = [&](int viewportWidth) {
+        const int h = opponentCardHeight(viewportWidth, columns);
+        for (AiOpponentCard* card : cards) card->setFixedHeight(h);
+    };
+    fit(viewport);
+    // Beside the scroll bar the cards are narrower, hence shorter. Where the
+    // shorter cards would fit with no bar, they keep that height and the bar
+    // stays hidden, rather than the bar and the heights flipping for ever.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    QWidget* body = scroll_->widget();
+    if (!body || bar->isVisibleTo(scroll_) || scroll_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return;
+    const int room = scroll_->viewport()->height();
+    if (body->sizeHint().height() <= room) return;
+    fit(viewport - bar->sizeHint().width());
+    if (body->sizeHint().height() > room) fit(viewport);
 }
 
 void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
@@ -721,7 +741,6 @@ void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
         setProperty("columns", columns);
         rebuild();
     }
-    sizeCards();
     if (!snack_->isHidden()) {
         const int w = std::min(width() - 48, 520);
         snack_->setFixedWidth(w);
@@ -734,6 +753,7 @@ void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
 // cards come with them.
 bool AiOpponentSelectionScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        sizeCards();
         const int columns = columnsFor(width());
         // At the size of the list's first frame, before its scroll bar shows:
         // the narrower cards beside the bar get theirs a moment later.
