@@ -154,6 +154,44 @@ private slots:
         QCOMPARE(card.grab().toImage(), fresh.grab().toImage());
     }
 
+    // A later visit builds its cards with the list in hand, before the page
+    // has its size: they must still be painted first at their settled shape.
+    void cardsTakeTheirShapeBeforeTheirFirstPaint_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("tall") << QSize(900, 1600);
+        QTest::newRow("narrow") << QSize(560, 900);
+    }
+    void cardsTakeTheirShapeBeforeTheirFirstPaint() {
+        QFETCH(QSize, size);
+        World w("vi", Brightness::light, size);
+        auto first = std::make_unique<Screen>(w);
+        QVERIFY(first->loaded());
+        delete first->screen;
+        first.reset();
+
+        struct FirstPaint : QObject {
+            QHash<QObject*, int> heights;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::Paint && qobject_cast<AiOpponentCard*>(o) && !heights.contains(o))
+                    heights.insert(o, static_cast<QWidget*>(o)->height());
+                return false;
+            }
+        } painted;
+        qApp->installEventFilter(&painted);
+        Screen again(w);
+        QVERIFY(again.loaded());
+        QTest::qWait(100);
+        qApp->removeEventFilter(&painted);
+        QVERIFY(!painted.heights.isEmpty());
+        for (AiOpponentCard* card : again.screen->opponentCards()) {
+            // Heights come from the grid's whole-pixel share, so within 3 px of the shape.
+            QVERIFY2(qAbs(card->height() - card->width() * 1.22) < 3,
+                     qPrintable(QString("%1x%2").arg(card->width()).arg(card->height())));
+            if (painted.heights.contains(card)) QCOMPARE(painted.heights.value(card), card->height());
+        }
+    }
+
     void guide() {
         World w("en");
         Screen s(w);

@@ -88,6 +88,7 @@ QHash<QString, MadePortrait>& madePortraits() {
 // portrait already made for a card is left alone.
 QFuture<QImage> opponentPortrait(const QString& avatar, QSize pixels, qreal dpr, bool ahead = false) {
     MadePortrait& slot = madePortraits()[avatar];
+    if (!ahead && slot.pixels == pixels) slot.ahead = false;  // a card shows it now
     if (slot.pixels != pixels && !(ahead && slot.pixels.isValid() && !slot.ahead)) {
         slot.pixels = pixels;
         slot.ahead = ahead;
@@ -607,6 +608,7 @@ void AiOpponentSelectionScreen::rebuild() {
     // moves every card under a new parent, which resolves its style again.
     scroll_->setWidget(body);
     auto* col = new QVBoxLayout(body);
+    bool staged = false;
     col->setContentsMargins(0, 4, 8, 16);
     col->setSpacing(12);
     if (!online) {
@@ -657,39 +659,40 @@ void AiOpponentSelectionScreen::rebuild() {
         col->addWidget(b, 0, Qt::AlignHCenter);
         col->addStretch(1);
     } else {
+        const QList<AiOpponent> all = list.value();
         QStringList order;
-        for (const AiOpponent& o : list.value())
+        for (const AiOpponent& o : all)
             if (!order.contains(o.titleKey)) order << o.titleKey;
         const int columns = columnsFor(width());
+        // The stages the first frame shows come with the list; those below it
+        // follow a frame apart, so no frame builds all twenty cards.
+        const int shown = scroll_->viewport()->height();
+        const int cardHeight = opponentCardHeight(scroll_->viewport()->width(), columns);
+        int reach = 0;
+        int now = 0;
         for (const QString& key : order) {
-            auto* head = new QLabel(aiStageName(key), body);
-            head->setObjectName(QStringLiteral("stage-") + key);
-            head->setFont(kitTextFont(17, QFont::Bold));
-            setInk(head, ThemeToken::woodAccentInk);
-            head->setContentsMargins(0, 4, 0, 0);
-            col->addWidget(head);
-            auto* grid = new QGridLayout;
-            grid->setSpacing(12);
-            int i = 0;
-            for (const AiOpponent& o : list.value()) {
-                if (o.titleKey != key) continue;
-                auto* card = new AiOpponentCard(o, body);
-                connect(card, &QAbstractButton::clicked, this, [this, o] {
-                    if (!o.isUnlocked) {
-                        showSnack(/*% "You need to defeat the previous opponent to unlock this one" */ qtTrId("local_play_need_defeat_previous_opponent_unlock"),
-                                  2000);
-                        return;
-                    }
-                    startGame(o, std::nullopt);
-                });
-                grid->addWidget(card, i / columns, i % columns);
-                ++i;
-            }
-            col->addLayout(grid);
+            if (now == 0 || reach <= shown) ++now;
+            const int cards = int(std::count_if(all.begin(), all.end(), [&](const AiOpponent& o) { return o.titleKey == key; }));
+            reach += 40 + ((cards + columns - 1) / columns) * (cardHeight + 12);
         }
+        // The bar the whole list will need shows from the start, so the first
+        // cards are not sized without it and again with it.
+        staged = now < order.size() && reach > shown;
+        if (staged) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        for (int i = 0; i < now; ++i) addStage(body, col, col->count(), order[i], all, columns);
         col->addSpacing(24);
+        for (int i = now; i < order.size(); ++i) {
+            QTimer::singleShot(16 * (i - now + 1), body, [this, body, col, key = order[i], order, all, columns] {
+                if (scroll_->widget() != body) return;
+                addStage(body, col, col->count() - 2, key, all, columns);
+                if (key == order.last()) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+                sizeCards();
+            });
+        }
     }
     col->addStretch(1);
+    if (!staged && scroll_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
+        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sizeCards();
 
     const bool showProgress = online && list.hasValue();
@@ -706,11 +709,58 @@ void AiOpponentSelectionScreen::rebuild() {
     }
 }
 
-// Cards keep their shape: the grid's width decides their height.
+void AiOpponentSelectionScreen::addStage(QWidget* body, QVBoxLayout* col, int at, const QString& key,
+                                         const QList<AiOpponent>& all, int columns) {
+    auto* head = new QLabel(aiStageName(key), body);
+    head->setObjectName(QStringLiteral("stage-") + key);
+    head->setFont(kitTextFont(17, QFont::Bold));
+    setInk(head, ThemeToken::woodAccentInk);
+    head->setContentsMargins(0, 4, 0, 0);
+    col->insertWidget(at, head);
+    auto* grid = new QGridLayout;
+    grid->setSpacing(12);
+    int i = 0;
+    for (const AiOpponent& o : all) {
+        if (o.titleKey != key) continue;
+        auto* card = new AiOpponentCard(o, body);
+        connect(card, &QAbstractButton::clicked, this, [this, o] {
+            if (!o.isUnlocked) {
+                showSnack(/*% "You need to defeat the previous opponent to unlock this one" */ qtTrId("local_play_need_defeat_previous_opponent_unlock"),
+                          2000);
+                return;
+            }
+            startGame(o, std::nullopt);
+        });
+        grid->addWidget(card, i / columns, i % columns);
+        ++i;
+    }
+    col->insertLayout(at + 1, grid);
+}
+
+// Cards keep their shape: the grid's width decides their height. Called
+// whenever the viewport changes size, as only then is its width the one the
+// cards get (the screen's own resize comes before its scroll area's).
 void AiOpponentSelectionScreen::sizeCards() {
-    const int cardHeight = opponentCardHeight(scroll_->viewport()->width(), columnsFor(width()));
-    for (AiOpponentCard* card : opponentCards()) card->setFixedHeight(cardHeight);
     for (AiOfflineLevelCard* card : offlineCards()) card->setFixedHeight(132);
+    const QList<AiOpponentCard*> cards = opponentCards();
+    if (cards.isEmpty()) return;
+    const int columns = columnsFor(width());
+    const int viewport = scroll_->viewport()->width();
+    auto fit = [&](int viewportWidth) {
+        const int h = opponentCardHeight(viewportWidth, columns);
+        for (AiOpponentCard* card : cards) card->setFixedHeight(h);
+    };
+    fit(viewport);
+    // Beside the scroll bar the cards are narrower, hence shorter. Where the
+    // shorter cards would fit with no bar, they keep that height and the bar
+    // stays hidden, rather than the bar and the heights flipping for ever.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    QWidget* body = scroll_->widget();
+    if (!body || bar->isVisibleTo(scroll_) || scroll_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return;
+    const int room = scroll_->viewport()->height();
+    if (body->sizeHint().height() <= room) return;
+    fit(viewport - bar->sizeHint().width());
+    if (body->sizeHint().height() > room) fit(viewport);
 }
 
 void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
@@ -721,7 +771,6 @@ void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
         setProperty("columns", columns);
         rebuild();
     }
-    sizeCards();
     if (!snack_->isHidden()) {
         const int w = std::min(width() - 48, 520);
         snack_->setFixedWidth(w);
@@ -734,6 +783,7 @@ void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {
 // cards come with them.
 bool AiOpponentSelectionScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        sizeCards();
         const int columns = columnsFor(width());
         // At the size of the list's first frame, before its scroll bar shows:
         // the narrower cards beside the bar get theirs a moment later.

@@ -16,6 +16,7 @@
 class QLabel;
 class QPainter;
 class QPushButton;
+class QVBoxLayout;
 class QScrollArea;
 class QTimer;
 class QVariantAnimation;
@@ -129,6 +130,7 @@ private:
     void fillGuide(QWidget* box);
     void rebuild();
     void sizeCards();
+    void addStage(QWidget* body, QVBoxLayout* col, int at, const QString& key, const QList<AiOpponent>& all, int columns);
     void startGame(const std::optional<AiOpponent>& opponent, std::optional<int> offlineLevel);
     void showSnack(const QString& text, int ms);
     void leave();
