@@ -7,6 +7,7 @@
 // measured. Beside the figures, a reference frame (one full-size picture
 // blitted into the same image) gives the ratios, which a loaded machine
 // moves less than the milliseconds.
+#include "core/work_pool.h"
 #include "board/board_frames.h"
 #include "board/piece_texture_manager.h"
 
@@ -111,8 +112,8 @@ int main(int argc, char** argv) {
         warm.start();
         const XiangqiBoardSkinV3 skin = *skins.first();
         const XiangqiPieceSetV3 set = *sets.first();
-        QThreadPool::globalInstance()->start([skin, set] { decodeBoardArt(skin, set); });
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().start([skin, set] { decodeBoardArt(skin, set); });
+        workPool().waitForDone();
         std::printf("start-up decode on a worker (during the splash): %.1f ms\n", warm.nsecsElapsed() / 1e6);
     }
 

@@ -9,7 +9,8 @@ the layers it may use define; a symbol it needs that only a layer it may not
 use defines is an edge up, reported as an include is. Symbols no layer
 defines (Qt, the standard library) are not the table's business. A layer
 whose row says "header-only" has no library, and a source file in it is
-refused.
+refused. Work started on Qt's global thread pool (its own, or QtConcurrent's
+default) is refused too: the app's background work has its own pool.
 
 Usage: check_layers.py [--root DIR] [--table FILE] [--build DIR]
 Exit 0 when every include and link edge is allowed, 1 with one line per
@@ -25,6 +26,13 @@ import sys
 TABLE_HEADING = "## Layers"
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/[^"]*"')
 BACKTICKED = re.compile(r"`([^`]+)`")
+# Background work goes to our own pool (core/work_pool.h): Qt's raster engine
+# splits large paints across the global pool and waits for the pieces, so a
+# job of ours there that waits for the painting thread deadlocks it.
+GLOBAL_POOL = re.compile(r"QThreadPool::globalInstance\s*\(")
+CONCURRENT = re.compile(r"QtConcurrent::\w+\s*(?:<(?:[^<>]|<(?:[^<>]|<[^<>]*>)*>)*>)?\s*\(\s*")
+POOL_ARG = re.compile(r"&?\s*\w*[Pp]ool\b")
+POOL_OWNER = "core/work_pool.cpp"
 HEADER_ONLY = set()
 
 
@@ -89,7 +97,17 @@ def check(root, table):
                 offences.append(f"src/{rel}:{number}: includes '{folder}/', which has no row in the layer table")
             elif target not in allowed[own]:
                 offences.append(f"src/{rel}:{number}: {own} may not include {target} ({line.strip()})")
+        if rel.as_posix() != POOL_OWNER:
+            offences += pool_offences(f"src/{rel}", path.read_text(encoding="utf-8", errors="replace"))
     return offences
+
+
+def pool_offences(name, text):
+    """Work started on Qt's global pool: its own, or QtConcurrent's default."""
+    found = [m.start() for m in GLOBAL_POOL.finditer(text)]
+    found += [m.start() for m in CONCURRENT.finditer(text) if not POOL_ARG.match(text, m.end())]
+    return [f"{name}:{text.count(chr(10), 0, at) + 1}: work on Qt's global pool (use workPool())"
+            for at in sorted(found)]
 
 
 # nm's POSIX format: "name type [value size]"; lower case is local.

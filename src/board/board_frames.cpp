@@ -5,15 +5,14 @@
 #include "board/soft_shapes.h"
 #include "core/asset_paths.h"
 #include "core/theme_tokens.h"
+#include "core/work_pool.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QPaintEvent>
 #include <QPainterPath>
 #include <QRunnable>
 #include <QSemaphore>
 #include <QSet>
-#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -279,7 +278,7 @@ QStringList pieceImagePaths(const XiangqiPieceSetV3& set) {
 // (first) never waits for a worker to get a core.
 void runTogether(const std::vector<std::function<void()>>& jobs) {
     if (jobs.empty()) return;
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &workPool();
     QSemaphore done;
     std::vector<std::unique_ptr<QRunnable>> runnables;
     for (size_t i = 1; i < jobs.size(); ++i) {
@@ -338,22 +337,10 @@ void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& s
 
 }  // namespace
 
-QThreadPool& boardArtAheadPool() {
-    // Not the global pool: Qt's raster engine splits large fills across it
-    // and waits for them, so art jobs queued there held up the very frame
-    // they were started ahead of. A core is left to the UI thread.
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool(QCoreApplication::instance());
-        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        return p;
-    }();
-    return *pool;
-}
-
 void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr) {
     // A paint that comes first waits for the skin under the art lock and
     // finds what the other jobs finished.
-    for (auto& job : coldBoardJobs(skin, set, fitBoardBox(area, 0), dpr)) boardArtAheadPool().start(std::move(job));
+    for (auto& job : coldBoardJobs(skin, set, fitBoardBox(area, 0), dpr)) workPool().start(std::move(job));
 }
 
 void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {
@@ -453,7 +440,7 @@ QString woodArtKey(QSize pixels, qreal dpr, bool flipped) {
 
 XiangqiWoodBoardFrame::XiangqiWoodBoardFrame(QWidget* parent) : QWidget(parent) {
     // Its skin decodes while the page is laid out, before its first paint.
-    QThreadPool::globalInstance()->start([] { (void)skinOriginal(woodSkinPath()); });
+    workPool().start([] { (void)skinOriginal(woodSkinPath()); });
 }
 
 void XiangqiWoodBoardFrame::setFlipped(bool flipped) {

@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 
-class QThreadPool;
 
 namespace pelvaro {
 
@@ -167,8 +166,6 @@ void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set
 // `area` at `dpr` would otherwise do (fit the skin, blur its shadows, size
 // the pieces): a board given its size before its first frame.
 void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr);
-// The workers of that head start (and of other art prepared ahead of need).
-QThreadPool& boardArtAheadPool();
 
 inline constexpr char kStartFen[] = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 

@@ -6,6 +6,7 @@
 #include "board/easing.h"
 #include "board/piece_palette.h"
 #include "board/piece_views.h"
+#include "core/work_pool.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -311,7 +312,7 @@ bool XiangqiBoardV2::artReady() {
     if (warming_ == key) return false;
     warming_ = key;
     QPointer<XiangqiBoardV2> self(this);
-    boardArtAheadPool().start([self, skin, space, key] {
+    workPool().start([self, skin, space, key] {
         warmSkinBoard(skin, space);
         // Its pool belongs to the application, which waits for it on the way out.
         QCoreApplication* app = QCoreApplication::instance();

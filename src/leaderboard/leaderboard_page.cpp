@@ -21,6 +21,7 @@
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/theme.h"
 #include "shell/router.h"
+#include "core/work_pool.h"
 
 #include <QHash>
 #include <QPointer>
@@ -237,7 +238,7 @@ void LeaderboardPage::askBackdrop() {
     const BackdropLook look{asset, styleSheetBackground(style), themedBackgroundTint(style)};
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
     backdropAsked_ = key;
-    backdropJob_ = QtConcurrent::run([look, logical = size(), pixels, dpr] { return paintBackdrop(look, logical, pixels, dpr); });
+    backdropJob_ = QtConcurrent::run(&workPool(), [look, logical = size(), pixels, dpr] { return paintBackdrop(look, logical, pixels, dpr); });
     QPointer<LeaderboardPage> self(this);
     (void)backdropJob_.then(this, [self, key](const QImage& image) {
         if (!self || self->backdropAsked_ != key) return;

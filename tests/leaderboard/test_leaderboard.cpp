@@ -1,5 +1,6 @@
 // The leaderboards: reading the boards, the screen's loads against the
 // development server, and the texts of rows, own-place cards and header.
+#include "core/work_pool.h"
 #include "await_answer.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -123,7 +124,7 @@ struct Board {
     }
     void shot(const QString& name) {
         // The page's backdrop is made on a worker: the picture is of the page once it is there.
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().waitForDone();
         QApplication::processEvents();
         testsupport::saveScreenIfAsked(window, window->grab().toImage(), name);
     }

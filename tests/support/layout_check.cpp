@@ -1,3 +1,4 @@
+#include "core/work_pool.h"
 #include "layout_check.h"
 
 #include "devserver/dev_server.h"
@@ -1426,7 +1427,7 @@ QString settle(QWidget* window, HeldTimers& held, const LayoutSettleBounds& boun
         const int timer = pendingShortTimer(window, std::min(kTimerMs, bounds.budgetMs - waited));
         // A reply the server holds back on purpose ends the loading it shows.
         const int owed = devserver::DevServer::delayedRepliesOwed();
-        const int background = QThreadPool::globalInstance()->activeThreadCount();
+        const int background = pelvaro::workPool().activeThreadCount() + QThreadPool::globalInstance()->activeThreadCount();
         const int wait = std::max(kRoundMs, owed > 0 || background > 0 ? 4 * kRoundMs : timer);
         QTest::qWait(wait);
         // Work on the pool goes as fast as the machine lets it: only the clock's cap bounds it.

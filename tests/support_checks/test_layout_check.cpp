@@ -1,5 +1,6 @@
 // The finish check's reading of a screen: each fixture shows one fault the
 // check must report, beside a look-alike that is no fault.
+#include "core/work_pool.h"
 #include "shell/control_style.h"
 
 #include "layout_check.h"
@@ -583,7 +584,7 @@ private slots:
                 if (!v) return;
                 label->setText(QStringLiteral("Loading"));
                 QPointer<QLabel> target(label);
-                QThreadPool::globalInstance()->start([target] {
+                pelvaro::workPool().start([target] {
                     QThread::msleep(300);
                     QMetaObject::invokeMethod(qApp, [target] {
                         if (target) target->setText(QStringLiteral("Ready"));

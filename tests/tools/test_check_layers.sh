@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The layering check passes on the tree (its includes, and with a build tree
 # its layers' link edges) and fails, naming each offence, on a fixture with a
-# forbidden include, a folder the table does not know and a source file in a
-# header-only layer, and on two layer
+# forbidden include, a folder the table does not know, a source file in a
+# header-only layer and work started on Qt's global pool, and on two layer
 # libraries where the lower one needs a symbol only the upper one defines.
 set -uo pipefail
 repo=$1
@@ -39,4 +39,8 @@ grep -q "src/orphan/stray.h: folder 'orphan' has no row" <<<"$out" || fail "unkn
 grep -q 'src/support/compiled.cpp: pelvaro_support is header-only' <<<"$out" || fail "a source in a header-only layer not named: $out"
 grep -q 'fine.cpp' <<<"$out" && fail "an allowed include was reported: $out"
 grep -q 'leaky.h:4' <<<"$out" && fail "an include of the own layer was reported: $out"
+for at in 2 3 7; do
+  grep -q "src/board/pooled.cpp:$at: work on Qt's global pool" <<<"$out" || fail "work on the global pool at line $at not named: $out"
+done
+grep -Eq 'pooled.cpp:(4|5|6):' <<<"$out" && fail "work given our own pool was reported: $out"
 echo "layering check: tree clean, fixture refused"

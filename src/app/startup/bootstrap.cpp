@@ -43,6 +43,7 @@
 #include "telemetry/analytics_log_backend.h"
 #include "telemetry/frame_rate_monitor.h"
 #include "telemetry/startup_telemetry.h"
+#include "core/work_pool.h"
 
 #include <QEvent>
 #include <QLayout>
@@ -402,7 +403,7 @@ void RunningApp::warmFirstBoard() {
     style->loadNow();
     const XiangqiBoardSkinV3 skin = XiangqiBoardSkinV3::byId(style->state().boardSkinId);
     const XiangqiPieceSetV3 set = XiangqiPieceSetV3::byId(style->state().pieceSetId);
-    QThreadPool::globalInstance()->start([skin, set] { decodeBoardArt(skin, set); });
+    workPool().start([skin, set] { decodeBoardArt(skin, set); });
 }
 
 bool RunningApp::eventFilter(QObject* watched, QEvent* event) {

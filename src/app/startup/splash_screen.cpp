@@ -10,6 +10,7 @@
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
+#include "core/work_pool.h"
 
 #include <QDateTime>
 #include <QEasingCurve>
@@ -75,7 +76,7 @@ SplashScreen::SplashScreen(ProviderContainer& container, AppRouter* router, QWid
     stopwatch_.start();
     // Decoded on a worker: the first frames are faded out and need no logo.
     QPointer<SplashScreen> self(this);
-    QThreadPool::globalInstance()->start([self, path = assetPath(QStringLiteral("assets/images/Icons/logo.webp"))] {
+    workPool().start([self, path = assetPath(QStringLiteral("assets/images/Icons/logo.webp"))] {
         QImageReader reader(path);
         reader.setScaledSize(QSize(256, 256));
         const QImage logo = reader.read();

@@ -9,6 +9,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
+#include "core/work_pool.h"
 
 #include <QBuffer>
 #include <QFutureWatcher>
@@ -299,7 +300,7 @@ void StudioReferenceOverlay::setImageBytes(QByteArray bytes) {
         emit imageDecoded(ok);
     });
     decoded_ = false;
-    watcher->setFuture(QtConcurrent::run(decodePhoto, bytes_));
+    watcher->setFuture(QtConcurrent::run(&workPool(), decodePhoto, bytes_));
 }
 
 void StudioReferenceOverlay::relayout() {

@@ -5,6 +5,7 @@
 #include "shell/popups/designer_sheet.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme_icons.h"
+#include "core/work_pool.h"
 
 #include <QButtonGroup>
 #include <QClipboard>
@@ -227,7 +228,7 @@ QFuture<QImage> backgroundThumbnail(int index) {
     static QHash<int, QFuture<QImage>> made;  // UI thread only
     auto it = made.find(index);
     if (it == made.end())
-        it = made.insert(index, QtConcurrent::run([file = assetPath(designerBackgroundAsset(index))] {
+        it = made.insert(index, QtConcurrent::run(&workPool(), [file = assetPath(designerBackgroundAsset(index))] {
             QImageReader reader(file);
             reader.setAutoTransform(true);
             const QSize original = reader.size();

@@ -1,6 +1,7 @@
 #include "shared/media/image_compress_helper.h"
 
 #include "core/structured_logger.h"
+#include "core/work_pool.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -114,7 +115,7 @@ std::optional<QByteArray> ImageCompressHelper::compressBytes(const QByteArray& i
 }
 
 QFuture<std::optional<QByteArray>> ImageCompressHelper::compress(const QByteArray& bytes) {
-    return QtConcurrent::run([bytes]() -> std::optional<QByteArray> {
+    return QtConcurrent::run(&workPool(), [bytes]() -> std::optional<QByteArray> {
         try {
             return compressBytes(bytes);
         } catch (const std::exception& e) {
@@ -195,10 +196,10 @@ QFuture<ImageCompressHelper::Results> ImageCompressHelper::compressFiles(const Q
             distinct.append(p);
         }
     const int total = int(paths.size());
-    return QtConcurrent::run([distinct, tempDir, total] {
+    return QtConcurrent::run(&workPool(), [distinct, tempDir, total] {
         say(QStringLiteral("🗜️ ImageCompressHelper: Compressing %1 images...").arg(total));
         const QList<std::optional<QString>> out = QtConcurrent::blockingMapped<QList<std::optional<QString>>>(
-            distinct, [tempDir](const QString& p) { return compressFile(p, tempDir); });
+            &workPool(), distinct, [tempDir](const QString& p) { return compressFile(p, tempDir); });
         Results results;
         int done = 0;
         for (int i = 0; i < distinct.size(); ++i) {

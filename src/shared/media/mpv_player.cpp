@@ -1,4 +1,5 @@
 #include "shared/media/mpv_player.h"
+#include "core/work_pool.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -188,7 +189,7 @@ void MpvPlayer::destroyHandle() {
     handle_ = nullptr;
     // Ending mpv waits for its audio output to close: off the UI thread.
     ++pendingReleases;
-    QThreadPool::globalInstance()->start([handle] {
+    workPool().start([handle] {
         mpv_terminate_destroy(handle);
         --pendingReleases;
     });

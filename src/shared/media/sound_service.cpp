@@ -2,6 +2,7 @@
 
 #include "core/asset_paths.h"
 #include "core/sound_settings.h"
+#include "core/work_pool.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -64,7 +65,7 @@ void SoundService::startMaking() const {
     // Seven libmpv players take tens of milliseconds to start: on a worker,
     // so the play that first asks for them does not wait.
     QThread* home = thread();
-    making_ = QtConcurrent::run([home] { return makePlayers(home); });
+    making_ = QtConcurrent::run(&workPool(), [home] { return makePlayers(home); });
     QPointer<const SoundService> self(this);
     (void)making_.then(const_cast<SoundService*>(this), [self](const std::shared_ptr<Players>&) {
         if (self && !self->disposed_) (void)self->players();

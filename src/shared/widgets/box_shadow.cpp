@@ -1,5 +1,7 @@
 #include "shared/widgets/box_shadow.h"
 
+#include "core/work_pool.h"
+
 #include <algorithm>
 #include <QCache>
 #include <QMutex>
@@ -164,7 +166,9 @@ QImage makeSprite(const SpriteKey& key, const ShadowPlace& place, qreal r, const
     return tinted;
 }
 
-QImage shadowSprite(const ShadowPlace& place, qreal radius, const BoxShadowSpec& shadow) {
+// A paint waits for a sprite another thread is making; a job preparing it
+// ahead (`ahead`) leaves it to that thread instead of holding a worker.
+QImage shadowSprite(const ShadowPlace& place, qreal radius, const BoxShadowSpec& shadow, bool ahead = false) {
     const qreal r = qMax<qreal>(0, radius + shadow.spread) * place.dpr;
     const SpriteKey key{int(std::ceil(place.shape.width() * place.dpr - 1e-6)),
                         int(std::ceil(place.shape.height() * place.dpr - 1e-6)),
@@ -175,6 +179,7 @@ QImage shadowSprite(const ShadowPlace& place, qreal radius, const BoxShadowSpec&
                         shadow.color.rgba()};
     {
         QMutexLocker lock(&cacheMutex());
+        if (ahead && spritesInMaking().contains(key)) return {};
         while (spritesInMaking().contains(key)) spriteMade().wait(&cacheMutex());
         if (const QImage* hit = sprites().object(key)) return *hit;
         spritesInMaking().insert(key);
@@ -228,7 +233,7 @@ void prepareBoxShadow(const QSizeF& size, qreal radius, const BoxShadowSpec& sha
     if (shadow.color.alpha() == 0) return;
     const ShadowPlace place = shadowPlace(QRectF(QPointF(), size), shadow, dpr);
     if (place.sigma <= 0 || place.shape.width() <= 0 || place.shape.height() <= 0) return;
-    QThreadPool::globalInstance()->start([place, radius, shadow] { (void)shadowSprite(place, radius, shadow); });
+    workPool().start([place, radius, shadow] { (void)shadowSprite(place, radius, shadow, true); });
 }
 
 }  // namespace pelvaro

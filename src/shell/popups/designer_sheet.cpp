@@ -3,6 +3,7 @@
 #include "core/asset_paths.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/router.h"
+#include "core/work_pool.h"
 
 #include <QFutureWatcher>
 #include <QPainter>
@@ -109,7 +110,7 @@ BoxButtonImage::BoxButtonImage(QString assetPath, QRect centreSlice, QWidget* pa
         emit imageLoaded();
     });
     const QString file = pelvaro::assetPath(path_);
-    watcher->setFuture(QtConcurrent::run([file] { return QImage(file); }));
+    watcher->setFuture(QtConcurrent::run(&workPool(), [file] { return QImage(file); }));
 }
 
 void BoxButtonImage::paintEvent(QPaintEvent*) {

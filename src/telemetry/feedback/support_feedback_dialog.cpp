@@ -20,6 +20,7 @@
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
+#include "core/work_pool.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -145,7 +146,7 @@ public:
             p.end();
             setPixmap(out);
         });
-        watcher->setFuture(QtConcurrent::run([path, side] {
+        watcher->setFuture(QtConcurrent::run(&workPool(), [path, side] {
             QImageReader reader(path);
             reader.setDecideFormatFromContent(true);
             reader.setAutoTransform(true);

@@ -1,6 +1,7 @@
 // The sound service over real mpv players (null audio output, set by CTest),
 // with a hand-driven clock for the throttle.
 
+#include "core/work_pool.h"
 #include "core/local_store.h"
 #include "core/provider_container.h"
 #include "core/sound_settings.h"
@@ -93,7 +94,7 @@ private slots:
     // without waiting and sounds once, when they are up; they then belong
     // to the service's thread.
     void playersComeWithTheFirstPlayWithoutWaiting() {
-        QThreadPool* pool = QThreadPool::globalInstance();
+        QThreadPool* pool = &workPool();
         QSemaphore hold;
         const int workers = pool->maxThreadCount();
         for (int i = 0; i < workers; ++i) pool->start([&hold] { hold.acquire(); });

@@ -1,3 +1,4 @@
+#include "core/work_pool.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,7 +22,7 @@ struct BusyPool {
         hold.release(workers);
         pool->waitForDone();
     }
-    QThreadPool* pool = QThreadPool::globalInstance();
+    QThreadPool* pool = &workPool();
     const int workers = pool->maxThreadCount();
     QSemaphore hold;
 };
@@ -183,7 +184,7 @@ private slots:
             prepareBoxShadow(size, 31, shadow);
             QCOMPARE(cachedShadowSprites(), before);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().waitForDone();
         QCOMPARE(cachedShadowSprites(), before + 1);
         QImage once(1400, 700, QImage::Format_ARGB32_Premultiplied);
         once.fill(Qt::white);
@@ -202,9 +203,32 @@ private slots:
             QPainter p(&raced);
             paintBoxShadow(p, QRectF(QPointF(110, 140), size), 31, other);
         }
-        QThreadPool::globalInstance()->waitForDone();
+        workPool().waitForDone();
         QCOMPARE(cachedShadowSprites(), next + 1);
         QVERIFY(QColor(raced.pixel(700, 140)).lightness() < 250);  // shadow along the top edge
+    }
+
+    // Qt splits a large image draw across its global pool and waits for the
+    // pieces. A paint making a shadow while preparations of the same shadow
+    // are queued must finish with that pool as small as on two cores: the
+    // preparations neither run there nor hold a worker waiting for the paint.
+    void aPaintRacingItsPreparationsFinishesOnTwoCores() {
+        QThreadPool* qtPool = QThreadPool::globalInstance();
+        const int qtWorkers = qtPool->maxThreadCount();
+        qtPool->setMaxThreadCount(2);
+        const QSizeF size(1180, 430);
+        QImage canvas(1400, 700, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 96; ++i) {
+            const BoxShadowSpec shadow{QColor(20, 10 + i, 40, 110), QPointF(0, 6), 20 + i / 4.0, 1};
+            for (int k = 0; k < 4; ++k) prepareBoxShadow(size, 29, shadow);
+            canvas.fill(Qt::white);
+            QPainter p(&canvas);
+            paintBoxShadow(p, QRectF(QPointF(110, 140), size), 29, shadow);
+            p.end();
+            QVERIFY(QColor(canvas.pixel(700, 140)).lightness() < 250);
+        }
+        workPool().waitForDone();
+        qtPool->setMaxThreadCount(qtWorkers);
     }
 
     void styleSheet() {
