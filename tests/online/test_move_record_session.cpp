@@ -152,9 +152,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(me.page->resultDialog() != nullptr, 5000);
         // Without the engine the server's classes come at its deadline.
         if (!engine) clock->advance(5000);
+        // A named limit: QTRY_ pastes its timeout unbracketed into its polling step.
+        const int analysisLimitMs = engine ? 60000 : 5000;
         QTRY_VERIFY_WITH_TIMEOUT(me.page->resultDialog() &&
                                      !me.page->resultDialog()->params().summary.isAnalysisPending,
-                                 engine ? 60000 : 5000);
+                                 analysisLimitMs);
         QHash<QString, int> dialogByLabel;
         for (const MoveClassCount& row : me.page->resultDialog()->params().summary.moveClassCounts)
             dialogByLabel[normalizeQualityLabel(row.label)] = row.myCount;
