@@ -41,6 +41,8 @@ const BrandTrio& brandTrio(AppThemeColor color);
 
 // A colour with its alpha replaced by opacity (0..1).
 QColor withOpacity(const QColor& color, qreal opacity);
+// Opacities run 0..1: an alpha byte (0..255) handed here would draw opaque.
+QColor withOpacity(const QColor& color, int alpha) = delete;
 
 // WCAG 2 relative luminance and contrast ratio.
 qreal relativeLuminance(const QColor& color);

@@ -32,6 +32,8 @@ bool isApplied(const QApplication& app, const AppColors& colors);
 // colour, and a theme switch (AppTheme::apply) gives the new one, so the
 // widget's code names a role and never a colour or a style sheet.
 void setInk(QWidget* widget, ThemeToken ink, qreal opacity = 1);
+// Opacities run 0..1: an alpha byte (0..255) handed here would draw opaque.
+void setInk(QWidget* widget, ThemeToken ink, int alpha) = delete;
 
 // A role drawn alike in both themes (the covers, the cards' shadows, fixed marks).
 inline QColor fixedRole(ThemeToken role, qreal opacity = 1) {
@@ -39,6 +41,7 @@ inline QColor fixedRole(ThemeToken role, qreal opacity = 1) {
     if (opacity < 1) c.setAlphaF(float(opacity));
     return c;
 }
+QColor fixedRole(ThemeToken role, int alpha) = delete;
 
 // The roles of a widget's box: its fill and 1 px border (each at the role's
 // own opacity unless one is given), the border while hovered, and corners.

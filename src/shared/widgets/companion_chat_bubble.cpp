@@ -410,11 +410,11 @@ const QPixmap& CompanionChatBubble::bodyPixmap(const QRectF& box) const {
     p.save();
     p.translate(0, 8);
     for (int i = 8; i >= 1; --i) {
-        QPen pen(fixedRole(ThemeToken::shadow, int(255 * 0.15 / 8)), i * 2.0);
+        QPen pen(fixedRole(ThemeToken::shadow, 0.15 / 8), i * 2.0);
         pen.setJoinStyle(Qt::RoundJoin);
         p.strokePath(path, pen);
     }
-    p.fillPath(path, fixedRole(ThemeToken::shadow, int(255 * 0.15)));
+    p.fillPath(path, fixedRole(ThemeToken::shadow, 0.15));
     p.restore();
     QLinearGradient fill(box.topLeft(), box.bottomRight());
     // Light in every theme: the light sheet field.
