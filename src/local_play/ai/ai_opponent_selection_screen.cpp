@@ -275,6 +275,14 @@ void AiOpponentCard::askPortrait() {
     });
 }
 
+bool AiOpponentCard::portraitSettled() const {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    if (pixels != portraitAsked_) return false;
+    const auto it = madePortraits().constFind(opponent_.avatar);
+    if (it == madePortraits().cend() || it->pixels != pixels || !it->image.isFinished()) return false;
+    return portrait_.cacheKey() == it->image.result().cacheKey();
+}
+
 // The portrait's smooth scale under a rounded clip costs about half a millisecond
 // a card and an entrance repaints every card more than once: the card is painted
 // once per look and copied after.

@@ -53,6 +53,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QColor turnColor() const;
+    QColor idleColor() const;
+
     Params params_;
     int paints_ = 0;
 };
