@@ -68,13 +68,15 @@ QString LocalClockBar::blackText() const {
 
 // The gold and cream times read on the dark pill only: on the light theme's parchment pill the sheet's
 // deep gold marks the turn and its brown the other side.
+bool LocalClockBar::darkPill() const { return params_.onDark || AppColors::of(this).isDark(); }
+
 QColor LocalClockBar::turnColor() const {
-    return AppColors::of(this).isDark() ? QColor::fromRgba(kTurnColor) : localToken(this, ThemeToken::sheetAccentInk);
+    return darkPill() ? QColor::fromRgba(kTurnColor) : localToken(this, ThemeToken::sheetAccentInk);
 }
 
 QColor LocalClockBar::idleColor() const {
-    QColor idle = AppColors::of(this).isDark() ? QColor::fromRgba(kIdleColor) : localToken(this, ThemeToken::sheetMutedInk);
-    idle.setAlphaF(AppColors::of(this).isDark() ? 0.6f : 0.85f);
+    QColor idle = darkPill() ? QColor::fromRgba(kIdleColor) : localToken(this, ThemeToken::sheetMutedInk);
+    idle.setAlphaF(darkPill() ? 0.6f : 0.85f);
     return idle;
 }
 
@@ -93,7 +95,7 @@ void LocalClockBar::paintEvent(QPaintEvent*) {
     QPainterPath pill;
     pill.addRoundedRect(r, qMin(h, r.height()) / 2, qMin(h, r.height()) / 2);
     // A sheet of the page: the nearly opaque dark pill in the dark theme, parchment with a rim in the light.
-    if (AppColors::of(this).isDark()) {
+    if (darkPill()) {
         p.fillPath(pill, fixedToken(ThemeToken::clockPill));
     } else {
         p.fillPath(pill, localToken(this, ThemeToken::sheetPanel));
