@@ -164,6 +164,14 @@ QString DeviceCountryService::detect(const QString& localeName) {
     return QStringLiteral("US");
 }
 
+QString shownCountryName(ProviderContainer& container, const SimpleCountry& country, bool vietnamese) {
+    const auto list = container.read(countriesProvider);
+    if (list.hasValue())
+        for (const Country& c : list.value())
+            if (c.code == country.code) return c.shownName(vietnamese);
+    return country.name;
+}
+
 std::optional<SimpleCountry> chooseDefaultCountry(const QList<Country>& countries, const QString& code) {
     if (countries.isEmpty()) return std::nullopt;
     const auto it = std::find_if(countries.begin(), countries.end(), [&](const Country& c) { return c.code == code; });

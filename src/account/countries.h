@@ -45,6 +45,10 @@ struct SimpleCountry {
     PELVARO_VALUE(SimpleCountry, code, name)
 };
 
+// The name of a form's country as a screen shows it: the list's name in the app's language (the form
+// holds the English one); the form's own when the list has no such code.
+QString shownCountryName(ProviderContainer& container, const SimpleCountry& country, bool vietnamese);
+
 // The fixed language-to-country table (71 languages); none for others.
 std::optional<QString> languageToCountry(const QString& languageCode);
 

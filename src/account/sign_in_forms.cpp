@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/container_scope.h"
 #include "services/app_config_service.h"
 #include "services/app_version.h"
 #include "services/network_providers.h"
@@ -388,8 +389,14 @@ void CountryRow::paintEvent(QPaintEvent*) {
     const QRect textBox(lead.right() + 14, 0, width() - lead.right() - 60, height());
     p.setFont(kitTextFont(15));
     p.setPen(country_ ? colors.textPrimary() : colors.textHint());
-    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(country_ ? country_->name : placeholder_, Qt::ElideRight, textBox.width()));
+    QString shown = placeholder_;
+    if (country_) {
+        ProviderContainer* c = containerOf(this);
+        if (!c) c = defaultContainer();
+        const bool vi = AppLocalizations::current() && AppLocalizations::current()->isVietnamese();
+        shown = c ? shownCountryName(*c, *country_, vi) : country_->name;
+    }
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(shown, Qt::ElideRight, textBox.width()));
     p.setFont(kitIconFont(22));
     p.setPen(withOpacity(kGold, 0.9));
     p.drawText(QRect(width() - 44, 0, 32, height()), Qt::AlignCenter, kitIconGlyph(0xe5cf));

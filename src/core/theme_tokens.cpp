@@ -409,6 +409,13 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::evaluationRed, "evaluationRed", {0xFFFF5252}),
             anyTheme(Tk::evaluationBlack, "evaluationBlack", {0xFF212121}),
             anyTheme(Tk::woodDemoGround, "woodDemoGround", {0xFF1A1A1A}),
+            // Light royal, jade, classic, then dark royal, jade, classic.
+            {Tk::themedSheetGround, "themedSheetGround",
+             {{{0xFFFFF8EC}, {0xFFF7F4EE}, {0xFFFFF8EC}, {0xFF1A0E08}, {0xFF3A2518}, {0xFF3E2D20}}}},
+            {Tk::themedSheetAccent, "themedSheetAccent",
+             {{{0xFF8A5A14}, {0xFF337255}, {0xFF8A5A14}, {0xFFE8D5A8}, {0xFFE8C96A}, {0xFFD4A843}}}},
+            {Tk::themedSheetInk, "themedSheetInk",
+             {{{0xFF3A2214}, {0xFF2D6A4F}, {0xFF3A2214}, {0xFFF3E8D3}, {0xFFF3E8D3}, {0xFFF3E8D3}}}},
             anyTheme(Tk::brightGold, "brightGold", {0xFFD4AF37}),
             anyTheme(Tk::panelEdgeBrown, "panelEdgeBrown", {0xFFB78343}),
             anyTheme(Tk::medalGold, "medalGold", {0xFFFFD700}),
@@ -543,16 +550,16 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::statisticsEndgame, "statisticsEndgame", {0xFF66BB6A}),
             anyTheme(Tk::statisticsMistake, "statisticsMistake", {0xFFE6912C}),
             anyTheme(Tk::statisticsBrilliant, "statisticsBrilliant", {0xFF26C2A3}),
-            // Ranking rows and cards are dark in every style: medals and plain ranks are drawn for dark cards.
-            lightJadeDark(Tk::rankCard, "rankCard", {0xFF3E2D20, 238 / 255.f}, {0xFF1F3D2E, 238 / 255.f},
+            // Ranking rows and cards: parchment sheets in the light theme (jade's stay deep green), wood in the dark.
+            lightJadeDark(Tk::rankCard, "rankCard", {0xFFFFF8EC, 238 / 255.f}, {0xFF1F3D2E, 238 / 255.f},
                           {0xFF33261B, 235 / 255.f}),
-            lightJadeDark(Tk::rankCardBorder, "rankCardBorder", {0xFFE8D5A8, 90 / 255.f}, {0xFF74A98A, 150 / 255.f},
+            lightJadeDark(Tk::rankCardBorder, "rankCardBorder", {0xFFB8864B, 150 / 255.f}, {0xFF74A98A, 150 / 255.f},
                           {0xFFE8D5A8, 60 / 255.f}),
-            lightDark(Tk::rankText, "rankText", {0xFFF5F0E8}, {0xFFF5F0E8}),
-            lightJadeDark(Tk::rankSecondary, "rankSecondary", {0xFFE8D5A8}, {0xFFC8E6D2}, {0xFFD9C7A0}),
-            lightJadeDark(Tk::rankAccent, "rankAccent", {0xFFE8C36A}, {0xFF8FD8A8}, {0xFFE8C36A}),
-            lightJadeDark(Tk::rankScore, "rankScore", {0xFFF4D27A}, {0xFFB7F0C8}, {0xFFF4D27A}),
-            lightJadeDark(Tk::rankOwn, "rankOwn", {0xFF5A3B26, 245 / 255.f}, {0xFF2A523D, 245 / 255.f},
+            lightJadeDark(Tk::rankText, "rankText", {0xFF3A2214}, {0xFFF5F0E8}, {0xFFF5F0E8}),
+            lightJadeDark(Tk::rankSecondary, "rankSecondary", {0xFF6D4724}, {0xFFC8E6D2}, {0xFFD9C7A0}),
+            lightJadeDark(Tk::rankAccent, "rankAccent", {0xFF8A5A14}, {0xFF8FD8A8}, {0xFFE8C36A}),
+            lightJadeDark(Tk::rankScore, "rankScore", {0xFF8A5A14}, {0xFFB7F0C8}, {0xFFF4D27A}),
+            lightJadeDark(Tk::rankOwn, "rankOwn", {0xFFF3E6CF, 245 / 255.f}, {0xFF2A523D, 245 / 255.f},
                           {0xFF3A3328, 240 / 255.f}),
             // In the light theme the style's card.
             {Tk::rankChip, "rankChip",
@@ -746,6 +753,7 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::comingSoonBadgeInk: return TokenUse::ink;
     case Tk::sheetBrightInk: return TokenUse::ink;
     case Tk::sheetErrorInk: return TokenUse::ink;
+    case Tk::themedSheetAccent: case Tk::themedSheetInk: return TokenUse::ink;
     default: return TokenUse::surface;
     }
 }

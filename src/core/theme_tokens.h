@@ -237,6 +237,9 @@ enum class ThemeToken {
     evaluationTrack, evaluationEdge, evaluationRed, evaluationBlack,
     // The wood board page's dark ground.
     woodDemoGround,
+    // A visual style's own sheet in the theme in force: the style's ground, accent and ink in the dark theme;
+    // in the light theme parchment with deep gold and brown where the style's sheet is dark wood.
+    themedSheetGround, themedSheetAccent, themedSheetInk,
     // The metallic gold of framed controls, badges and the companion's bubble.
     brightGold,
     // The brown edge of the time settings' card.

@@ -210,12 +210,16 @@ QString& lastBackdropKey() {
 // The pattern's decode and smooth scale to the whole window are the dearest
 // part of a frame: they are done on a worker as soon as the page has its size,
 // and the page shows its plain ground until the backdrop is there.
+bool LeaderboardPage::darkGround() const {
+    const auto theme = container_.read(themeControllerProvider);
+    return theme && theme->colors().isDark();
+}
+
 void LeaderboardPage::askBackdrop() {
     if (size().isEmpty()) return;
     const AppVisualStyle style = container_.read(visualStyleProvider);
     const qreal dpr = devicePixelRatioF();
-    const auto theme = container_.read(themeControllerProvider);
-    const bool dark = theme && theme->colors().isDark();
+    const bool dark = darkGround();
     const QString asset = themedBackgroundAsset(style);
     const QString key = asset + u'|' + QString::number(int(style)) + u'|' + QString::number(dark) + u'|' +
                         QString::number(dpr) + u'|' + QString::number(width()) + u'x' + QString::number(height());
@@ -257,8 +261,7 @@ void LeaderboardPage::paintEvent(QPaintEvent* event) {
     const QRect dirty = event->rect();
     if (backdrop_.isNull()) {
         const AppVisualStyle style = container_.read(visualStyleProvider);
-        const auto theme = container_.read(themeControllerProvider);
-        if (theme && theme->colors().isDark()) {
+        if (darkGround()) {
             paintPageGround(p, QRectF(rect()), true);
             return;
         }

@@ -53,6 +53,8 @@ private:
     QWidget* body_ = nullptr;
     QWidget* title_ = nullptr;
     void askBackdrop();
+    // The dark theme lays the rows on the app's dark page ground instead of the pattern.
+    bool darkGround() const;
 
     QImage backdrop_;
     QString backdropKey_;

@@ -142,13 +142,14 @@ QLabel* text(const QString& t, qreal size, int weight, ThemeToken ink, QWidget* 
 // rows' units it keeps its proportions on tall and wide windows alike.
 class ScaledRankBadge : public QWidget {
 public:
-    ScaledRankBadge(qint64 rank, qreal units, QWidget* parent) : QWidget(parent) {
+    ScaledRankBadge(qint64 rank, qreal units, const QColor& ink, QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("rankBadge"));
         const int side = px(units);
         setFixedSize(side, side);
         const int drawn = qMax(1, qRound(sh(units)));
         badge_ = new RankBadge(int(std::clamp<qint64>(rank, 0, 1'000'000'000)), drawn, this);
         badge_->setFixedSize(drawn, drawn);
+        badge_->setNumberInk(ink);
         badge_->hide();
     }
 
@@ -187,7 +188,7 @@ void fillRow(QWidget* host, const LeaderboardLook& look, qint64 rank, qreal badg
              const QString& userId, const QString& name, const std::optional<QString>& country, const QString& stats,
              const std::optional<QString>& hint, const std::optional<QString>& scoreLabel, const QString& score,
              qreal scoreSize, int scoreWeight, QHBoxLayout* row) {
-    auto* rankBadge = new ScaledRankBadge(rank, badge, host);
+    auto* rankBadge = new ScaledRankBadge(rank, badge, look.text, host);
     row->addWidget(rankBadge);
     UserAvatar::Options o;
     o.avatarUrl = avatar;
@@ -256,7 +257,7 @@ LeaderboardLook LeaderboardLook::of(const QWidget* w) {
     l.chip = token(ThemeToken::rankChip);
     // Over a dark chip the texts are light.
     const bool darkChip = !l.dark && relativeLuminance(l.chip) < 0.25;
-    l.chipInk = l.dark || darkChip ? ThemeToken::rankText : ThemeToken::styleText;
+    l.chipInk = l.dark ? ThemeToken::rankText : darkChip ? ThemeToken::inkOnDark : ThemeToken::styleText;
     l.chipText = token(l.chipInk);
     l.chipSelected = token(ThemeToken::rankChipSelected);
     // Whichever ink reads better on the chosen chip: the gold one is too light for cream.

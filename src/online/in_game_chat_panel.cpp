@@ -498,14 +498,14 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     input_->setObjectName(QStringLiteral("chatInput"));
     input_->setFont(AppFonts::textFont(u(14)));
     input_->setMinimumHeight(int(u(42)));
-    // The cream field is its box's; the line edit draws no box of its own.
-    auto* inputBox = new SurfaceBox({ThemeToken::headerCardTop, ThemeToken::gold, std::nullopt, qreal(int(u(21))), -1, 0.6}, this);
+    // The sheet's field is its box's (cream on parchment, a dark well on the wood); the line edit draws no box of its own.
+    auto* inputBox = new SurfaceBox({ThemeToken::sheetField, ThemeToken::gold, std::nullopt, qreal(int(u(21))), -1, 0.6}, this);
     inputBox->setObjectName(QStringLiteral("chatInputBox"));
     auto* inputLine = new QHBoxLayout(inputBox);
     inputLine->setContentsMargins(int(u(14)), 0, int(u(14)), 0);
     input_->setParent(inputBox);
     input_->setProperty("bare", true);
-    setInk(input_, ThemeToken::inkOnLight);
+    setInk(input_, ThemeToken::sheetFieldInk);
     inputLine->addWidget(input_);
     connect(input_, &QLineEdit::returnPressed, this, &InGameChatPanel::send);
     auto* sendButton = new SendButton(this);
@@ -545,11 +545,9 @@ void InGameChatPanel::setDarkLook(bool dark) {
     }
     setTextColour(emptyTitle_, ink);
     setTextColour(emptyHint_, muted);
-    // The field's box is cream in both themes: its hint keeps the light sheet's
-    // muted ink, not the dark theme's pale one.
     QPalette field = input_->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        field.setColor(group, QPalette::PlaceholderText, sheetLook(false).mutedInk);
+        field.setColor(group, QPalette::PlaceholderText, dark ? sheetLook(true).placeholder : sheetLook(false).mutedInk);
     input_->setPalette(field);
     if (auto* badge = qobject_cast<QLabel*>(icon_)) styleBadge(badge, dark);
     styleBadge(emptyBadge_, dark);

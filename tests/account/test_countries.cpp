@@ -152,6 +152,9 @@ private slots:
         picker.searchField()->setText(query);
         QCOMPARE(picker.shownCountries().size(), 1);
         QCOMPARE(picker.list()->model()->index(0, 0).data().toString(), shown);
+        // A form holds the English name; its row shows the screen's.
+        const Country& found = picker.shownCountries().first();
+        QCOMPARE(shownCountryName(c, SimpleCountry{found.code, found.name}, language == "vi"), shown);
     }
 
     void pickerTexts_data() {

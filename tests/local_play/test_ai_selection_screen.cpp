@@ -9,6 +9,9 @@
 #include "shared/media/game_result_video_overlay.h"
 
 #include "loading_check.h"
+
+#include <algorithm>
+
 #include <QLabel>
 #include <QPromise>
 #include <QScrollArea>
@@ -254,11 +257,22 @@ private slots:
         QVERIFY(w.store->setInt("xiangqi_ai_unlocked_level", 3));
         Screen s(w);
         QVERIFY(s.loaded());
-        // The cards' portraits for their settled size come a moment after the list.
-        QTest::qWait(400);
+        // The cards' portraits for their settled size come a moment after the list, on a worker: the
+        // picture waits for every card in view to show its own.
+        const auto portraitsShown = [&] {
+            return QTest::qWaitFor([&] {
+                const auto cards = s.screen->opponentCards();
+                return std::all_of(cards.begin(), cards.end(), [](const AiOpponentCard* c) {
+                    return c->visibleRegion().isEmpty() || c->portraitSettled();
+                });
+            }, 5000);
+        };
+        QTest::qWait(100);
+        QVERIFY(portraitsShown());
         testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_selection/online_" + tag + ".png");
         clickSegment(s.screen->modeTabs(), 1);
-        QTest::qWait(400);
+        QTest::qWait(100);
+        QVERIFY(portraitsShown());
         testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_selection/challenge_" + tag + ".png");
         clickSegment(s.screen->connectionSwitch(), 1);
         QTest::qWait(400);

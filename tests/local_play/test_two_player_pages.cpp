@@ -8,6 +8,7 @@
 #include "core/local_store.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "core/visual_style.h"
 #include "fake_clock_timer.h"
 #include "local_play/offline/game_configuration_dialog.h"
 #include "local_play/offline/game_over_dialog.h"
@@ -572,18 +573,30 @@ void TestTwoPlayerPages::hiddenPageFlow() {
 }
 
 void TestTwoPlayerPages::clockBarColours() {
+    {
+        // Gold and cream on the dark pill.
+        World dark(QStringLiteral("vi"), Brightness::dark);
+        LocalClockBar bar({(3600 + 5 * 60 + 9) * 1000, 0, true, false});
+        QCOMPARE(bar.redText(), QStringLiteral("1:05:09"));
+        QCOMPARE(bar.blackText(), QStringLiteral("00:00"));
+        QCOMPARE(bar.redColor().rgba(), LocalClockBar::kTurnColor);
+        QCOMPARE(bar.blackColor().rgb(), QColor::fromRgba(LocalClockBar::kIdleColor).rgb());
+        QCOMPARE(bar.blackColor().alphaF(), 0.6f);
+        bar.setUnlimited(true);
+        QCOMPARE(bar.redText(), QStringLiteral("∞"));
+        QCOMPARE(bar.blackText(), QStringLiteral("∞"));
+        bar.setRedToMove(false);
+        QCOMPARE(bar.blackColor().rgba(), LocalClockBar::kTurnColor);
+    }
     World w;
-    LocalClockBar bar({(3600 + 5 * 60 + 9) * 1000, 0, true, false});
-    QCOMPARE(bar.redText(), QStringLiteral("1:05:09"));
-    QCOMPARE(bar.blackText(), QStringLiteral("00:00"));
-    QCOMPARE(bar.redColor().rgba(), LocalClockBar::kTurnColor);
-    QCOMPARE(bar.blackColor().rgb(), QColor::fromRgba(LocalClockBar::kIdleColor).rgb());
-    QCOMPARE(bar.blackColor().alphaF(), 0.6f);
-    bar.setUnlimited(true);
-    QCOMPARE(bar.redText(), QStringLiteral("∞"));
-    QCOMPARE(bar.blackText(), QStringLiteral("∞"));
-    bar.setRedToMove(false);
-    QCOMPARE(bar.blackColor().rgba(), LocalClockBar::kTurnColor);
+    {
+        // On the light theme's parchment pill both times read, the turn's apart from the other.
+        LocalClockBar bar({60000, 60000, true, false});
+        const QColor pill = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetPanel);
+        QVERIFY(contrastRatio(bar.redColor(), pill) >= 4.5);
+        QVERIFY(contrastRatio(bar.blackColor(), pill) >= 4.5);
+        QVERIFY(bar.redColor() != bar.blackColor());
+    }
 
     // On the page a tick repaints the bar, not the board.
     auto* page = w.show(new OfflineXiangqi({}, w.hooks()));

@@ -25,6 +25,18 @@ const QString kMateInOne = QStringLiteral("3k5/R8/1R7/9/9/9/9/9/9/4K4 w - - 0 1"
 const QString kPuzzle = QStringLiteral("3k5/9/9/9/9/9/9/9/1R7/R4K3 w - - 0 1");
 const QStringList kSolution{"a0a7", "d9e9", "a7a8", "e9d9", "b1b9"};
 
+// A collection's puzzle as the library hands it over: asked in Vietnamese, with both languages beside.
+QVariantMap twoLanguagePuzzle() {
+    return {{"title", QString::fromUtf8("Thế cờ 12")},
+            {"titleVi", QString::fromUtf8("Thế cờ 12")},
+            {"titleEn", "Puzzle 12"},
+            {"bookTitle", QString::fromUtf8("Tuyển tập sát cục")},
+            {"bookTitleVi", QString::fromUtf8("Tuyển tập sát cục")},
+            {"bookTitleEn", "Checkmate collection"},
+            {"fen", kPuzzle},
+            {"moves", kSolution}};
+}
+
 AiOpponent opponent(int level) { return AiOpponentRepository::catalogue()[level - 1]; }
 
 XiangqiAiPageArgs catalogueArgs(int level, bool practice, const QString& fen = {}) {
@@ -548,14 +560,7 @@ void TestXiangqiAiPage::puzzleRouteArgs() {
 // the page shows the app's and retitles on a switch.
 void TestXiangqiAiPage::puzzleTitlesFollowTheAppLanguage() {
     World w("en");
-    const QVariantMap extra{{"title", QString::fromUtf8("Thế cờ 12")},
-                            {"titleVi", QString::fromUtf8("Thế cờ 12")},
-                            {"titleEn", "Puzzle 12"},
-                            {"bookTitle", QString::fromUtf8("Tuyển tập sát cục")},
-                            {"bookTitleVi", QString::fromUtf8("Tuyển tập sát cục")},
-                            {"bookTitleEn", "Checkmate collection"},
-                            {"fen", kPuzzle},
-                            {"moves", kSolution}};
+    const QVariantMap extra = twoLanguagePuzzle();
     auto* page = w.show(new XiangqiAiPage(puzzleArgs(extra), w.hooks()));
     QCOMPARE(page->headerTitle(), QString("Checkmate collection"));
     QCOMPARE(page->bannerText(), QString("Puzzle 12"));
@@ -627,17 +632,7 @@ void TestXiangqiAiPage::screenshots() {
     }
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);
-        auto* page = w.show(new XiangqiAiPage(
-            // As the library hands them over: asked in Vietnamese, with both languages beside.
-            puzzleArgs(QVariantMap{{"title", QString::fromUtf8("Thế cờ 12")},
-                                   {"titleVi", QString::fromUtf8("Thế cờ 12")},
-                                   {"titleEn", "Puzzle 12"},
-                                   {"bookTitle", QString::fromUtf8("Tuyển tập sát cục")},
-                                   {"bookTitleVi", QString::fromUtf8("Tuyển tập sát cục")},
-                                   {"bookTitleEn", "Checkmate collection"},
-                                   {"fen", kPuzzle},
-                                   {"moves", kSolution}}),
-            w.hooks()));
+        auto* page = w.show(new XiangqiAiPage(puzzleArgs(twoLanguagePuzzle()), w.hooks()));
         World::click(page->controlButton("aiHint"));
         QTest::qWait(300);
         testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_page/puzzle_" + tag + ".png");

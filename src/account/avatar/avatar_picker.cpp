@@ -19,6 +19,7 @@
 #include "shell/popups/loading_service.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QBuffer>
@@ -82,9 +83,9 @@ AppVisualStyle styleOf(ProviderContainer& c) { return c.read(visualStyleProvider
 
 // A button of the sheet: filled with the style's accent, or outlined in the accent that reads on the sheet.
 void styleSheetButton(QPushButton* button, bool filled) {
-    setInk(button, filled ? ThemeToken::styleOnAccent : ThemeToken::styleSheetAccent);
-    setSurface(button, {filled ? ThemeToken::styleAccent : ThemeToken::styleSheetAccent,
-                        filled ? ThemeToken::styleAccentEdge : ThemeToken::styleSheetAccent, std::nullopt, 12,
+    setInk(button, filled ? ThemeToken::styleOnAccent : ThemeToken::themedSheetAccent);
+    setSurface(button, {filled ? ThemeToken::styleAccent : ThemeToken::themedSheetAccent,
+                        filled ? ThemeToken::styleAccentEdge : ThemeToken::themedSheetAccent, std::nullopt, 12,
                         filled ? -1.0 : 0.0, -1, QMargins(18, 10, 18, 10)});
 }
 
@@ -486,13 +487,13 @@ QString AvatarPicker::title() const {
 
 void AvatarPicker::showView() {
     const AppVisualStyle style = styleOf(container_);
-    const QColor accent = sheetAccentColor(style);
+    const QColor accent = themeTokenOf(this, ThemeToken::themedSheetAccent);
     title_->setText(title());
-    setInk(title_, ThemeToken::styleSheetAccent);
+    setInk(title_, ThemeToken::themedSheetAccent);
     close_->setText(kitIconGlyph(adjusting() ? 0xe5c4 : 0xe5cd));
     close_->setToolTip(adjusting() ? /*% "Back" */ qtTrId("common_back")
                                    : /*% "Close" */ qtTrId("common_close"));
-    setInk(close_, ThemeToken::styleSheetAccent);
+    setInk(close_, ThemeToken::themedSheetAccent);
     camera_->setText(/*% "Take a photo" */ qtTrId("account_take_photo"));
     gallery_->setText(/*% "Select from gallery" */ qtTrId("account_select_from_gallery"));
     styleSheetButton(camera_, true);
@@ -504,9 +505,9 @@ void AvatarPicker::showView() {
     use_->setText(/*% "Use this" */ qtTrId("account_use"));
     zoomOut_->setToolTip(/*% "Zoom out" */ qtTrId("account_zoom_out"));
     zoomIn_->setToolTip(/*% "Zoom in" */ qtTrId("account_zoom"));
-    for (auto* b : {zoomOut_, zoomIn_}) setInk(b, ThemeToken::styleSheetAccent);
+    for (auto* b : {zoomOut_, zoomIn_}) setInk(b, ThemeToken::themedSheetAccent);
     // The slider in the accent, drawn by the control style.
-    useSheetControlColors(slider_, accent, accent, styleSheetBackground(style));
+    useSheetControlColors(slider_, accent, accent, themedSheetGround(this));
     crop_->setStyle(style, styleSurfaceColor(style), accent);
     stack_->setCurrentIndex(adjusting() ? 1 : 0);
     applyFrame();
@@ -554,8 +555,7 @@ void AvatarPicker::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const AppVisualStyle style = styleOf(container_);
-    QColor fill = styleSheetBackground(style);
-    fill.setAlpha(255);
+    const QColor fill = themedSheetGround(this);
     p.setPen(QPen(styleAccentColor(style), 1.5));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 24, 24);

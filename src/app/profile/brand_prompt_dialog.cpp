@@ -16,6 +16,7 @@
 #include "shell/popups/loading_service.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
 #include <QCheckBox>
@@ -155,11 +156,10 @@ BrandPromptDialog::BrandPromptDialog(ProviderContainer& container, std::function
 
 void BrandPromptDialog::retranslate() {
     const AppVisualStyle style = container_.read(visualStyleProvider);
-    const QColor accent = sheetAccentColor(style), text = styleTextColor(style);
-    // Texts straight on the sheet's background: a style's text colour can be as
-    // dark as that background, so they follow the background instead.
-    const ThemeToken onSheet =
-        styleSheetBackground(style).lightnessF() < 0.5 ? ThemeToken::headerCardTop : ThemeToken::styleText;
+    const QColor accent = themeTokenOf(this, ThemeToken::themedSheetAccent), text = styleTextColor(style);
+    // Texts straight on the sheet's ground, which follows the theme: a style's text colour can be as dark
+    // as the style's own wood.
+    const ThemeToken onSheet = ThemeToken::themedSheetInk;
     auto sized = [](QWidget* w, int px, bool bold) {
         QFont f = w->font();
         f.setPixelSize(px);
@@ -173,8 +173,8 @@ void BrandPromptDialog::retranslate() {
     setInk(welcome_, onSheet);
     sized(welcome_, 15, false);
     changeAvatar_->setText(/*% "Change Avatar" */ qtTrId("app_change_avatar"));
-    setInk(changeAvatar_, ThemeToken::styleSheetAccent);
-    setSurface(changeAvatar_, {ThemeToken::styleSheetAccent, ThemeToken::styleSheetAccent, std::nullopt, 0, 0, 0});
+    setInk(changeAvatar_, ThemeToken::themedSheetAccent);
+    setSurface(changeAvatar_, {ThemeToken::themedSheetAccent, ThemeToken::themedSheetAccent, std::nullopt, 0, 0, 0});
     sized(changeAvatar_, 15, true);
     name_->setPlaceholderText(/*% "New Display Name" */ qtTrId("app_new_display_name"));
     name_->setProperty("paletteField", true);
@@ -191,7 +191,7 @@ void BrandPromptDialog::retranslate() {
     sized(dontShow_, 14, false);
     close_->setText(/*% "Close" */ qtTrId("common_close"));
     setInk(close_, onSheet);
-    setSurface(close_, {ThemeToken::styleSheetAccent, ThemeToken::styleSheetAccent, std::nullopt, 12, 0, -1});
+    setSurface(close_, {ThemeToken::themedSheetAccent, ThemeToken::themedSheetAccent, std::nullopt, 12, 0, -1});
     update_->setText(/*% "Update Now" */ qtTrId("force_update_button"));
     setInk(update_, ThemeToken::styleOnAccent);
     setSurface(update_, {ThemeToken::styleAccent, ThemeToken::styleAccent, std::nullopt, 12, -1, 0});
@@ -229,7 +229,7 @@ void BrandPromptDialog::paintEvent(QPaintEvent*) {
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath path;
     path.addRoundedRect(r, 22, 22);
-    p.fillPath(path, styleSheetBackground(style));
+    p.fillPath(path, themedSheetGround(this));
     p.save();
     p.setClipPath(path);
     QLinearGradient g(0, 0, width(), 0);

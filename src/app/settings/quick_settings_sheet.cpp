@@ -17,6 +17,7 @@
 #include "shared/media/sound_service.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -57,10 +58,10 @@ QColor styled(AppVisualStyle style, ThemeToken t, qreal opacity = 1) {
     return alpha(themeToken(Brightness::light, style, t), opacity);
 }
 
-// The light styles' cream sheets read as a hole in the dark theme: the dark wood there.
+// The style roles are alike in both themes: the sheet takes the family that suits the theme in force.
 SheetPalette paletteFor(AppVisualStyle style, bool dark) {
     using T = ThemeToken;
-    switch (dark ? AppVisualStyle::royal : style) {
+    switch (sheetStyleIn(style, dark)) {
     case AppVisualStyle::jade: {
         const auto s = AppVisualStyle::jade;
         return {styled(s, T::styleCard), styled(s, T::stylePanel, 0.5), styled(s, T::stylePanel, 0.9),

@@ -275,6 +275,12 @@ void AiOpponentCard::askPortrait() {
     });
 }
 
+bool AiOpponentCard::portraitSettled() const {
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    // Portraits are made at the size they are asked for; a stand-in has another card's.
+    return pixels == portraitAsked_ && portrait_.size() == pixels && !art_.isNull();
+}
+
 // The portrait's smooth scale under a rounded clip costs about half a millisecond
 // a card and an entrance repaints every card more than once: the card is painted
 // once per look and copied after.
@@ -282,14 +288,20 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
     // Asked once the card has kept its size a moment: the sizes it passes
     // through while its list fills and its scroll bar comes are never made.
     const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    // A portrait taken here (made meanwhile for another card of the size, or a stand-in) is drawn at once:
+    // the card painted before it is dropped.
     if (pixels != portraitAsked_) {
         if (const QImage made = madePortrait(opponent_.avatar, pixels); !made.isNull()) {
             portrait_ = made;
             portraitAsked_ = pixels;
+            art_ = QImage();
         }
     }
     if (pixels != portraitAsked_) {
-        if (portrait_.isNull()) portrait_ = madePortrait(opponent_.avatar);
+        if (portrait_.isNull()) {
+            portrait_ = madePortrait(opponent_.avatar);
+            if (!portrait_.isNull()) art_ = QImage();
+        }
         if (!portraitDue_) {
             portraitDue_ = new QTimer(this);
             portraitDue_->setSingleShot(true);

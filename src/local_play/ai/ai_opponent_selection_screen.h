@@ -64,6 +64,8 @@ public:
     QSize sizeHint() const override { return {160, 210}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override { return int(w * 1.3); }
+    // Whether the card shows the portrait made for its present size (not a stand-in).
+    bool portraitSettled() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

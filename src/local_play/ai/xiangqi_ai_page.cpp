@@ -140,8 +140,9 @@ XiangqiAiPage::XiangqiAiPage(XiangqiAiPageArgs args, Hooks hooks, QWidget* paren
     snack_->setWordWrap(true);
     snack_->setAlignment(Qt::AlignCenter);
     snack_->setFont(kitTextFont(14, QFont::DemiBold));
-    setInk(snack_, ThemeToken::headerCardTop);
-    setSurface(snack_, {ThemeToken::inkOnLight, ThemeToken::inkOnLight, std::nullopt, 12, 235 / 255.0, 0, QMargins(18, 12, 18, 12)});
+    // A panel of the side column: parchment in the light theme, the darkest wood in the dark.
+    setInk(snack_, ThemeToken::sheetInk);
+    setSurface(snack_, {ThemeToken::sheetPanel, ThemeToken::sheetEdge, std::nullopt, 12, 245 / 255.0, 0.6, QMargins(18, 12, 18, 12)});
     snack_->hide();
     snackTimer_ = new QTimer(this);
     snackTimer_->setSingleShot(true);

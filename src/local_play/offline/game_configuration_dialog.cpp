@@ -221,7 +221,7 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
     setSurface(bar, {ThemeToken::darkWoodBar, ThemeToken::gold, std::nullopt, 0, -1, 90 / 255.0});
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 8, 8);
-    clock_ = new LocalClockBar({0, 0, true, false, 36, 12, 4});
+    clock_ = new LocalClockBar({0, 0, true, false, 36, 12, 4, true});
     barRow->addWidget(clock_, 1);
     exit_ = new QPushButton(kitIconGlyph(0xe5d1));  // fullscreen_exit
     exit_->setObjectName(QStringLiteral("shellExit"));

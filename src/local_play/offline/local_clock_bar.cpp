@@ -1,7 +1,9 @@
 #include "local_play/offline/local_clock_bar.h"
 
 #include "board/piece_views.h"
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
+#include "core/theme_tokens.h"
 #include "local_play/local_look.h"
 #include "shared/widgets/widget_support.h"
 
@@ -64,17 +66,23 @@ QString LocalClockBar::blackText() const {
     return params_.unlimited ? QStringLiteral("∞") : formatClockTime(params_.blackMs);
 }
 
-QColor LocalClockBar::redColor() const {
-    QColor idle = QColor::fromRgba(kIdleColor);
-    idle.setAlphaF(0.6f);
-    return params_.redToMove ? QColor::fromRgba(kTurnColor) : idle;
+// The gold and cream times read on the dark pill only: on the light theme's parchment pill the sheet's
+// deep gold marks the turn and its brown the other side.
+bool LocalClockBar::darkPill() const { return params_.onDark || AppColors::of(this).isDark(); }
+
+QColor LocalClockBar::turnColor() const {
+    return darkPill() ? QColor::fromRgba(kTurnColor) : localToken(this, ThemeToken::sheetAccentInk);
 }
 
-QColor LocalClockBar::blackColor() const {
-    QColor idle = QColor::fromRgba(kIdleColor);
-    idle.setAlphaF(0.6f);
-    return params_.redToMove ? idle : QColor::fromRgba(kTurnColor);
+QColor LocalClockBar::idleColor() const {
+    QColor idle = darkPill() ? QColor::fromRgba(kIdleColor) : localToken(this, ThemeToken::sheetMutedInk);
+    idle.setAlphaF(darkPill() ? 0.6f : 0.85f);
+    return idle;
 }
+
+QColor LocalClockBar::redColor() const { return params_.redToMove ? turnColor() : idleColor(); }
+
+QColor LocalClockBar::blackColor() const { return params_.redToMove ? idleColor() : turnColor(); }
 
 QSize LocalClockBar::sizeHint() const { return {240, params_.height}; }
 
@@ -86,8 +94,14 @@ void LocalClockBar::paintEvent(QPaintEvent*) {
     const qreal h = params_.height;
     QPainterPath pill;
     pill.addRoundedRect(r, qMin(h, r.height()) / 2, qMin(h, r.height()) / 2);
-    // Nearly opaque: the gold times must read on the cream page as well as the dark one.
-    p.fillPath(pill, fixedToken(ThemeToken::clockPill));
+    // A sheet of the page: the nearly opaque dark pill in the dark theme, parchment with a rim in the light.
+    if (darkPill()) {
+        p.fillPath(pill, fixedToken(ThemeToken::clockPill));
+    } else {
+        p.fillPath(pill, localToken(this, ThemeToken::sheetPanel));
+        p.setPen(QPen(localToken(this, ThemeToken::sheetEdge), 1));
+        p.drawPath(pill);
+    }
     const QRectF inner = r.adjusted(params_.insetX, params_.insetY, -params_.insetX, -params_.insetY);
     const qreal disc = h * 0.6;
     const PieceArt art = pieceArtOf(this);
@@ -111,7 +125,7 @@ void LocalClockBar::paintEvent(QPaintEvent*) {
     p.setPen(blackColor());
     p.drawText(right, Qt::AlignRight | Qt::AlignVCenter, blackText());
     p.setFont(kitIconFont(h * 0.6));
-    p.setPen(QColor::fromRgba(kTurnColor));
+    p.setPen(turnColor());
     p.drawText(middle, Qt::AlignCenter, kitIconGlyph(0xe425));  // timer
 }
 

@@ -30,6 +30,8 @@ public:
         int height = 40;
         int insetX = 12;
         int insetY = 6;
+        // Laid on a dark ground in either theme (the full-screen board): the dark pill always.
+        bool onDark = false;
     };
     explicit LocalClockBar(Params params, QWidget* parent = nullptr);
 
@@ -53,6 +55,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    bool darkPill() const;
+    QColor turnColor() const;
+    QColor idleColor() const;
+
     Params params_;
     int paints_ = 0;
 };

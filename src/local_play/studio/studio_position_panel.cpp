@@ -45,7 +45,7 @@ QPushButton* iconButton(uint glyph, const QString& name, const QString& tip) {
     b->setFont(kitIconFont(20));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
-    setInk(b, ThemeToken::darkWoodInk);
+    setInk(b, ThemeToken::sheetInk);
     setBareSurface(b, 18, ThemeToken::gold);
     return b;
 }
@@ -365,7 +365,7 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     auto* fenFrame = new QWidget(body_);
     fenFrame->setObjectName(QStringLiteral("fenFrame"));
     fenFrame->setAttribute(Qt::WA_StyledBackground);
-    setSurface(fenFrame, {ThemeToken::onScheme, ThemeToken::gold, std::nullopt, 10, 14 / 255.0, 110 / 255.0});
+    setSurface(fenFrame, {ThemeToken::sheetBrightInk, ThemeToken::gold, std::nullopt, 10, 14 / 255.0, 110 / 255.0});
     fenFrame->setFixedHeight(46);
     auto* fenRow = new QHBoxLayout(fenFrame);
     fenRow->setContentsMargins(10, 0, 4, 0);
@@ -384,7 +384,7 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
     fenLabel_ = new QLabel;
     fenLabel_->setObjectName(QStringLiteral("fenText"));
     fenLabel_->setFont(AppFonts::monoFont(14, QFont::Medium));
-    setInk(fenLabel_, ThemeToken::darkWoodInk);
+    setInk(fenLabel_, ThemeToken::sheetInk);
     fenLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fenLabel_->setCursor(Qt::IBeamCursor);
     fenScroll_->setWidget(fenLabel_);
@@ -437,12 +437,14 @@ void StudioPositionPanel::refresh() {
     body_->setVisible(!params_.hidden);
     setSizePolicy(QSizePolicy::Preferred, params_.hidden ? QSizePolicy::Ignored : QSizePolicy::Fixed);
     progress_->setVisible(params_.busy);
-    // Cream running over a faint cream groove on the dark panel.
+    // The panel's ink running over a faint groove of it.
     QPalette bar = progress_->palette();
+    QColor groove = localToken(this, ThemeToken::sheetInk);
+    groove.setAlphaF(0.15f);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        bar.setColor(group, QPalette::Base, fixedToken(ThemeToken::darkWoodInk, 0.15));
-        bar.setColor(group, QPalette::Window, fixedToken(ThemeToken::darkWoodInk, 0.15));
-        bar.setColor(group, QPalette::Highlight, fixedToken(ThemeToken::darkWoodInk));
+        bar.setColor(group, QPalette::Base, groove);
+        bar.setColor(group, QPalette::Window, groove);
+        bar.setColor(group, QPalette::Highlight, localToken(this, ThemeToken::sheetInk));
     }
     progress_->setPalette(bar);
     fenLabel_->setText(params_.fen);
@@ -479,7 +481,10 @@ PasteFenDialog* StudioPositionPanel::openPasteDialog() {
 void StudioPositionPanel::paintEvent(QPaintEvent*) {
     if (params_.hidden) return;
     QPainter p(this);
-    p.fillRect(rect(), fixedToken(ThemeToken::darkWoodBar, 245 / 255.0));
+    // The band is a sheet of the page: parchment in the light theme, the darkest wood in the dark.
+    QColor band = localToken(this, ThemeToken::sheetPanel);
+    band.setAlphaF(245 / 255.f);
+    p.fillRect(rect(), band);
     p.fillRect(QRect(0, 0, width(), 1), fixedToken(ThemeToken::gold));
 }
 

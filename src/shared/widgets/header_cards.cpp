@@ -397,6 +397,7 @@ void RankBadge::paintEvent(QPaintEvent*) {
     const QRectF box((width() - s) / 2, (height() - s) / 2, s, s);
     const Look look = lookFor(rank_);
     QColor text(0xF5, 0xF0, 0xE8);
+    if (numberInk_.isValid()) text = numberInk_;
     int weight = QFont::Bold;
     // In the units the badge was sized in: the window's scale may have changed
     // since, and a number grown past its disc is cut.

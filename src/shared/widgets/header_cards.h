@@ -163,6 +163,8 @@ public:
     static Look lookFor(int rank);
     static QString textFor(int rank);
     QSize sizeHint() const override;
+    // The ink of a plain rank and of "--", for a card that is not dark wood (unset: the light ink).
+    void setNumberInk(const QColor& ink) { numberInk_ = ink; update(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -171,6 +173,7 @@ private:
     int rank_;
     qreal size_;
     qreal unit_;
+    QColor numberInk_;
 };
 
 // A country's flag from flagAssetPath; nothing drawn when there is none.

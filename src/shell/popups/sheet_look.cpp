@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/theme_tokens.h"
+#include "shell/theme.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -50,6 +51,13 @@ void paintPageGround(QPainter& painter, const QRectF& rect, bool dark) {
     QLinearGradient g(rect.topLeft(), rect.bottomLeft());
     g.setStops(pageGroundStops(dark));
     painter.fillRect(rect, g);
+}
+
+QColor themedSheetGround(const QWidget* context) { return themeTokenOf(context, ThemeToken::themedSheetGround); }
+
+AppVisualStyle sheetStyleIn(AppVisualStyle style, bool dark) {
+    if (dark) return AppVisualStyle::royal;
+    return style == AppVisualStyle::royal ? AppVisualStyle::classic : style;
 }
 
 QString pageInkStyleSheet(const SheetLook& look) {

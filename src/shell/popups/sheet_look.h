@@ -3,6 +3,8 @@
 // The colours of the app's wood sheets and cards: dark wood with gold in the
 // dark theme (their original look), parchment with deep brown ink in the light.
 
+#include "core/visual_style.h"
+
 #include <QColor>
 #include <QGradientStops>
 #include <QLinearGradient>
@@ -10,6 +12,7 @@
 class QObject;
 class QPainter;
 class QRectF;
+class QWidget;
 
 namespace pelvaro {
 
@@ -38,6 +41,14 @@ QLinearGradient sheetBodyGradient(const SheetLook& look, const QRectF& rect);
 // warm paper in the light theme, the darkest wood in the dark one.
 QGradientStops pageGroundStops(bool dark);
 void paintPageGround(QPainter& painter, const QRectF& rect, bool dark);
+// A visual style's own sheet (whose style roles are alike in both themes) in the theme `context` is drawn in:
+// the style's wood in the dark theme, parchment in the light one (jade's cream stays). Its inks are the
+// `themedSheetAccent` and `themedSheetInk` roles.
+QColor themedSheetGround(const QWidget* context);
+// The style family a sheet drawn from a style's roles takes: the royal wood in the dark theme; in the light
+// theme the style's own, save the dark royal, which takes classic's cream cards.
+AppVisualStyle sheetStyleIn(AppVisualStyle style, bool dark);
+
 // A style sheet giving a page's labels the ink of the sheet look, on no fill.
 QString pageInkStyleSheet(const SheetLook& look);
 

@@ -235,13 +235,14 @@ void SharedGameCard::refresh() {
     setInk(chip_, chipInk);
     setSurface(chip_, {chipInk, chipInk, std::nullopt, 10, 0.14, 0, QMargins(asking ? 21 : 8, 2, 8, 2)});
     button_->setText(buttonText());
-    const ThemeToken fill = ended ? ThemeToken::socialEndedFill : ThemeToken::socialAccent;
-    const ThemeToken onFill = ended ? ThemeToken::onScheme : ThemeToken::socialOnAccent;
+    // An ended game's replay in the theme's grey, as a tonal button with a rim rather than a flat slab.
+    const ThemeToken fill = ended ? ThemeToken::textSecondary : ThemeToken::socialAccent;
+    const ThemeToken onFill = ended ? ThemeToken::textSecondary : ThemeToken::socialOnAccent;
     button_->setIcon(glyphIcon(ended ? 0xe042 : 0xe037, groupToken(this, onFill), 18));
     button_->setIconSize(QSize(18, 18));
     button_->setFont(kitTextFont(14, QFont::DemiBold));
     setInk(button_, onFill);
-    setSurface(button_, {fill, fill, std::nullopt, 10, -1, 0, QMargins(12, 6, 12, 6)});
+    setSurface(button_, {fill, fill, std::nullopt, 10, ended ? 0.12 : -1, ended ? 0.6 : 0, QMargins(12, 6, 12, 6)});
     for (auto* l : findChildren<QLabel*>())
         if (l != chip_ && l != title_ && l != emoji_ && l->objectName() != QLatin1String("sharedGameBy"))
             setInk(l, ThemeToken::socialInk);
