@@ -154,6 +154,7 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
         connect(theme, &ThemeController::changed, this, &LeaderboardPage::rebuild);
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(visualStyleProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(screenScaleProvider, this, [this](const auto&) { rebuild(); });
     // Another player, or a game finished since: the server's rows again.
     container_.listen(playerFiguresKeyProvider, this, [this](const auto&) { state_->start(); });
     rebuild();

@@ -113,8 +113,12 @@ QString spectatorResultTitle(const RoomGameResult& result, const std::optional<R
 
 SpectatorPlayerCard::SpectatorPlayerCard(bool red, QWidget* parent) : QWidget(parent), red_(red) {
     setObjectName(red ? QStringLiteral("spectatorRedCard") : QStringLiteral("spectatorBlackCard"));
-    setMinimumHeight(int(u(58)));
     setCursor(Qt::PointingHandCursor);
+    followLookAndLanguage(this, [this] {
+        setMinimumHeight(int(u(58)));
+        resizeEvent(nullptr);
+        update();
+    });
 }
 
 void SpectatorPlayerCard::show(const std::optional<RoomPlayer>& player, qint64 timeMs, qint64 baseMs, bool toMove) {
@@ -165,6 +169,7 @@ void SpectatorPlayerCard::resizeEvent(QResizeEvent*) {
     if (!avatar_) return;
     const int s = int(u(30));
     const int m = int(u(6));
+    avatar_->setDiameter(u(30));
     avatar_->setGeometry(red_ ? m : width() - m - s, (height() - s) / 2, s, s);
 }
 

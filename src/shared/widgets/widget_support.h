@@ -80,7 +80,8 @@ qreal devicePixelRatioOf(const QWidget* widget);
 qreal screenWidthOf(const QWidget* widget);
 
 // Runs `apply` now and again whenever the theme (brightness, colour, visual
-// style) or the app's text table changes, for as long as `widget` lives. The
+// style), the app's text table or the window's scaling changes, for as long
+// as `widget` lives. The
 // container is looked up when the widget is first shown, so a widget built
 // before it has a parent (a dialog handed to a modal layer) follows the
 // window it ends up in.
