@@ -1,6 +1,7 @@
 #include "shared/analysis/variation_branch_sheet.h"
 
 #include "core/app_localizations.h"
+#include "core/data_names.h"
 #include "core/text_translator.h"
 #include "core/visual_style.h"
 #include "shared/move_list/move_list_controls.h"
@@ -188,7 +189,8 @@ QString branchDisplayName(const QString& name, bool vietnamese) {
     static const QRegularExpression numbered(QStringLiteral("^(?:Biến thể|Variation) (\\d+)$"));
     if (const auto m = numbered.match(name); m.hasMatch())
         return (translatedText(/*% "Variation " */ QT_TRID_NOOP("common_variation"), vietnamese)) + m.captured(1);
-    return name;
+    // A main line the app named after its opening.
+    return openingNameInAppLanguage(name);
 }
 
 void keepBranchNameField(QLineEdit* field, const QString& name) {
