@@ -362,6 +362,13 @@ void LeaderboardPage::rebuildChips() {
 
 void LeaderboardPage::rebuild() {
     update();
+    // The page's spacing at the scaling in force, as its parts are built at.
+    if (auto* col = qobject_cast<QVBoxLayout*>(column_->layout())) {
+        col->setContentsMargins(px(24), px(20), px(24), 0);
+        col->setSpacing(px(14));
+    }
+    for (QBoxLayout* row : {gameChips_, tabs_})
+        if (row) row->setSpacing(px(12));
     title_->updateGeometry();
     title_->update();
     rebuildChips();
