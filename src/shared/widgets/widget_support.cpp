@@ -374,6 +374,11 @@ void followLookAndLanguage(QWidget* widget, std::function<void()> apply) {
     new LookFollower(widget, std::move(apply));
 }
 
+void keepFont(QWidget* widget, std::function<QFont()> font) {
+    if (!widget || !font) return;
+    followLookAndLanguage(widget, [widget, font = std::move(font)] { widget->setFont(font()); });
+}
+
 void whenPlaced(QWidget* widget, std::function<void()> build) {
     if (!widget || !build) return;
     if (widget->parentWidget() || widget->testAttribute(Qt::WA_WState_Polished)) return build();

@@ -88,6 +88,9 @@ qreal screenWidthOf(const QWidget* widget);
 void followLookAndLanguage(QWidget* widget, std::function<void()> apply);
 // The same for a page that knows its container from the start.
 void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply);
+// The widget's font from `font` now and again whenever the scaling (or the
+// look) changes: a size in design units set once keeps the first window's.
+void keepFont(QWidget* widget, std::function<QFont()> font);
 // Keeps a widget laid over its whole parent (a view over the window, outside
 // its layout) as the parent changes size.
 void fillParent(QWidget* widget);
