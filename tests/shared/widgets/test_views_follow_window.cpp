@@ -67,7 +67,7 @@ private slots:
         QTest::addColumn<QSize>("from");
         QTest::addColumn<QSize>("to");
         QTest::addColumn<QString>("kind");
-        const QStringList kinds{"look follower", "header card", "spectator card", "branch name field"};
+        const QStringList kinds{"look follower", "font keeper", "header card", "spectator card", "branch name field"};
         for (const QString& kind : kinds) {
             QTest::newRow(qPrintable(kind + ": wide to tall")) << QSize(1280, 720) << QSize(900, 1600) << kind;
             QTest::newRow(qPrintable(kind + ": tall to wide")) << QSize(900, 1600) << QSize(1280, 720) << kind;
@@ -93,6 +93,16 @@ private slots:
                                       QCOMPARE(label->font().pixelSize(), AppFonts::textFont(sr(30)).pixelSize());
                                       QCOMPARE(label->text(), language == "en" ? QString("Cancel") : QString("Hủy"));
                                   }};
+        // A text whose size alone comes from the scaling.
+        kinds["font keeper"] = {[](QWidget* w) {
+                                    auto* label = new QLabel(QStringLiteral("12:00"), w);
+                                    keepFont(label, [] { return AppFonts::textFont(sr(24), QFont::Bold); });
+                                    w->layout()->addWidget(label);
+                                },
+                                [](QWidget* w, const QString&) {
+                                    QCOMPARE(w->findChild<QLabel*>()->font().pixelSize(),
+                                             AppFonts::textFont(sr(24), QFont::Bold).pixelSize());
+                                }};
         // The tabs' header: its height and its settings button from the scaling.
         kinds["header card"] = {[](QWidget* w) {
                                     w->layout()->addWidget(new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [] {}, w));
