@@ -155,6 +155,7 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
         connect(theme, &ThemeController::changed, this, &LeaderboardPage::rebuild);
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(visualStyleProvider, this, [this](const auto&) { rebuild(); });
+    container_.listen(screenScaleProvider, this, [this](const auto&) { rebuild(); });
     // Another player, or a game finished since: the server's rows again.
     container_.listen(playerFiguresKeyProvider, this, [this](const auto&) { state_->start(); });
     rebuild();
@@ -365,6 +366,13 @@ void LeaderboardPage::rebuildChips() {
 
 void LeaderboardPage::rebuild() {
     update();
+    // The page's spacing at the scaling in force, as its parts are built at.
+    if (auto* col = qobject_cast<QVBoxLayout*>(column_->layout())) {
+        col->setContentsMargins(px(24), px(20), px(24), 0);
+        col->setSpacing(px(14));
+    }
+    for (QBoxLayout* row : {gameChips_, tabs_})
+        if (row) row->setSpacing(px(12));
     title_->updateGeometry();
     title_->update();
     rebuildChips();

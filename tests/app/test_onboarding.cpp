@@ -22,6 +22,7 @@
 #include "shared/coach_marks/tutorial_flags.h"
 #include "shared/widgets/coach_mark_overlay.h"
 #include "shared/widgets/companion_chat_bubble.h"
+#include "shell/keep_translated.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
 #include "shell/theme.h"
@@ -914,7 +915,8 @@ private slots:
                     // A home mark over a stand-in of the home page's cards.
                     auto* page = new QWidget;
                     page->setStyleSheet(dark ? "background:#1E1410" : "background:#F3E4C4");
-                    auto* card = new QLabel(QString::fromUtf8(lang == QString("vi") ? "Luyện với AI" : "AI Training"), page);
+                    // The home card's own text, in the language in force as it switches.
+                    auto* card = keptText(new QLabel(page), QT_TRID_NOOP("local_play_practice_with_ai"));
                     card->setAlignment(Qt::AlignCenter);
                     card->setStyleSheet("background:#8A5A30;color:white;border-radius:16px;font-size:18px");
                     // In the left half, a sixth of the way down, at any window size.

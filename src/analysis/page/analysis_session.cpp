@@ -1,5 +1,6 @@
 #include "analysis/page/analysis_session.h"
 
+#include "core/data_names.h"
 #include "core/text_translator.h"
 #include "core/json_reader.h"
 #include "services/http_client.h"
@@ -114,7 +115,8 @@ void AnalysisSession::start() {
 
 QString AnalysisSession::title() const {
     if (args_.bookTitle && !args_.bookTitle->isEmpty()) return *args_.bookTitle;
-    if (args_.openingName && !args_.openingName->isEmpty()) return *args_.openingName;
+    // The route carries the opening's name in one language; the title reads in the app's.
+    if (args_.openingName && !args_.openingName->isEmpty()) return openingNameInAppLanguage(*args_.openingName);
     return /*% "Analysis" */ qtTrId("analysis_analysis");
 }
 

@@ -71,12 +71,12 @@ public:
         fieldBox->setMinimumHeight(42);
         auto* fieldRow = new QHBoxLayout(fieldBox);
         fieldRow->setContentsMargins(12, 4, 12, 4);
-        field_ = new QLineEdit(name, fieldBox);
+        field_ = new QLineEdit(fieldBox);
+        keepBranchNameField(field_, name);
         field_->setObjectName(QStringLiteral("renameBranchField"));
         field_->setProperty("bare", true);
         field_->setPlaceholderText(/*% "Enter a branch name..." */ qtTrId("analysis_enter_branch_name"));
         field_->setFont(AppFonts::textFont(15));
-        field_->selectAll();
         fieldRow->addWidget(field_);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);

@@ -145,13 +145,10 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     setProperty("embedded", parent != nullptr);
     setAttribute(Qt::WA_StyledBackground);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, qRound(sh(24)), 0, 0);
-    outer->setSpacing(qRound(sh(16)));
     //% "Learn"
     header_ = new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [this] {
         if (auto open = container_.read(quickSettingsLauncherProvider).open) open(this);
     }, this);
-    header_->setMinimumHeight(header_->sizeHint().height());
     outer->addWidget(header_);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("learnScroll"));
@@ -161,8 +158,11 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     tutorial_ = new LearnTutorial(container_, this);
     container_.listen(libraryCategoriesProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(userLibraryProvider, this, [this](const auto&) { rebuild(); });
-    followLookAndLanguage(this, container_, [this] {
+    followLookAndLanguage(this, container_, [this, outer] {
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
+        outer->setContentsMargins(0, qRound(sh(24)), 0, 0);
+        outer->setSpacing(qRound(sh(16)));
+        header_->setMinimumHeight(header_->sizeHint().height());
         header_->update();
         rebuild();
     });

@@ -255,12 +255,12 @@ BranchNameDialog* BranchNameDialog::open(QWidget* host, const QString& name, std
     title->setObjectName(QStringLiteral("studioBranchNameTitle"));
     title->setFont(AppFonts::textFont(17, QFont::Bold));
     setInk(title, ThemeToken::sheetInk);
-    d->field_ = new QLineEdit(name, d);
+    d->field_ = new QLineEdit(d);
+    keepBranchNameField(d->field_, name);
     d->field_->setObjectName(QStringLiteral("studioBranchNameField"));
     d->field_->setPlaceholderText(/*% "Enter branch name..." */ qtTrId("local_play_enter_branch_name"));
     d->field_->setFont(AppFonts::textFont(15));
     d->field_->setMinimumHeight(42);
-    d->field_->selectAll();
     // The field draws only its text on its own box: a faint veil inside the wood edge.
     d->field_->setProperty("woodField", true);
     d->field_->setTextMargins(12, 6, 12, 6);

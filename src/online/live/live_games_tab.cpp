@@ -315,9 +315,7 @@ void LiveGameTile::resizeEvent(QResizeEvent*) {
     const qreal s = 30 * unit();
     for (int i = 0; i < avatars_.size(); ++i) {
         auto* a = static_cast<UserAvatar*>(avatars_[i]);
-        auto o = a->options();
-        o.size = s;
-        a->setOptions(o);
+        a->setDiameter(s);
         const qreal cx = i == 0 ? width() * 0.22 : width() * 0.78;
         a->setGeometry(QRectF(cx - s / 2, preview.bottom() + 8 * unit(), s, s).toRect());
     }

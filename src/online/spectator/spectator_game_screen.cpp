@@ -43,6 +43,8 @@
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pelvaro {
 
 namespace {
@@ -113,8 +115,12 @@ QString spectatorResultTitle(const RoomGameResult& result, const std::optional<R
 
 SpectatorPlayerCard::SpectatorPlayerCard(bool red, QWidget* parent) : QWidget(parent), red_(red) {
     setObjectName(red ? QStringLiteral("spectatorRedCard") : QStringLiteral("spectatorBlackCard"));
-    setMinimumHeight(int(u(58)));
     setCursor(Qt::PointingHandCursor);
+    followLookAndLanguage(this, [this] {
+        setMinimumHeight(int(u(58)));
+        resizeEvent(nullptr);
+        update();
+    });
 }
 
 void SpectatorPlayerCard::show(const std::optional<RoomPlayer>& player, qint64 timeMs, qint64 baseMs, bool toMove) {
@@ -165,6 +171,7 @@ void SpectatorPlayerCard::resizeEvent(QResizeEvent*) {
     if (!avatar_) return;
     const int s = int(u(30));
     const int m = int(u(6));
+    avatar_->setDiameter(u(30));
     avatar_->setGeometry(red_ ? m : width() - m - s, (height() - s) / 2, s, s);
 }
 
@@ -263,7 +270,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         auto* t = new QLabel(/*% "Connecting..." */ qtTrId("online_connecting"), connecting_);
         t->setObjectName(QStringLiteral("spectatorConnecting"));
         t->setAlignment(Qt::AlignCenter);
-        t->setFont(AppFonts::textFont(u(12)));
+        keepFont(t, [] { return AppFonts::textFont(u(12)); });
         l->addWidget(t);
         l->addStretch();
     }
@@ -281,7 +288,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         l->setContentsMargins(int(u(16)), int(u(14)), int(u(16)), int(u(14)));
         l->setSpacing(int(u(8)));
         auto* icon = new QLabel(iconGlyph(MaterialIcon::errorOutlineRounded), panel);
-        icon->setFont(AppFonts::iconFont(u(36)));
+        keepFont(icon, [] { return AppFonts::iconFont(u(36)); });
         icon->setAlignment(Qt::AlignCenter);
         setInk(icon, T::errorMark);
         l->addWidget(icon);
@@ -289,7 +296,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         errorLabel_->setObjectName(QStringLiteral("spectatorError"));
         errorLabel_->setWordWrap(true);
         errorLabel_->setAlignment(Qt::AlignCenter);
-        errorLabel_->setFont(AppFonts::textFont(u(11)));
+        keepFont(errorLabel_, [] { return AppFonts::textFont(u(11)); });
         l->addWidget(errorLabel_);
         auto* row = new QHBoxLayout;
         auto* back = new QPushButton(/*% "Back" */ qtTrId("common_back"), panel);
@@ -299,7 +306,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         row->setSpacing(int(u(8)));
         for (auto* b : {back, retry_}) {
             b->setMinimumHeight(int(u(30)));
-            b->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+            keepFont(b, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
             b->setCursor(Qt::PointingHandCursor);
             row->addWidget(b);
         }
@@ -362,24 +369,24 @@ void SpectatorGameScreen::buildEndedView() {
     l->setSpacing(int(u(8)));
     auto* icon = new QLabel(iconGlyph(MaterialIcon::flag), panel);
     icon->setObjectName(QStringLiteral("spectatorEndedIcon"));
-    icon->setFont(AppFonts::iconFont(u(36)));
+    keepFont(icon, [] { return AppFonts::iconFont(u(36)); });
     icon->setAlignment(Qt::AlignCenter);
     l->addWidget(icon);
     endedTitle_ = new QLabel(panel);
     endedTitle_->setObjectName(QStringLiteral("spectatorEndedTitle"));
     endedTitle_->setAlignment(Qt::AlignCenter);
-    endedTitle_->setFont(AppFonts::textFont(u(12), QFont::Bold));
+    keepFont(endedTitle_, [] { return AppFonts::textFont(u(12), QFont::Bold); });
     l->addWidget(endedTitle_);
     endedLabel_ = new QLabel(panel);
     endedLabel_->setObjectName(QStringLiteral("spectatorEnded"));
     endedLabel_->setWordWrap(true);
     endedLabel_->setAlignment(Qt::AlignCenter);
-    endedLabel_->setFont(AppFonts::textFont(u(10.5)));
+    keepFont(endedLabel_, [] { return AppFonts::textFont(u(10.5)); });
     l->addWidget(endedLabel_);
     endedBack_ = new QPushButton(panel);
     endedBack_->setObjectName(QStringLiteral("spectatorEndedBack"));
     endedBack_->setMinimumHeight(int(u(30)));
-    endedBack_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+    keepFont(endedBack_, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
     endedBack_->setCursor(Qt::PointingHandCursor);
     connect(endedBack_, &QPushButton::clicked, this, &SpectatorGameScreen::close);
     l->addWidget(endedBack_);
@@ -397,7 +404,8 @@ void SpectatorGameScreen::retranslateEnded() {
 void SpectatorGameScreen::buildGameView() {
     game_ = new QWidget;
     auto* col = new QVBoxLayout(game_);
-    col->setContentsMargins(int(u(6)), int(u(4)), int(u(6)), int(u(6)));
+    // The header's back button keeps 8 px from the window's top at every scaling.
+    col->setContentsMargins(int(u(6)), std::max(int(u(4)), 6), int(u(6)), int(u(6)));
     col->setSpacing(int(u(4)));
 
     col->addWidget(buildHeader());
@@ -459,10 +467,10 @@ QWidget* SpectatorGameScreen::buildHeader() {
     title_ = new QLabel(header);
     title_->setObjectName(QStringLiteral("spectatorTitle"));
     title_->setTextFormat(Qt::RichText);
-    title_->setFont(AppFonts::textFont(u(11), QFont::Bold));
+    keepFont(title_, [] { return AppFonts::textFont(u(11), QFont::Bold); });
     subtitle_ = new QLabel(header);
     subtitle_->setObjectName(QStringLiteral("spectatorSubtitle"));
-    subtitle_->setFont(AppFonts::textFont(u(9)));
+    keepFont(subtitle_, [] { return AppFonts::textFont(u(9)); });
     subtitle_->setWordWrap(true);
     subtitle_->setMaximumHeight(int(QFontMetricsF(subtitle_->font()).height() * 2 + 2));
     titles->addWidget(title_);
@@ -470,7 +478,7 @@ QWidget* SpectatorGameScreen::buildHeader() {
     hr->addLayout(titles, 1);
     viewers_ = new QLabel(header);
     viewers_->setObjectName(QStringLiteral("spectatorViewers"));
-    viewers_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+    keepFont(viewers_, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
     hr->addWidget(viewers_);
     return header;
 }
@@ -482,7 +490,7 @@ void SpectatorGameScreen::buildResultAndReplay() {
     br->setContentsMargins(int(u(8)), int(u(3)), int(u(8)), int(u(3)));
     bannerLabel_ = new QLabel(banner_);
     bannerLabel_->setTextFormat(Qt::RichText);
-    bannerLabel_->setFont(AppFonts::textFont(u(10.5), QFont::Bold));
+    keepFont(bannerLabel_, [] { return AppFonts::textFont(u(10.5), QFont::Bold); });
     br->addWidget(bannerLabel_, 1, Qt::AlignCenter);
     side_->addWidget(banner_);
 
@@ -492,11 +500,11 @@ void SpectatorGameScreen::buildResultAndReplay() {
     rr->setContentsMargins(int(u(8)), int(u(2)), int(u(8)), int(u(2)));
     prev_ = roundButton(iconGlyph(MaterialIcon::chevronLeft), u(26), replayBar_);
     play_ = roundButton(QStringLiteral("▶"), u(34), replayBar_);
-    play_->setFont(AppFonts::textFont(u(14), QFont::Bold));
+    keepFont(play_, [] { return AppFonts::textFont(u(14), QFont::Bold); });
     next_ = roundButton(iconGlyph(MaterialIcon::chevronRight), u(26), replayBar_);
     position_ = new QLabel(replayBar_);
     position_->setObjectName(QStringLiteral("spectatorPosition"));
-    position_->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+    keepFont(position_, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
     rr->addStretch();
     rr->addWidget(prev_);
     rr->addWidget(play_);
@@ -523,7 +531,7 @@ void SpectatorGameScreen::buildMovesAndChat() {
     chatTab_ = new UnderlineTab(tabBar_);
     for (auto* b : {movesTab_, chatTab_}) {
         b->setCursor(Qt::PointingHandCursor);
-        b->setFont(AppFonts::textFont(u(10), QFont::DemiBold));
+        keepFont(b, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
         tr->addWidget(b, 1);
     }
     connect(movesTab_, &QPushButton::clicked, this, [this] { showTab(0); });
@@ -602,7 +610,7 @@ QWidget* SpectatorGameScreen::buildChatPage() {
                                      phrases_);
         chip->setObjectName(QStringLiteral("spectatorPhrase-") + t->key);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setFont(AppFonts::textFont(u(9)));
+        keepFont(chip, [] { return AppFonts::textFont(u(9)); });
         const QString text = ChatTemplate::messageText(*t);
         connect(chip, &QPushButton::clicked, this, [this, text] { state_->sendTemplate(text); });
         pr->addWidget(chip);
@@ -617,7 +625,7 @@ QWidget* SpectatorGameScreen::buildChatPage() {
     input_ = new QLineEdit(chatPage_);
     input_->setObjectName(QStringLiteral("spectatorInput"));
     input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
-    input_->setFont(AppFonts::textFont(u(10)));
+    keepFont(input_, [] { return AppFonts::textFont(u(10)); });
     send_ = roundButton(iconGlyph(MaterialIcon::sendRounded), u(28), chatPage_);
     send_->setObjectName(QStringLiteral("spectatorSend"));
     auto submit = [this] {

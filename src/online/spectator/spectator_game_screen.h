@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace pelvaro {
 
 class MoveHistoryPanel;
+class UserAvatar;
 class XiangqiBoardV2;
 
 // The red / black card of the players row.
@@ -48,7 +49,7 @@ private:
     qint64 timeMs_ = 0;
     qint64 baseMs_ = 300000;
     bool toMove_ = false;
-    QWidget* avatar_ = nullptr;
+    UserAvatar* avatar_ = nullptr;
 };
 
 // The result banner's title and reason in the active language.

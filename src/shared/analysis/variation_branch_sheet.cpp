@@ -1,11 +1,13 @@
 #include "shared/analysis/variation_branch_sheet.h"
 
 #include "core/app_localizations.h"
+#include "core/data_names.h"
 #include "core/text_translator.h"
 #include "core/visual_style.h"
 #include "shared/move_list/move_list_controls.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
@@ -13,6 +15,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -23,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace pelvaro {
 
@@ -176,14 +180,28 @@ protected:
 
 QString branchDisplayName(const QString& name, bool vietnamese) {
     // The names the app gives a line itself follow the language; a player's own name stays.
-    if (name == QStringLiteral("Nhánh chính") || name == QLatin1String("Main branch"))
+    // Records written in English call the main line "Main line" or "Main".
+    if (name == QStringLiteral("Nhánh chính") || name == QLatin1String("Main branch") ||
+        name == QLatin1String("Main line") || name == QLatin1String("Main"))
         return translatedText(/*% "Main branch" */ QT_TRID_NOOP("common_main_branch"), vietnamese);
     if (name == QStringLiteral("Ván đấu") || name == QLatin1String("Match"))
         return translatedText(/*% "Match" */ QT_TRID_NOOP("shared_match"), vietnamese);
     static const QRegularExpression numbered(QStringLiteral("^(?:Biến thể|Variation) (\\d+)$"));
     if (const auto m = numbered.match(name); m.hasMatch())
         return (translatedText(/*% "Variation " */ QT_TRID_NOOP("common_variation"), vietnamese)) + m.captured(1);
-    return name;
+    // A main line the app named after its opening.
+    return openingNameInAppLanguage(name);
+}
+
+void keepBranchNameField(QLineEdit* field, const QString& name) {
+    auto shown = std::make_shared<QString>();
+    keepTranslated(field, [field, name, shown] {
+        // What the player typed stays; the name the app gave follows the language.
+        if (!shown->isNull() && field->text() != *shown) return;
+        *shown = branchDisplayName(name, isVietnameseTable());
+        field->setText(*shown);
+        field->selectAll();
+    });
 }
 
 QString branchPickerLabel(const VariationMap& variations, const QString& currentId, bool vietnamese) {

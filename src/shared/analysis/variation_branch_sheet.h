@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -33,6 +34,9 @@ struct BranchActions {
 // A line's name as shown: the app's own default names in the language in force.
 QString branchDisplayName(const QString& name, bool vietnamese);
 QString branchPickerLabel(const VariationMap& variations, const QString& currentId, bool vietnamese);
+// A name field opened on a line: its shown name in the app language, again
+// after a language switch until the player edits it.
+void keepBranchNameField(QLineEdit* field, const QString& name);
 QString branchSheetTitle(bool vietnamese);
 QString deleteBranchTitle(bool vietnamese);
 // The confirmation's text; the name stands between quotation marks unchanged.

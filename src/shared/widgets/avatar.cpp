@@ -196,6 +196,13 @@ void UserAvatar::setOptions(Options options) {
     reload();
 }
 
+void UserAvatar::setDiameter(qreal size) {
+    if (qFuzzyCompare(size, options_.size)) return;
+    options_.size = size;
+    // The picture is decoded at the side it is drawn at.
+    reload();
+}
+
 std::optional<QString> UserAvatar::effectiveUrl() const {
     if (container_) {
         const auto user = container_->read(signedInAvatarProvider);

@@ -86,6 +86,9 @@ public:
 
     const Options& options() const { return options_; }
     void setOptions(Options options);
+    // The circle's side in pixels, as its holder's scaling now gives it; the
+    // widget keeps the side it was built with otherwise.
+    void setDiameter(qreal size);
     // What is shown: "logo", "asset", "file", "web" (once loaded) or "initials".
     QString contentKind() const { return kind_; }
     QString initials() const { return userAvatarInitials(options_.displayName.value_or(QString()), options_.userId); }

@@ -366,6 +366,10 @@ void CoachMarkOverlay::paintEvent(QPaintEvent* e) {
     const QPixmap& hole = spotlight();
     // The target moved under a partial repaint: the rest of the layer follows next.
     if (!(before == spotlightKey_) && e->region() != QRegion(rect())) update();
+    // A target the page laid out again (a new scaling, a language) takes its
+    // bubble along; placed after the frame, as no child moves while it is painted.
+    if (!(before == spotlightKey_) && before.size == spotlightKey_.size && !before.target.isNull())
+        QMetaObject::invokeMethod(this, [this] { layoutStep(); }, Qt::QueuedConnection);
     const QRect area = spotlightKey_.area;
     QPainter p(this);
     p.setClipRegion(e->region() - area);

@@ -106,6 +106,11 @@ TabHeaderCard::TabHeaderCard(const char* titleId, uint badgeIcon, std::function<
       titleSize_(titleSize) {
     setObjectName(QStringLiteral("tabHeaderCard"));
     button_ = new HeaderSettingsButton(0xe8b8, std::move(action), this);
+    followLookAndLanguage(this, [this] {
+        updateGeometry();
+        placeButton();
+        update();
+    });
 }
 
 QString TabHeaderCard::title() const { return qtTrId(titleId_); }
@@ -118,6 +123,10 @@ QRectF TabHeaderCard::cardRect() const {
 
 void TabHeaderCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeButton();
+}
+
+void TabHeaderCard::placeButton() {
     const QRectF card = cardRect();
     const qreal s = qMin(sr(112), card.height() - 8);
     button_->setGeometry(QRectF(card.right() - sr(24) - s, card.center().y() - s / 2, s, s).toRect());

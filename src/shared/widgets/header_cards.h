@@ -52,6 +52,7 @@ protected:
 
 private:
     QRectF cardRect() const;
+    void placeButton();
 
     const char* titleId_;
     uint badgeIcon_;

@@ -6,6 +6,7 @@
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
+#include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
 #include "shell/control_style.h"
@@ -242,12 +243,14 @@ QLinearGradient parchmentGradient(const QRectF& r) {
 
 namespace {
 
-// What a widget's texts and colours depend on: the text table, the theme and the visual style.
+// What a widget's texts, colours and sizes depend on: the text table, the
+// theme, the visual style and the window's scaling.
 struct Look {
     const void* table = nullptr;
     int brightness = -1;
     int color = -1;
     int style = -1;
+    ScreenScale scale;
     bool operator==(const Look&) const = default;
 };
 
@@ -256,6 +259,7 @@ Look lookOf(const QWidget* widget) {
     if (ProviderContainer* c = containerOf(widget)) {
         look.table = c->read(appLocalizationsProvider);
         look.style = int(c->read(visualStyleProvider));
+        look.scale = c->read(screenScaleProvider);
     }
     if (const ThemeController* theme = themeControllerOf(widget)) {
         look.brightness = int(theme->brightness());
@@ -271,6 +275,8 @@ void listenToLook(QWidget* widget, ProviderContainer& c, const std::function<voi
         QObject::connect(theme, &ThemeController::changed, widget, [apply] { apply(); });
     c.listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
     c.listen(visualStyleProvider, widget, [apply](const auto&) { apply(); });
+    // Sizes taken from the scaling when built would keep the first window's.
+    c.listen(screenScaleProvider, widget, [apply](const auto&) { apply(); });
     if (ProviderContainer* shared = defaultContainer(); shared && shared != &c)
         shared->listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
 }
@@ -366,6 +372,11 @@ void followLookAndLanguage(QWidget* widget, std::function<void()> apply) {
     if (!widget || !apply) return;
     apply();
     new LookFollower(widget, std::move(apply));
+}
+
+void keepFont(QWidget* widget, std::function<QFont()> font) {
+    if (!widget || !font) return;
+    followLookAndLanguage(widget, [widget, font = std::move(font)] { widget->setFont(font()); });
 }
 
 void whenPlaced(QWidget* widget, std::function<void()> build) {

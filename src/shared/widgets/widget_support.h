@@ -80,13 +80,17 @@ qreal devicePixelRatioOf(const QWidget* widget);
 qreal screenWidthOf(const QWidget* widget);
 
 // Runs `apply` now and again whenever the theme (brightness, colour, visual
-// style) or the app's text table changes, for as long as `widget` lives. The
+// style), the app's text table or the window's scaling changes, for as long
+// as `widget` lives. The
 // container is looked up when the widget is first shown, so a widget built
 // before it has a parent (a dialog handed to a modal layer) follows the
 // window it ends up in.
 void followLookAndLanguage(QWidget* widget, std::function<void()> apply);
 // The same for a page that knows its container from the start.
 void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply);
+// The widget's font from `font` now and again whenever the scaling (or the
+// look) changes: a size in design units set once keeps the first window's.
+void keepFont(QWidget* widget, std::function<QFont()> font);
 // Keeps a widget laid over its whole parent (a view over the window, outside
 // its layout) as the parent changes size.
 void fillParent(QWidget* widget);

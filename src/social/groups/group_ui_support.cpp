@@ -4,6 +4,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
 #include "shared/media/image_file_picker.h"
@@ -365,6 +366,7 @@ void followLook(QWidget* widget, std::function<void()> apply) {
         QObject::connect(theme, &ThemeController::changed, widget, [apply] { apply(); });
     c->listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
     c->listen(visualStyleProvider, widget, [apply](const auto&) { apply(); });
+    c->listen(screenScaleProvider, widget, [apply](const auto&) { apply(); });
 }
 
 }  // namespace pelvaro

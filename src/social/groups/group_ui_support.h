@@ -132,7 +132,7 @@ void setAccentRampButton(QWidget* button, qreal radius, const QMargins& padding)
 enum class SocialField { compact, box, form, search, chat, pill, neutral };
 void setSocialField(QWidget* field, SocialField kind);
 
-// Runs `apply` now and whenever the theme or the language changes.
+// Runs `apply` now and whenever the theme, the language or the scaling changes.
 void followLook(QWidget* widget, std::function<void()> apply);
 
 }  // namespace pelvaro

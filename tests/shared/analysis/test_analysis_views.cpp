@@ -5,6 +5,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "shared/analysis/analysis_options_panel.h"
+#include "shell/keep_translated.h"
 #include "shared/analysis/screen_title_bar.h"
 #include "shared/analysis/variation_branch_sheet.h"
 #include "shared/move_list/variation_panel.h"
@@ -356,8 +357,10 @@ private slots:
                         auto* compact = new AnalysisOptionsPanel({5, false, nullptr, nullptr, true}, &w.window);
                         compact->setFixedWidth(170);
                         column->addWidget(compact);
-                        column->addWidget(new ScreenTitleBar(lang == "vi" ? "Thông tin người chơi" : "Player Information",
-                                                             nullptr, &w.window));
+                        auto* header = new ScreenTitleBar(QString(), nullptr, &w.window);
+                        // Its title in the language in force, as a page sets it.
+                        keepTranslated(header, [header] { header->setTitle(qtTrId("common_player_information")); });
+                        column->addWidget(header);
                         w.show();
                         QTest::qWait(60);
                         testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),

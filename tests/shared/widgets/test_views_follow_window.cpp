@@ -1,0 +1,198 @@
+// Views sized from the window's scaling and worded in the app language, built
+// once: each is switched to another language and window while open, in the
+// order the app root and the finish check do it (the text table first, the
+// scaling after), and must end measured and worded for the new one.
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "online/room_models.h"
+#include "online/spectator/spectator_game_screen.h"
+#include "shared/analysis/variation_branch_sheet.h"
+#include "shared/widgets/avatar.h"
+#include "shared/widgets/header_cards.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace pelvaro;
+
+namespace {
+
+struct Window {
+    ProviderContainer c;
+    QWidget window;
+    explicit Window(QSize size) {
+        c.set(appLocalizationsProvider, &AppLocalizations::load(QStringLiteral("vi")));
+        c.set(screenScaleProvider, ScreenScale::forWindow(size));
+        AppFonts::load();
+        setDefaultContainer(&c);
+        attachContainer(&window, c);
+        window.resize(size);
+    }
+    ~Window() { setDefaultContainer(nullptr); }
+    void show() {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    void switchTo(const QString& language, QSize size) {
+        c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        c.set(screenScaleProvider, ScreenScale::forWindow(size));
+        window.resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+};
+
+// One kind of view: built into the window, and read back as what must hold
+// in the language and scaling in force.
+struct Kind {
+    std::function<void(QWidget*)> build;
+    std::function<void(QWidget*, const QString& language)> check;
+};
+
+}  // namespace
+
+class TestViewsFollowWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void followScalingAndLanguageWhileOpen_data() {
+        QTest::addColumn<QSize>("from");
+        QTest::addColumn<QSize>("to");
+        QTest::addColumn<QString>("kind");
+        const QStringList kinds{"look follower", "font keeper", "header card", "spectator card", "branch name field"};
+        for (const QString& kind : kinds) {
+            QTest::newRow(qPrintable(kind + ": wide to tall")) << QSize(1280, 720) << QSize(900, 1600) << kind;
+            QTest::newRow(qPrintable(kind + ": tall to wide")) << QSize(900, 1600) << QSize(1280, 720) << kind;
+        }
+    }
+    void followScalingAndLanguageWhileOpen() {
+        QFETCH(QSize, from);
+        QFETCH(QSize, to);
+        QFETCH(QString, kind);
+        QHash<QString, Kind> kinds;
+        // A view that builds its parts from the scaling in its look follower.
+        kinds["look follower"] = {[](QWidget* w) {
+                                      auto* label = new QLabel(w);
+                                      label->setObjectName("built");
+                                      followLookAndLanguage(label, [label] {
+                                          label->setFont(AppFonts::textFont(sr(30)));
+                                          label->setText(qtTrId("common_cancel"));
+                                      });
+                                      w->layout()->addWidget(label);
+                                  },
+                                  [](QWidget* w, const QString& language) {
+                                      auto* label = w->findChild<QLabel*>("built");
+                                      QCOMPARE(label->font().pixelSize(), AppFonts::textFont(sr(30)).pixelSize());
+                                      QCOMPARE(label->text(), language == "en" ? QString("Cancel") : QString("Hủy"));
+                                  }};
+        // A text whose size alone comes from the scaling.
+        kinds["font keeper"] = {[](QWidget* w) {
+                                    auto* label = new QLabel(QStringLiteral("12:00"), w);
+                                    keepFont(label, [] { return AppFonts::textFont(sr(24), QFont::Bold); });
+                                    w->layout()->addWidget(label);
+                                },
+                                [](QWidget* w, const QString&) {
+                                    QCOMPARE(w->findChild<QLabel*>()->font().pixelSize(),
+                                             AppFonts::textFont(sr(24), QFont::Bold).pixelSize());
+                                }};
+        // The tabs' header: its height and its settings button from the scaling.
+        kinds["header card"] = {[](QWidget* w) {
+                                    w->layout()->addWidget(new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [] {}, w));
+                                },
+                                [](QWidget* w, const QString&) {
+                                    auto* card = w->findChild<LearnHeaderCard*>();
+                                    QCOMPARE(card->sizeHint().height(), qRound(sr(112) + sr(28) * 2));
+                                    auto* button = card->findChild<HeaderSettingsButton*>();
+                                    QVERIFY(button);
+                                    const int side = qRound(qMin(sr(112), card->height() - 8.0 - 8.0));
+                                    QVERIFY2(qAbs(button->width() - side) <= 1,
+                                             qPrintable(QString("button %1, scaling gives %2").arg(button->width()).arg(side)));
+                                }};
+        // The spectator's player card: its avatar inside it, at the card's scale.
+        kinds["spectator card"] = {[](QWidget* w) {
+                                       auto* card = new SpectatorPlayerCard(true, w);
+                                       RoomPlayer p;
+                                       p.odId = "u_red";
+                                       p.username = "Bot Đỏ";
+                                       p.country = "vn";
+                                       card->show(p, 300000, 300000, true);
+                                       w->layout()->addWidget(card);
+                                   },
+                                   [](QWidget* w, const QString&) {
+                                       auto* card = w->findChild<SpectatorPlayerCard*>();
+                                       auto* avatar = card->findChild<UserAvatar*>();
+                                       const qreal side = sr(30 * 2.2);
+                                       QCOMPARE(card->minimumHeight(), int(sr(58 * 2.2)));
+                                       QVERIFY(qFuzzyCompare(avatar->options().size, side));
+                                       QVERIFY2(card->rect().contains(avatar->geometry()),
+                                                qPrintable(QString("avatar %1x%2 at %3,%4 in a card %5x%6")
+                                                               .arg(avatar->width()).arg(avatar->height())
+                                                               .arg(avatar->x()).arg(avatar->y())
+                                                               .arg(card->width()).arg(card->height())));
+                                   }};
+        // A line's name offered for renaming: the app's own name in the app language.
+        kinds["branch name field"] = {[](QWidget* w) {
+                                          auto* field = new QLineEdit(w);
+                                          keepBranchNameField(field, QStringLiteral("Biến thể 1"));
+                                          w->layout()->addWidget(field);
+                                      },
+                                      [](QWidget* w, const QString& language) {
+                                          auto* field = w->findChild<QLineEdit*>();
+                                          QCOMPARE(field->text(),
+                                                   language == "en" ? QString("Variation 1") : QString("Biến thể 1"));
+                                      }};
+        const Kind& k = kinds.value(kind);
+        Window win(from);
+        new QVBoxLayout(&win.window);
+        k.build(&win.window);
+        win.show();
+        k.check(&win.window, "vi");
+        if (QTest::currentTestFailed()) return;
+        win.switchTo("en", to);
+        k.check(&win.window, "en");
+        if (QTest::currentTestFailed()) return;
+        win.switchTo("vi", from);
+        k.check(&win.window, "vi");
+    }
+
+    void aNameThePlayerTypedStaysThroughALanguageSwitch() {
+        Window win(QSize(1280, 720));
+        auto* field = new QLineEdit(&win.window);
+        keepBranchNameField(field, QStringLiteral("Nhánh chính"));
+        win.show();
+        QCOMPARE(field->text(), QString("Nhánh chính"));
+        field->setText("Pháo đầu của tôi");
+        win.switchTo("en", QSize(1280, 720));
+        QCOMPARE(field->text(), QString("Pháo đầu của tôi"));
+    }
+
+    void mainLineNamesOfEitherLanguageShowInTheAppLanguage_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("vietnamese");
+        QTest::addColumn<QString>("shown");
+        for (const char* name : {"Nhánh chính", "Main branch", "Main line", "Main"}) {
+            QTest::newRow(qPrintable(QString("%1, vi").arg(QString::fromUtf8(name)))) << QString::fromUtf8(name) << true << "Nhánh chính";
+            QTest::newRow(qPrintable(QString("%1, en").arg(QString::fromUtf8(name)))) << QString::fromUtf8(name) << false << "Main branch";
+        }
+        QTest::newRow("numbered, en") << "Biến thể 3" << false << "Variation 3";
+        QTest::newRow("numbered, vi") << "Variation 3" << true << "Biến thể 3";
+        QTest::newRow("a player's own") << "Mainz gambit" << false << "Mainz gambit";
+    }
+    void mainLineNamesOfEitherLanguageShowInTheAppLanguage() {
+        QFETCH(QString, stored);
+        QFETCH(bool, vietnamese);
+        QFETCH(QString, shown);
+        QCOMPARE(branchDisplayName(stored, vietnamese), shown);
+    }
+};
+
+QTEST_MAIN(TestViewsFollowWindow)
+#include "test_views_follow_window.moc"
