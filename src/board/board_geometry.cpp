@@ -1,5 +1,6 @@
 #include "board/board_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelvaro {
@@ -52,6 +53,12 @@ QSizeF fitBoardBox(QSizeF available, double reservedBelow) {
     if (!(g > 0)) g = 0;
     if (g <= 0 || w / g > kBoardAspect) return {g * kBoardAspect, g};
     return {w, w * 52.0 / 47.0};
+}
+
+BoardColumnSplit splitBoardColumn(int room, int boardNeed, int listLeast) {
+    room = std::max(0, room);
+    const int board = std::clamp(boardNeed, 0, std::max(0, room - std::max(0, listLeast)));
+    return {board, room - board};
 }
 
 WoodFrameLayout woodFrameLayout(QSizeF constraints) {

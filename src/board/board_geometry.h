@@ -56,6 +56,16 @@ std::optional<BoardCell> hitTest(const GridRect& grid, QPointF point, bool flipp
 // reserved height below the board.
 QSizeF fitBoardBox(QSizeF available, double reservedBelow);
 
+// A board over a list in a tall column: the board gets the height its width
+// draws and no more (a taller box only opens an empty band), the list the
+// rest; the board shrinks before the list goes below listLeast.
+struct BoardColumnSplit {
+    int board = 0;
+    int list = 0;
+    friend bool operator==(const BoardColumnSplit&, const BoardColumnSplit&) = default;
+};
+BoardColumnSplit splitBoardColumn(int room, int boardNeed, int listLeast);
+
 // Painted wood frame: 47:52 fitted into the constraints, 0.7-cell margins.
 struct WoodFrameLayout {
     QSizeF size;

@@ -170,6 +170,11 @@ double XiangqiBoardV2::reservedHeight() const {
     return params_.showCapturedPieces ? 4 + stripHeight() : 0;
 }
 
+int XiangqiBoardV2::fittedHeight(int width) const {
+    const double reserved = params_.editMode && params_.showPiecePalette ? 0.24 * width : reservedHeight();
+    return int(std::ceil(fitBoardBox(QSizeF(width, 1e6), 0).height() + reserved));
+}
+
 QRectF XiangqiBoardV2::boardRect() const {
     const QSizeF box = fitBoardBox(size(), reservedHeight());
     double left = (width() - box.width()) / 2;

@@ -98,6 +98,9 @@ public:
     std::optional<BoardSquare> revealingSquare() const { return revealSquare_; }
     double stripHeight() const;
     double reservedHeight() const;
+    // The height the board draws at `width`, the strip below it included:
+    // what a tall page gives it so no band opens under it.
+    int fittedHeight(int width) const;
     // Where the wood is drawn, widget coordinates.
     Q_INVOKABLE QRectF boardRect() const;
     GridRect grid() const;

@@ -106,6 +106,29 @@ private slots:
                  qPrintable(QString("%1 x %2").arg(got.width()).arg(got.height())));
     }
 
+    void boardColumnSplit_data() {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<int>("need");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("board");
+        QTest::addColumn<int>("list");
+        // A tall window: the board takes what it draws, the list the rest.
+        QTest::newRow("tall: list takes the band") << 1400 << 973 << 107 << 973 << 427;
+        // A short one: the board shrinks to keep the list's least height.
+        QTest::newRow("short: list keeps its least") << 600 << 973 << 107 << 493 << 107;
+        QTest::newRow("exact fit") << 1080 << 973 << 107 << 973 << 107;
+        QTest::newRow("room below the least") << 80 << 973 << 107 << 0 << 80;
+        QTest::newRow("no room") << -5 << 973 << 107 << 0 << 0;
+    }
+    void boardColumnSplit() {
+        QFETCH(int, room);
+        QFETCH(int, need);
+        QFETCH(int, least);
+        QFETCH(int, board);
+        QFETCH(int, list);
+        QCOMPARE(splitBoardColumn(room, need, least), (BoardColumnSplit{board, list}));
+    }
+
     void woodFrame() {
         const auto layout = woodFrameLayout({940, 520});
         QCOMPARE(layout.size, QSizeF(470, 520));

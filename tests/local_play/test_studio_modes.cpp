@@ -820,6 +820,14 @@ void TestStudioModes::pageScreens() {
     QCOMPARE(page->playPanel()->undoButton()->text(), language == "vi" ? QStringLiteral("Hoàn tác") : QStringLiteral("Undo"));
     QCOMPARE(page->playPanel()->againButton()->text(), language == "vi" ? QStringLiteral("Chơi lại") : QStringLiteral("Play Again"));
     QCOMPARE(page->modeBadge()->text(), language == "vi" ? QStringLiteral("CHẾ ĐỘ CHƠI") : QStringLiteral("PLAY MODE"));
+    if (size.height() > size.width()) {
+        // A tall window: no band above the board, the move list takes the rest as rows.
+        QCoreApplication::processEvents();
+        const StudioBoardArea* area = page->boardArea();
+        QVERIFY2(area->board()->y() <= 48, qPrintable(QString("board %1 px down its area").arg(area->board()->y())));
+        QVERIFY(area->board()->width() >= area->width() - 24 - 1);
+        QVERIFY(page->playPanel()->moveList()->params().vertical);
+    }
     QTest::qWait(300);
     testsupport::saveScreenIfAsked(window, window->grab().toImage(), "studio_play_" + tag + ".png");
     s.goBack();

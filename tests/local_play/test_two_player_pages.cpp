@@ -788,9 +788,14 @@ void TestTwoPlayerPages::layoutBySpace() {
             QCOMPARE(listBox.left() - boardBox.right() - 1, 16);
             QVERIFY(area->moveList()->params().vertical);
         } else {
-            QCOMPARE(listBox.height(), 107);
+            // No band: the board box ends where the board drawn across the
+            // width ends, and the list takes the rest of the height as rows.
             QCOMPARE(boardBox.width(), area->width());
-            QVERIFY(!area->moveList()->params().vertical);
+            QCOMPARE(boardBox.height(), area->board()->fittedHeight(area->width()));
+            QVERIFY(area->board()->boardRect().bottom() >= boardBox.height() - 2);
+            QCOMPARE(listBox.bottom(), area->height() - 1);
+            QVERIFY(listBox.height() > 2 * 107);
+            QVERIFY(area->moveList()->params().vertical);
         }
     }
 }

@@ -595,7 +595,15 @@ void TestXiangqiAiPage::headerAndLayout() {
     QTest::qWait(30);
     QVERIFY(page->moveList()->geometry().top() > page->board()->geometry().bottom());
     QVERIFY(page->clockBar()->geometry().top() > page->board()->geometry().bottom());
+    // The list takes what the board drawn across the width leaves, down to the controls.
+    QCOMPARE(page->board()->height(), page->board()->fittedHeight(page->board()->width()));
+    QVERIFY(page->moveList()->height() > 2 * 106);
+    QVERIFY(page->moveList()->params().vertical);
+    // A window barely taller than wide keeps the 106-px strip under a board that shrinks.
+    w.window->resize(900, 1000);
+    QTest::qWait(30);
     QCOMPARE(page->moveList()->height(), 106);
+    QVERIFY(!page->moveList()->params().vertical);
 }
 
 void TestXiangqiAiPage::screenshots_data() {

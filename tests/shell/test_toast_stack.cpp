@@ -72,6 +72,52 @@ private slots:
         QVERIFY(!stack);
     }
 
+    // A dialog as tall as the window and a snack bar never overlap: the centred
+    // dialog stands above the bar while it shows (scrolling inside), a bottom
+    // sheet keeps its edge, and both go back when the bar goes.
+    void dialogsKeepClearOfSnackBars() {
+        QWidget window;
+        window.resize(1280, 720);
+        auto list = std::make_shared<NoticeListNotifier>();
+        NoticePresenter presenter(&window, list, kTiming);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        struct Case {
+            ModalLayer::Placement placement;
+            bool movesUp;
+        };
+        for (const Case& c : {Case{ModalLayer::Placement::center, true}, Case{ModalLayer::Placement::bottom, false}}) {
+            // Wants 700 of the 720 px, and may shrink (it would scroll inside).
+            auto* dialog = new QWidget;
+            auto* column = new QVBoxLayout(dialog);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addSpacerItem(new QSpacerItem(520, 700, QSizePolicy::Fixed, QSizePolicy::Preferred));
+            ModalLayer::Options options;
+            options.durationMs = 0;
+            options.placement = c.placement;
+            auto* layer = new ModalLayer(&window, dialog, options);
+            layer->open();
+            QTRY_VERIFY(dialog->isVisible());
+            const QRect alone = dialog->geometry();
+            list->add(notice("Please enter bug title", NoticeLevel::warning));
+            QTRY_COMPARE(presenter.stack()->cards().size(), 1);
+            const QRect bar = presenter.stack()->geometry();
+            if (c.movesUp) {
+                QVERIFY2(dialog->geometry().bottom() < bar.top(),
+                         qPrintable(QString("the dialog ends at %1, the bar starts at %2")
+                                        .arg(dialog->geometry().bottom())
+                                        .arg(bar.top())));
+                QVERIFY(dialog->geometry().top() >= 0);
+            } else {
+                QCOMPARE(dialog->geometry(), alone);
+            }
+            list->dismiss(0);
+            QTRY_COMPARE(dialog->geometry(), alone);
+            layer->close();
+            QTRY_VERIFY(window.findChildren<ModalLayer*>().isEmpty());
+        }
+    }
+
     // A navigation bar at the window's foot keeps its labels: the snack bars stand above it.
     void snackBarsKeepAboveTheNavigationBar() {
         QWidget window;

@@ -374,7 +374,7 @@ void XiangqiAiPage::refresh() {
     list.currentIndex = state_->selectedMoveIndex();
     list.onMoveSelected = [this](int index) { state_->selectMoveRow(index); };
     list.showTitle = true;
-    list.vertical = isWide(size());
+    if (isWide(size())) list.vertical = true;  // a tall page's list is chosen by its box
     moves_->setParams(list);
     for (QPushButton* b : controls_) {
         const QString n = b->objectName();
@@ -402,14 +402,7 @@ void XiangqiAiPage::refresh() {
     layoutChildren();
 }
 
-void XiangqiAiPage::resizeEvent(QResizeEvent*) {
-    MoveHistoryPanel::Params list = moves_->params();
-    if (list.vertical != isWide(size())) {
-        list.vertical = isWide(size());
-        moves_->setParams(list);
-    }
-    layoutChildren();
-}
+void XiangqiAiPage::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
 void XiangqiAiPage::layoutChildren() {
     const QRect area = rect().adjusted(12, 12, -12, -12);
@@ -419,6 +412,7 @@ void XiangqiAiPage::layoutChildren() {
     const int headerH = 48;
     const int bannerH = banner_->isHidden() ? 0 : banner_->heightForWidth(wide ? area.width() / 2 : area.width()) + 8;
     if (wide) {
+        moves_->setVertical(true);
         const int side = std::clamp(area.width() / 2, 250, 400);
         const int left = area.width() - kGap - side;
         int y = area.top();
@@ -458,17 +452,14 @@ void XiangqiAiPage::layoutChildren() {
         // A notice gets its own row under the board: over it, it would hide pieces.
         const int snackW = std::min(area.width() - 24, 520);
         const int snackH = snack_->isHidden() ? 0 : snack_->heightForWidth(snackW) + 8;
-        const int below = kGap + snackH + (clockShown ? kClockHeight + 8 : 0) + kStripHeight + 8 + kControlHeight;
-        int boardH = std::max(0, area.bottom() + 1 - y - below);
-        board_->setGeometry(area.left(), y, area.width(), boardH);
-        // A tall window leaves the board narrower than its box: no gap under it.
-        const int drawn = int(std::ceil(board_->boardRect().bottom())) + 4;
-        if (drawn > 0 && drawn < boardH) {
-            y += (boardH - drawn) / 2;
-            boardH = drawn;
-            board_->setGeometry(area.left(), y, area.width(), boardH);
-        }
-        y += boardH + kGap;
+        const int fixed = kGap + snackH + (clockShown ? kClockHeight + 8 : 0) + 8 + kControlHeight;
+        const int room = area.bottom() + 1 - y - fixed;
+        board_->setGeometry(area.left(), y, area.width(), std::max(0, room - kStripHeight));
+        // A tall window gives the list what the board drawn across the width
+        // leaves, so no band opens above or below the column.
+        const BoardColumnSplit split = splitBoardColumn(room, board_->fittedHeight(area.width()), kStripHeight);
+        board_->setGeometry(area.left(), y, area.width(), split.board);
+        y += split.board + kGap;
         if (snackH) {
             snack_->setFixedWidth(snackW);
             snack_->setGeometry(area.left() + (area.width() - snackW) / 2, y, snackW, snackH - 8);
@@ -478,8 +469,9 @@ void XiangqiAiPage::layoutChildren() {
             clock_->setGeometry(area.left(), y, area.width(), kClockHeight);
             y += kClockHeight + 8;
         }
-        moves_->setGeometry(area.left(), y, area.width(), kStripHeight);
-        y += kStripHeight + 8;
+        moves_->setVertical(split.list >= 2 * kStripHeight);
+        moves_->setGeometry(area.left(), y, area.width(), split.list);
+        y += split.list + 8;
         controlBar_->setGeometry(area.left(), y, area.width(), kControlHeight);
     }
     if (video_) video_->setGeometry(board_->rect());

@@ -18,6 +18,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelvaro {
@@ -243,11 +244,12 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
         board_->rebuild();
         refreshNow();
     });
-    // The board fills the rest short of the window's edges.
-    auto* boardBox = new QVBoxLayout;
-    boardBox->setContentsMargins(8, 8, 8, 8);
-    boardBox->addWidget(board_);
-    column->addLayout(boardBox, 1);
+    // The board fills the rest short of the window's edges; a tall window
+    // centres what it draws at the width (see resizeEvent).
+    boardBox_ = new QVBoxLayout;
+    boardBox_->setContentsMargins(8, 8, 8, 8);
+    boardBox_->addWidget(board_);
+    column->addLayout(boardBox_, 1);
     setFocusPolicy(Qt::StrongFocus);
     connect(&refresh_, &QTimer::timeout, this, &LocalGameShellPage::refreshNow);
     refresh_.start(200);
@@ -261,6 +263,13 @@ void LocalGameShellPage::refreshNow() {
     p.blackMs = accessors_.blackTime ? accessors_.blackTime() : 0;
     p.redToMove = accessors_.redToMove ? accessors_.redToMove() : true;
     clock_->setParams(p);
+}
+
+void LocalGameShellPage::resizeEvent(QResizeEvent* event) {
+    const int room = height() - layout()->itemAt(0)->sizeHint().height() - 16;  // less the top bar
+    const int band = std::max(0, room - board_->fittedHeight(std::max(0, width() - 16))) / 2;
+    boardBox_->setContentsMargins(8, 8 + band, 8, 8 + band);
+    QWidget::resizeEvent(event);
 }
 
 void LocalGameShellPage::keyPressEvent(QKeyEvent* event) {

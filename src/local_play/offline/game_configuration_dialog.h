@@ -18,6 +18,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace pelvaro {
 
@@ -105,10 +106,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Accessors accessors_;
+    QVBoxLayout* boardBox_ = nullptr;
     XiangqiBoardV2* board_ = nullptr;
     LocalClockBar* clock_ = nullptr;
     QPushButton* exit_ = nullptr;

@@ -80,22 +80,16 @@ void TwoPlayerGameArea::refresh() {
     list.currentIndex = state_->selectedMoveIndex();
     list.onMoveSelected = [this](int index) { state_->selectMove(index); };
     list.showTitle = true;
-    list.vertical = wide();
+    if (wide()) list.vertical = true;  // a tall area's list is chosen by its box
     moves_->setParams(list);
     layoutChildren();
 }
 
-void TwoPlayerGameArea::resizeEvent(QResizeEvent*) {
-    if (wide() != lastWide_) {
-        MoveHistoryPanel::Params list = moves_->params();
-        list.vertical = wide();
-        moves_->setParams(list);
-    }
-    layoutChildren();
-}
+void TwoPlayerGameArea::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
 void TwoPlayerGameArea::layoutChildren() {
     lastWide_ = wide();
+    if (lastWide_) moves_->setVertical(true);
     const bool timed = !state_->clock().isUnlimited();
     clock_->setVisible(timed);
     const int w = width();
@@ -112,24 +106,19 @@ void TwoPlayerGameArea::layoutChildren() {
         moves_->setGeometry(boardWidth + kGap, y, side, qMax(0, h - y));
     } else {
         const int strip = int(std::ceil(kStripHeight));
-        const int below = kGap + (timed ? clock_->params().height + 8 : 0) + strip;
-        int boardHeight = qMax(0, h - below);
-        board_->setGeometry(0, 0, w, boardHeight);
-        // A tall window leaves the board narrower than its box: the column is
-        // centred instead of leaving the gap under the board.
-        const int drawn = int(std::ceil(board_->boardRect().bottom())) + 4;
-        int top = 0;
-        if (drawn > 0 && drawn < boardHeight) {
-            top = (boardHeight - drawn) / 2;
-            boardHeight = drawn;
-            board_->setGeometry(0, top, w, boardHeight);
-        }
-        int y = top + boardHeight + kGap;
+        const int fixed = kGap + (timed ? clock_->params().height + 8 : 0);
+        board_->setGeometry(0, 0, w, qMax(0, h - fixed - strip));
+        // A tall window gives the list what the board drawn across the width
+        // leaves, so no band opens above or below the column.
+        const BoardColumnSplit split = splitBoardColumn(h - fixed, board_->fittedHeight(w), strip);
+        board_->setGeometry(0, 0, w, split.board);
+        int y = split.board + kGap;
         if (timed) {
             clock_->setGeometry(0, y, w, clock_->params().height);
             y += clock_->params().height + 8;
         }
-        moves_->setGeometry(0, y, w, strip);
+        moves_->setVertical(split.list >= 2 * strip);
+        moves_->setGeometry(0, y, w, split.list);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -185,6 +186,7 @@ StudioPlayPanel::StudioPlayPanel(XiangqiCreate* state, QWidget* parent) : QWidge
         if (s && s->play()) s->play()->restart();
     });
     setWide(true);
+    moves_->installEventFilter(this);
     followLookAndLanguage(this, [this] {
         const bool dark = AppColors::of(this).isDark();
         undo_->setText(/*% "Undo" */ qtTrId("local_play_undo"));
@@ -207,7 +209,9 @@ void StudioPlayPanel::setWide(bool wide) {
         col->addWidget(undo_);
         col->addWidget(again_);
     } else {
-        moves_->setFixedHeight(200);
+        // At least the strip's 200; a tall window gives it more, as rows.
+        moves_->setMinimumHeight(200);
+        moves_->setMaximumHeight(QWIDGETSIZE_MAX);
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
         row->addWidget(undo_, 1);
@@ -215,6 +219,13 @@ void StudioPlayPanel::setWide(bool wide) {
         col->addLayout(row);
     }
     refresh();
+}
+
+bool StudioPlayPanel::listRows() const { return wide_ || moves_->height() > 240; }
+
+bool StudioPlayPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == moves_ && event->type() == QEvent::Resize) moves_->setVertical(listRows());
+    return QWidget::eventFilter(watched, event);
 }
 
 void StudioPlayPanel::refresh() {
@@ -227,7 +238,7 @@ void StudioPlayPanel::refresh() {
     list.onMoveSelected = [p](int i) {
         if (p) p->tapHistory(i);
     };
-    list.vertical = wide_;
+    list.vertical = listRows();
     list.showTitle = false;
     moves_->setParams(list);
     undo_->setEnabled(!play->aiThinking() && !play->sideToMoveIsAi() && !list.moves.isEmpty());

@@ -55,7 +55,12 @@ public:
     QPushButton* undoButton() const { return undo_; }
     QPushButton* againButton() const { return again_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Rows down the list beside the board or in a tall box; the strip across in a short one.
+    bool listRows() const;
     XiangqiCreate* state_;
     bool wide_ = true;
     MoveHistoryPanel* moves_ = nullptr;

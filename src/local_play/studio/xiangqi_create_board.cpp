@@ -178,6 +178,10 @@ double StudioBoardArea::boardWidthFor(QSize area, bool wide, bool setup) {
     return std::max<double>(kMinBoardWidth, board);
 }
 
+int StudioBoardArea::tallHeightFor(int width) {
+    return int(std::ceil(std::max(0, width - 24) * 9.5 / 8.0 + 16));
+}
+
 PiecePalette* StudioBoardArea::topPalette() const { return state_->flipped() ? red_ : black_; }
 PiecePalette* StudioBoardArea::bottomPalette() const { return state_->flipped() ? black_ : red_; }
 
@@ -607,6 +611,13 @@ void XiangqiCreateBoard::applyLayout() {
         modeColumn_->setMinimumWidth(0);
         modeColumn_->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    // A tall window in play gives the move list what the board drawn across
+    // the width leaves, so no band opens above and below the board: the board
+    // takes the height first, up to its need, the panels the rest.
+    const bool fitBoard = !wide && state_->playMode();
+    body_->setMaximumHeight(fitBoard ? StudioBoardArea::tallHeightFor(width()) : QWIDGETSIZE_MAX);
+    row->setStretchFactor(body_, fitBoard ? 1000 : 1);
+    row->setStretchFactor(modeColumn_, fitBoard ? 1 : 0);
     if (analysisPanel_->property("wide").toInt() != int(wide) + 1) {
         analysisPanel_->setProperty("wide", int(wide) + 1);
         analysisPanel_->setWide(wide);

@@ -38,6 +38,8 @@ public:
     static bool wideLayout(QSize page) { return page.width() > page.height() && page.width() > 600; }
     // The board width for an area of `area` in a page of `page`.
     static double boardWidthFor(QSize area, bool wide, bool setup);
+    // The least height at which a tall area, outside setup, draws the board across its width.
+    static int tallHeightFor(int width);
     void setWide(bool wide);
     bool wide() const { return wide_; }
     void refresh();

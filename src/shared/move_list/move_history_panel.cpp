@@ -350,6 +350,13 @@ bool MoveHistoryPanel::vietnamese() const {
     return table && table->isVietnamese();
 }
 
+void MoveHistoryPanel::setVertical(bool vertical) {
+    if (params_.vertical == vertical && headerScale_ == u(1)) return;
+    Params params = params_;
+    params.vertical = vertical;
+    setParams(std::move(params));
+}
+
 void MoveHistoryPanel::setParams(Params params) {
     const std::optional<int> previousIndex = params_.currentIndex;
     // The switchers depend on the lines and the number of moves, not on the shown move.
@@ -358,7 +365,8 @@ void MoveHistoryPanel::setParams(Params params) {
                               params.moves.size() != params_.moves.size() || params.compact != params_.compact ||
                               !choicesBuilt_;
     const bool layoutChanged = params.vertical != params_.vertical || params.compact != params_.compact ||
-                               params.showTitle != params_.showTitle || params.showAutoplay != params_.showAutoplay;
+                               params.showTitle != params_.showTitle || params.showAutoplay != params_.showAutoplay ||
+                               headerScale_ != u(1);  // a header built at another window size keeps its fonts
     params_ = std::move(params);
     if (layoutChanged) rebuildHeader();
     const int n = int(params_.moves.size());
@@ -399,6 +407,7 @@ void MoveHistoryPanel::setParams(Params params) {
 }
 
 void MoveHistoryPanel::rebuildHeader() {
+    headerScale_ = u(1);
     delete header_->layout();
     for (QObject* child : header_->children())
         if (child->isWidgetType()) delete child;

@@ -58,6 +58,8 @@ public:
 
     // The host's rebuild with new settings; follows the list as the moves grow.
     void setParams(Params params);
+    // Rows down the panel or the strip across, as the box it is given suits.
+    void setVertical(bool vertical);
     const Params& params() const { return params_; }
 
     // The navigation actions; each keeps to the bounds itself.
@@ -128,6 +130,7 @@ private:
     QString backgroundKey_;
     int lastMoveCount_ = 0;
     QWidget* header_ = nullptr;
+    qreal headerScale_ = 0;  // the scale the header was built at
     QLabel* title_ = nullptr;
     QLabel* badge_ = nullptr;
     QLabel* counter_ = nullptr;

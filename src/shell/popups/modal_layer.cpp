@@ -2,6 +2,7 @@
 
 #include "core/container_scope.h"
 #include "shell/popups/box_painter.h"
+#include "shell/popups/toast_stack.h"
 #include "shell/theme.h"
 
 #include <QDateTime>
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace pelvaro {
 
@@ -35,14 +38,39 @@ ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
     }
 }
 
+QRect ModalLayer::freeArea() const {
+    const QRect all = rect();
+    if (options_.placement != Placement::center || !parentWidget()) return all;
+    // A snack bar stays readable over a centred dialog: the dialog stands above
+    // it (and scrolls inside), unless that would leave it less than half the window.
+    int foot = all.bottom() + 1;
+    for (const ToastStack* stack : parentWidget()->findChildren<ToastStack*>(Qt::FindDirectChildrenOnly)) {
+        if (!stack->isVisible() || stack->height() <= 0 || stack->cards().isEmpty()) continue;
+        const int top = mapFromParent(stack->geometry().topLeft()).y() - 8;
+        if (top >= all.height() / 2) foot = std::min(foot, top);
+    }
+    return QRect(all.topLeft(), QPoint(all.right(), foot - 1));
+}
+
 QRect ModalLayer::contentRect() const {
-    QSize size = content_->sizeHint();
-    if (options_.fullWidth) size.setWidth(width());
-    if (content_->hasHeightForWidth()) size.setHeight(content_->heightForWidth(size.width()));
-    size = size.boundedTo(this->size());
+    QSize wanted = content_->sizeHint();
+    if (options_.fullWidth) wanted.setWidth(width());
+    if (content_->hasHeightForWidth()) wanted.setHeight(content_->heightForWidth(wanted.width()));
+    const QSize size = wanted.boundedTo(this->size());
     if (options_.placement == Placement::bottom)
         return QRect(QPoint((width() - size.width()) / 2, height() - size.height()), size);
-    return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    const QRect centred(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    // Moved only when a snack bar would cover it.
+    const QRect area = freeArea();
+    if (centred.bottom() <= area.bottom()) return centred;
+    const QSize fitted = wanted.boundedTo(area.size());
+    return QRect(QPoint((width() - fitted.width()) / 2, area.top() + (area.height() - fitted.height()) / 2), fitted);
+}
+
+void ModalLayer::refit() {
+    if (closing_) return;
+    layoutContent();
+    update();
 }
 
 void ModalLayer::layoutContent() {

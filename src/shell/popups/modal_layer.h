@@ -75,6 +75,8 @@ public:
     void setContentOffset(qreal offset);
     // The content's rectangle when fully shown.
     QRect contentRect() const;
+    // Places the content again: the window's snack bars came or went.
+    void refit();
 
 signals:
     void closed(const QVariant& result);
@@ -89,6 +91,8 @@ protected:
 
 private:
     void layoutContent();
+    // Where the content may lie: the layer, less the snack bars at its foot.
+    QRect freeArea() const;
     void animateTo(qreal target, std::function<void()> done);
     void setProgress(qreal value);
 

@@ -5,6 +5,7 @@
 #include "core/structured_logger.h"
 #include "core/visual_style.h"
 #include "shell/popups/box_painter.h"
+#include "shell/popups/modal_layer.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -243,6 +244,9 @@ void ToastStack::relayout() {
         y += h + below;
     }
     raise();
+    // Dialogs open on the same window keep clear of the column.
+    if (QWidget* parent = parentWidget())
+        for (ModalLayer* layer : parent->findChildren<ModalLayer*>(Qt::FindDirectChildrenOnly)) layer->refit();
 }
 
 NoticePresenter::NoticePresenter(QWidget* host, std::shared_ptr<NoticeListNotifier> notices, ToastTiming timing)
