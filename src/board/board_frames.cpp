@@ -7,6 +7,8 @@
 #include "core/theme_tokens.h"
 #include "core/work_pool.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
 #include <QPaintEvent>
 #include <QPainterPath>
@@ -17,6 +19,7 @@
 #include <QWaitCondition>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -436,6 +439,56 @@ QString woodArtKey(QSize pixels, qreal dpr, bool flipped) {
     return QStringLiteral("wood:%1x%2@%3/%4").arg(pixels.width()).arg(pixels.height()).arg(dpr).arg(flipped);
 }
 
+QRectF woodBoardRect(QSizeF area) {
+    const auto layout = woodFrameLayout(area);
+    return {QPointF((area.width() - layout.size.width()) / 2, (area.height() - layout.size.height()) / 2), layout.size};
+}
+
+GridRect woodGrid(QSizeF area) {
+    GridRect g = woodFrameLayout(area).grid;
+    const QRectF box = woodBoardRect(area);
+    g.left += box.left();
+    g.top += box.top();
+    return g;
+}
+
+// The wood's mean colour, for the stand-in drawn until the art is made;
+// the plain board's tan until the skin has been seen once.
+std::atomic<QRgb> woodTone{0xFFD2B48C};
+
+// Shadow, skin and grid: a window-sized smooth scale of the skin, tens of
+// milliseconds, so made on a worker.
+QImage woodFrameArt(QSize area, qreal dpr, bool flipped) {
+    QImage art((QSizeF(area) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    art.setDevicePixelRatio(dpr);
+    art.fill(Qt::transparent);
+    QPainter p(&art);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = woodBoardRect(area);
+    const QImage bg = roundedSkin(woodSkinPath(), box.size().toSize());
+    drawShadow(p, box, {0.3, {-6, 8}, 16, 0});
+    if (!bg.isNull()) {
+        p.drawImage(box.topLeft(), bg);
+        woodTone = bg.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0) | 0xFF000000;
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(0xFFD2B48C));
+        p.drawRoundedRect(box, 12, 12);
+    }
+    const GridRect g = woodGrid(area);
+    XiangqiGridPainter painter;
+    painter.flipped = flipped;
+    p.translate(g.left, g.top);
+    painter.paint(p, QSizeF(g.width, g.height));
+    return art;
+}
+
+// Frames waiting for art being made, by its key (UI thread only).
+QHash<QString, QList<QPointer<QWidget>>>& woodArtWaiting() {
+    static QHash<QString, QList<QPointer<QWidget>>> waiting;
+    return waiting;
+}
+
 }  // namespace
 
 XiangqiWoodBoardFrame::XiangqiWoodBoardFrame(QWidget* parent) : QWidget(parent) {
@@ -453,17 +506,15 @@ void XiangqiWoodBoardFrame::setGridLayerBuilder(GridLayerBuilder builder) {
     resizeEvent(nullptr);
 }
 
-QRectF XiangqiWoodBoardFrame::boardRect() const {
-    const auto layout = woodFrameLayout(size());
-    return {QPointF((width() - layout.size.width()) / 2, (height() - layout.size.height()) / 2), layout.size};
-}
+QRectF XiangqiWoodBoardFrame::boardRect() const { return woodBoardRect(size()); }
 
-GridRect XiangqiWoodBoardFrame::grid() const {
-    GridRect g = woodFrameLayout(size()).grid;
-    const QRectF box = boardRect();
-    g.left += box.left();
-    g.top += box.top();
-    return g;
+GridRect XiangqiWoodBoardFrame::grid() const { return woodGrid(size()); }
+
+bool XiangqiWoodBoardFrame::artReady() const {
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (art_.size() == pixels && art_.devicePixelRatio() == dpr && artFlipped_ == flipped_) return true;
+    return artCache().find(woodArtKey(pixels, dpr, flipped_)).has_value();
 }
 
 void XiangqiWoodBoardFrame::resizeEvent(QResizeEvent*) {
@@ -479,44 +530,42 @@ void XiangqiWoodBoardFrame::resizeEvent(QResizeEvent*) {
     layer_ = w;
 }
 
-// Shadow, skin and grid cost several milliseconds a paint and change only with
-// the size or the side: painted once and copied after.
+// The art changes only with the size or the side: made once, on a worker,
+// and copied after. Until it comes, the board is a plain box of its wood's
+// colour under the pieces.
 void XiangqiWoodBoardFrame::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
-        if (std::optional<QImage> shared = artCache().find(woodArtKey(pixels, dpr, flipped_))) {
+    auto current = [&] { return art_.size() == pixels && art_.devicePixelRatio() == dpr && artFlipped_ == flipped_; };
+    if (!current()) {
+        const QString key = woodArtKey(pixels, dpr, flipped_);
+        if (std::optional<QImage> shared = artCache().find(key)) {
             art_ = *shared;
             artFlipped_ = flipped_;
+        } else if (!pixels.isEmpty()) {
+            auto& waiting = woodArtWaiting();
+            const bool started = waiting.contains(key);
+            waiting[key].append(QPointer<QWidget>(this));
+            if (!started) {
+                workPool().start([key, area = size(), dpr, flipped = flipped_] {
+                    artCache().insert(key, woodFrameArt(area, dpr, flipped));
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), [key] {
+                        for (const QPointer<QWidget>& frame : woodArtWaiting().take(key))
+                            if (frame) frame->update();
+                    });
+                });
+            }
         }
-    }
-    if (art_.size() != pixels || art_.devicePixelRatio() != dpr || artFlipped_ != flipped_) {
-        art_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        art_.setDevicePixelRatio(dpr);
-        art_.fill(Qt::transparent);
-        QPainter p(&art_);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = boardRect();
-        const QImage bg = roundedSkin(woodSkinPath(), box.size().toSize());
-        drawShadow(p, box, {0.3, {-6, 8}, 16, 0});
-        if (!bg.isNull()) {
-            p.drawImage(box.topLeft(), bg);
-        } else {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor::fromRgba(0xFFD2B48C));
-            p.drawRoundedRect(box, 12, 12);
-        }
-        const GridRect g = grid();
-        XiangqiGridPainter painter;
-        painter.flipped = flipped_;
-        p.translate(g.left, g.top);
-        painter.paint(p, QSizeF(g.width, g.height));
-        p.end();
-        artFlipped_ = flipped_;
-        artCache().insert(woodArtKey(pixels, dpr, flipped_), art_);
     }
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), art_);
+    if (current()) {
+        p.drawImage(QPointF(0, 0), art_);
+        return;
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(woodTone.load()));
+    p.drawRoundedRect(boardRect(), 12, 12);
 }
 
 // ---- scene ----

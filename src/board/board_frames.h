@@ -80,6 +80,8 @@ public:
     void setFlipped(bool flipped);
     void setGridLayerBuilder(GridLayerBuilder builder);
     GridRect grid() const;
+    // Whether its art for the present size and side is made (a worker makes it).
+    bool artReady() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

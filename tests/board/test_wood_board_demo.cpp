@@ -5,8 +5,13 @@
 #include "board_test_scope.h"
 #include "screenshots.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 using namespace pelvaro;
 
@@ -68,17 +73,43 @@ private slots:
 
     // The board is kept as painted: a resize must not show the old picture.
     void boardFollowsSize() {
-        auto fresh = [](QSize size) {
+        auto drawn = [](XiangqiWoodBoardFrame& f) {
+            (void)f.grab();
+            if (!QTest::qWaitFor([&] { return f.artReady(); }, 5000)) return QImage();
+            return f.grab().toImage();
+        };
+        auto fresh = [&](QSize size) {
             XiangqiWoodBoardFrame f;
             f.resize(size);
-            return f.grab().toImage();
+            return drawn(f);
         };
         XiangqiWoodBoardFrame frame;
         frame.resize(420, 480);
-        const QImage first = frame.grab().toImage();
+        const QImage first = drawn(frame);
+        QVERIFY(!first.isNull());
         QCOMPARE(first, fresh({420, 480}));
         frame.resize(360, 520);
-        QCOMPARE(frame.grab().toImage(), fresh({360, 520}));
+        QCOMPARE(drawn(frame), fresh({360, 520}));
+    }
+
+    // The window-sized art is made on a worker: a first paint with the
+    // workers busy draws the stand-in and does not wait for them.
+    void firstPaintDoesNotWaitForTheArt() {
+        QThreadPool& pool = workPool();
+        auto held = std::make_shared<QSemaphore>();
+        for (int i = 0; i < pool.maxThreadCount(); ++i) pool.start([held] { held->acquire(); });
+        XiangqiWoodBoardFrame frame;
+        frame.resize(380, 430);
+        QElapsedTimer clock;
+        clock.start();
+        const QImage standIn = frame.grab().toImage();
+        const qint64 took = clock.elapsed();
+        const bool readyWhileHeld = frame.artReady();
+        held->release(pool.maxThreadCount());
+        QVERIFY(!readyWhileHeld);
+        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QTRY_VERIFY_WITH_TIMEOUT(frame.artReady(), 5000);
+        QVERIFY(frame.grab().toImage() != standIn);
     }
 
     void refusedMoveOnlyClears() {

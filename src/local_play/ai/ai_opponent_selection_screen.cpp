@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -281,6 +282,31 @@ bool AiOpponentCard::portraitSettled() const {
     return pixels == portraitAsked_ && portrait_.size() == pixels && !art_.isNull();
 }
 
+namespace {
+
+// The time cards spent making their art in the paint under way: reset once
+// the event loop runs again, that is, in the next frame.
+double& cardArtSpentMs() {
+    static double spent = 0;
+    return spent;
+}
+
+bool cardArtBudgetLeft() {
+    constexpr double kFrameShareMs = 5;
+    return cardArtSpentMs() < kFrameShareMs;
+}
+
+struct CardArtSpent {
+    QElapsedTimer clock;
+    CardArtSpent() {
+        if (cardArtSpentMs() == 0) QTimer::singleShot(0, [] { cardArtSpentMs() = 0; });
+        clock.start();
+    }
+    ~CardArtSpent() { cardArtSpentMs() += std::max(0.01, clock.nsecsElapsed() / 1e6); }
+};
+
+}  // namespace
+
 // The portrait's smooth scale under a rounded clip costs about half a millisecond
 // a card and an entrance repaints every card more than once: the card is painted
 // once per look and copied after.
@@ -292,6 +318,7 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
     // the card painted before it is dropped.
     if (pixels != portraitAsked_) {
         if (const QImage made = madePortrait(opponent_.avatar, pixels); !made.isNull()) {
+            // The art kept was drawn without it (the silhouette, or another size).
             portrait_ = made;
             portraitAsked_ = pixels;
             art_ = QImage();
@@ -316,6 +343,23 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
     const QString look = opponent_.displayName() + u'|' + kitTextFont(15, QFont::Bold).key();
     if (art_.isNull() || art_.size() != (QSizeF(size()) * dpr).toSize() || art_.devicePixelRatio() != dpr ||
         artState_ != state || artLook_ != look) {
+        // A card's art is about a millisecond or two: a frame in which the list
+        // fills makes a few, and the rest show their plain card until the next.
+        if (!cardArtBudgetLeft()) {
+            QPainter p(this);
+            if (!art_.isNull()) {
+                p.drawImage(QRectF(rect()), art_);
+            } else {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(themeToken(Brightness::dark, kAppVisualStyle,
+                                      darkOf(this) ? ThemeToken::sheetFillEnd : ThemeToken::sheetFill));
+                p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+            }
+            QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+            return;
+        }
+        const CardArtSpent spent;
         art_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         art_.setDevicePixelRatio(dpr);
         art_.fill(Qt::transparent);
