@@ -1,6 +1,7 @@
 #include "board/piece_texture_manager.h"
 #include "board/wood_board_demo_page.h"
 #include "core/theme_controller.h"
+#include "core/work_pool.h"
 #include "shell/theme.h"
 #include "board_test_scope.h"
 #include "screenshots.h"
