@@ -403,6 +403,27 @@ int main(int argc, char** argv) {
                  verdict(worstFrame <= kFrameGoalMs), verdict(tourRss[0] <= 250),
                  verdict(tourRss[1] - tourRss[0] <= 10), verdict(resized.empty()), verdict(all));
     std::fflush(out);
+    if (qEnvironmentVariableIsSet("SCREENS_DRAG")) {
+        // A window edge dragged: each step is a resize and the frame it paints.
+        visit(app, router, QStringLiteral("/"));
+        const QSize start = window->size();
+        std::vector<double> steps;
+        const int count = std::max(60, qEnvironmentVariableIntValue("SCREENS_DRAG"));
+        for (int i = 1; i <= count; ++i) {
+            QElapsedTimer t;
+            t.start();
+            window->resize(start + QSize(6 * (i % 30), 4 * (i % 30)));
+            QCoreApplication::sendPostedEvents();
+            window->repaint();
+            steps.push_back(t.nsecsElapsed() / 1e6);
+            QCoreApplication::processEvents();
+        }
+        window->resize(start);
+        std::fprintf(out, "window edge dragged on home, %d steps: median %.1f ms, max %.1f ms, %d over %.1f\n",
+                     count, median(steps), *std::max_element(steps.begin(), steps.end()),
+                     int(std::count_if(steps.begin(), steps.end(), [](double x) { return x > kFrameGoalMs; })),
+                     kFrameGoalMs);
+    }
     running.reset();
     return 0;
 }

@@ -599,7 +599,7 @@ void ModeCard::paintEvent(QPaintEvent*) {
     paintCream(this, p, r, radius);
     p.save();
     p.setClipPath(clip);
-    const QImage bg = asset(item_.image, (r.size() * devicePixelRatioOf(this)).toSize());
+    const QImage bg = fittedImage(item_.image, (r.size() * devicePixelRatioOf(this)).toSize(), this);
     if (!bg.isNull()) {
         // The figures stand at the art's bottom right: what the card's shape
         // crops goes from the top and left, under the title.

@@ -84,9 +84,20 @@ QGradientStops AppBackgroundImage::overlayStops(Overlay overlay) {
 }
 
 void AppBackgroundImage::resizeEvent(QResizeEvent* event) {
-    const qreal dpr = devicePixelRatioOf(this);
-    if (!picture_.isNull()) picture_ = decodedImage(assetPath_, QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
     QWidget::resizeEvent(event);
+    // No file to read: the plain box.
+    if (!picture_.isNull()) picture_ = sizedPicture();
+}
+
+QImage AppBackgroundImage::sizedPicture() {
+    // Its first frame shows the picture for its size, never a stand-in.
+    standIn_ = false;
+    return painted_ ? fittedImage(assetPath_, pictureSize(), this, &standIn_) : decodedImage(assetPath_, pictureSize());
+}
+
+QSize AppBackgroundImage::pictureSize() const {
+    const qreal dpr = devicePixelRatioOf(this);
+    return {qCeil(width() * dpr), qCeil(height() * dpr)};
 }
 
 void AppBackgroundImage::paintEvent(QPaintEvent*) {
@@ -95,9 +106,13 @@ void AppBackgroundImage::paintEvent(QPaintEvent*) {
         p.fillRect(rect(), rgba(0xFF140D09));
         return;
     }
+    // The picture for the size, once decoded (a repaint asks again).
+    picture_ = sizedPicture();
+    painted_ = true;
     const qreal s = std::max(width() / qreal(picture_.width()), height() / qreal(picture_.height()));
     const QSizeF size(picture_.width() * s, picture_.height() * s);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // A stand-in stretched for a moment while the window is resized: the fast scale.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, !standIn_);
     p.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size), picture_);
     QLinearGradient g(0, 0, 0, height());
     g.setStops(overlayStops(overlay_));

@@ -47,6 +47,9 @@ public:
     explicit AppBackgroundImage(Overlay overlay = Overlay::standard, QWidget* parent = nullptr,
                                 QString assetPath = QStringLiteral("images/background/bg.webp"));
     bool hasPicture() const { return !picture_.isNull(); }
+    // The picture painted is another size's, stretched, until the size's is decoded.
+    bool showsStandIn() const { return standIn_; }
+    QSize pictureSize() const;
     static QGradientStops overlayStops(Overlay overlay);
 
 protected:
@@ -54,9 +57,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QImage sizedPicture();
+
     Overlay overlay_;
     QString assetPath_;
     QImage picture_;
+    bool painted_ = false;
+    bool standIn_ = false;
 };
 
 // A row that wraps its items (spacing between items and between rows).

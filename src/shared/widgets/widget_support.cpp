@@ -9,6 +9,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
+#include "core/work_pool.h"
 #include "shell/control_style.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -24,6 +25,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -87,34 +91,121 @@ QString resolvePath(const QString& path) {
 
 }  // namespace
 
-QImage decodedImage(const QString& path, const QSize& box) {
-    if (path.isEmpty()) return {};
-    const QString file = resolvePath(path);
+namespace {
+
+// The last picture decoded of each file: what a painter at a new size shows
+// until the picture for that size is decoded.
+QHash<QString, QImage>& lastFitted() {
+    static QHash<QString, QImage> last;
+    return last;
+}
+// A file's picture asked at a size not decoded yet: the newest size, who
+// asked, and the wait for the size to settle.
+struct Fitting {
+    QSize box;
+    QList<QPointer<QWidget>> asking;
+    QTimer* settle = nullptr;
+};
+QHash<QString, Fitting>& fittings() {
+    static QHash<QString, Fitting> all;
+    return all;
+}
+QAtomicInt& paintingThreadDecodes() {
+    static QAtomicInt count;
+    return count;
+}
+
+QString imageKey(const QString& file, const QSize& box) {
     // Without a width the picture is not scaled, whatever the height: one entry.
     const QSize keyed = box.width() > 0 ? box : QSize();
-    const QString key = file + u'@' + QString::number(keyed.width()) + u'x' + QString::number(keyed.height());
+    return file + u'@' + QString::number(keyed.width()) + u'x' + QString::number(keyed.height());
+}
+
+}  // namespace
+
+QImage cachedDecodedImage(const QString& path, const QSize& box) {
+    if (path.isEmpty()) return {};
+    const QString file = resolvePath(path);
+    const QString key = imageKey(file, box);
     KeptImages& kept = keptImages();
     if (const auto it = kept.images.constFind(key); it != kept.images.constEnd()) return *it;
-    const bool keep = kept.files.contains(file);
     if (QImage* hit = smallImageCache().object(key)) return *hit;
-    if (imageCache().contains(key)) {
-        if (!keep) return *imageCache().object(key);
-        const QImage image = *imageCache().object(key);
+    if (!imageCache().contains(key)) return {};
+    const QImage image = *imageCache().object(key);
+    if (kept.files.contains(file)) {
         imageCache().remove(key);
         keepImage(file, key, image);
-        return image;
     }
-    const QImage image = decodeImageFile(file, box);
-    if (image.isNull()) return {};
-    if (keep) {
+    return image;
+}
+
+void storeDecodedImage(const QString& path, const QSize& box, const QImage& image) {
+    if (path.isEmpty() || image.isNull()) return;
+    const QString file = resolvePath(path);
+    const QString key = imageKey(file, box);
+    KeptImages& kept = keptImages();
+    if (kept.images.contains(key)) return;
+    if (kept.files.contains(file)) {
         keepImage(file, key, image);
-        return image;
+        return;
     }
     const qsizetype kib = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
     QCache<QString, QImage>& cache = kib <= kSmallImageKiB ? smallImageCache() : imageCache();
     cache.insert(key, new QImage(image), std::min(kib, cache.maxCost()));
+}
+
+QImage decodedImage(const QString& path, const QSize& box) {
+    if (path.isEmpty()) return {};
+    if (QImage hit = cachedDecodedImage(path, box); !hit.isNull()) return hit;
+    const QImage image = decodeImageFile(path, box);
+    storeDecodedImage(path, box, image);
+    lastFitted()[resolvePath(path)] = image;
     return image;
 }
+
+QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool* standIn) {
+    if (standIn) *standIn = false;
+    if (path.isEmpty()) return {};
+    if (QImage hit = cachedDecodedImage(path, box); !hit.isNull()) return hit;
+    const QString file = resolvePath(path);
+    const QImage last = lastFitted().value(file);
+    if (last.isNull() || !context) return decodedImage(path, box);
+    if (standIn) *standIn = true;
+    // Decoded once the size has settled: the sizes a dragged window edge
+    // passes through are never decoded, and the workers stay off the cores
+    // the repaints need meanwhile.
+    Fitting& f = fittings()[file];
+    f.box = box;
+    f.asking.append(context);
+    if (!f.settle) {
+        f.settle = new QTimer(QCoreApplication::instance());
+        f.settle->setSingleShot(true);
+        f.settle->setInterval(100);
+        QObject::connect(f.settle, &QTimer::timeout, [file] {
+            Fitting& due = fittings()[file];
+            const QSize wanted = due.box;
+            const QList<QPointer<QWidget>> asking = std::exchange(due.asking, {});
+            workPool().start([file, wanted, asking] {
+                const QImage image = decodeImageFile(file, wanted);
+                QCoreApplication* app = QCoreApplication::instance();
+                if (!app) return;
+                QMetaObject::invokeMethod(
+                    app,
+                    [file, wanted, asking, image] {
+                        storeDecodedImage(file, wanted, image);
+                        if (!image.isNull()) lastFitted()[file] = image;
+                        for (const QPointer<QWidget>& w : asking)
+                            if (w) w->update();
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+    }
+    f.settle->start();
+    return last;
+}
+
+int decodesOnThePaintingThread() { return paintingThreadDecodes().loadRelaxed(); }
 
 void keepDecodedImages(const QStringList& paths) {
     for (const QString& path : paths) keptImages().files.insert(resolvePath(path));
@@ -122,6 +213,8 @@ void keepDecodedImages(const QStringList& paths) {
 
 QImage decodeImageFile(const QString& path, const QSize& box) {
     if (path.isEmpty()) return {};
+    if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread())
+        paintingThreadDecodes().ref();
     const QString file = resolvePath(path);
     QImageReader reader(file);
     reader.setAutoTransform(true);

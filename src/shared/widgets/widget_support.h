@@ -42,6 +42,17 @@ QImage decodedImage(const QString& path, const QSize& box);
 void keepDecodedImages(const QStringList& paths);
 // The same decode without the cache: safe on any thread.
 QImage decodeImageFile(const QString& path, const QSize& box);
+// The cache alone: its image for `box`, or null (no decode); and an image
+// decoded elsewhere (decodeImageFile on a worker) put in it. UI thread only.
+QImage cachedDecodedImage(const QString& path, const QSize& box);
+void storeDecodedImage(const QString& path, const QSize& box, const QImage& image);
+// decodedImage for a painter that may be asked many sizes in a row (a window
+// edge dragged): a size not cached shows the file's last picture, stretched by
+// the painter, while the one for the size is decoded on a worker and `context`
+// repainted when it comes. The first picture of a file is decoded at once.
+QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool* standIn = nullptr);
+// How many decodes ran on the painting thread (for tests).
+int decodesOnThePaintingThread();
 
 // The glyph text and font for a Material icon code point.
 QString kitIconGlyph(uint materialCodePoint);

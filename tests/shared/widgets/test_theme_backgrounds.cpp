@@ -71,6 +71,34 @@ private slots:
         QVERIFY(decodedImage(home, QSize(1280, 0)).cacheKey() != homeFirst);
     }
 
+    // A window edge dragged over a background: each step paints the picture
+    // it has, stretched, and the picture for the size is decoded on a worker;
+    // the first is decoded at once, so the first frame is never a stand-in.
+    void aDraggedBackgroundDecodesOffThePaintingThread() {
+        QTemporaryDir dir;
+        QImage art(1600, 1000, QImage::Format_ARGB32);
+        art.fill(QColor(90, 60, 30));
+        const QString path = dir.filePath(QStringLiteral("drag.png"));
+        QVERIFY(art.save(path));
+        AppBackgroundImage background(AppBackgroundImage::Overlay::standard, nullptr, path);
+        background.resize(500, 300);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        QVERIFY(!background.showsStandIn());
+        const int before = decodesOnThePaintingThread();
+        for (int step = 1; step <= 12; ++step) {
+            background.resize(500 + 7 * step, 300 + 5 * step);
+            background.repaint();
+            QVERIFY(background.showsStandIn());
+        }
+        QCOMPARE(decodesOnThePaintingThread(), before);
+        QTRY_VERIFY(!background.showsStandIn());
+        // A size met before comes from the cache at once.
+        background.resize(500, 300);
+        QVERIFY(!background.showsStandIn());
+        QCOMPARE(decodesOnThePaintingThread(), before);
+    }
+
     void missingBackgroundShowsThePlainBox() {
         AppBackgroundImage missing(AppBackgroundImage::Overlay::standard, nullptr, "images/background/none.webp");
         QVERIFY(!missing.hasPicture());
