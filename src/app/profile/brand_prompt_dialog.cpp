@@ -179,6 +179,7 @@ void BrandPromptDialog::retranslate() {
     // The sheets' own field (near white on parchment, a dark veil with a gold edge on the wood), in the
     // application sheet's rule for it, which follows the theme.
     name_->setProperty("sheetField", true);
+    name_->setTextMargins(1, 3, 1, 3);  // the prompt's roomier field over the rule's padding
     QPalette field = name_->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         field.setColor(group, QPalette::PlaceholderText, themeTokenOf(this, ThemeToken::sheetPlaceholder));
