@@ -22,6 +22,7 @@
 #include "shared/coach_marks/tutorial_flags.h"
 #include "shared/widgets/coach_mark_overlay.h"
 #include "shared/widgets/companion_chat_bubble.h"
+#include "shared/widgets/header_cards.h"
 #include "shell/keep_translated.h"
 #include "shell/router.h"
 #include "shell/shell_state.h"
@@ -470,12 +471,27 @@ private slots:
         QVERIFY(hasIconGlyph(0xF0245));
     }
 
-    // The tour's Skip keeps off the page's own control in its corner (a settings gear).
+    // The tour's Skip keeps off the page's own control in its corner (a settings gear), whichever kind
+    // of button the page's header draws it with.
+    void skipKeepsOffThePageControls_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("push button") << "push button";
+        QTest::newRow("header card's gear") << "header card";
+    }
     void skipKeepsOffThePageControls() {
+        QFETCH(QString, kind);
         ManualCoachClock clock;
         auto* page = new QWidget;
-        auto* gear = new QPushButton("⚙", page);
-        gear->setGeometry(1174, 20, 72, 72);
+        QWidget* gear = nullptr;
+        if (kind == "push button") {
+            gear = new QPushButton("⚙", page);
+            gear->setGeometry(1174, 20, 72, 72);
+        } else {
+            // The Learn page's header as it lies at 1280x720, its gear at the top right.
+            auto* header = new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [] {}, page);
+            header->setGeometry(16, 18, 1248, 105);
+            gear = header->button();
+        }
         auto* card = new QWidget(page);
         card->setGeometry(100, 300, 400, 100);
         Window win(page);

@@ -16,11 +16,13 @@
 #include "shell/theme.h"
 #include "layout_check.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using namespace pelvaro;
 
@@ -31,13 +33,15 @@ struct Role {
     AppVisualStyle style;
 };
 
-// One kind of sheet or panel: how it is made, where its bare ground shows, and its role in each theme.
+// One kind of sheet or panel: how it is made, where its bare ground shows, and its role in each theme
+// (for a part that lies on its sheet, such as a field, the sheet's own role beneath it).
 struct Kind {
     const char* name;
     std::function<QWidget*(ProviderContainer&)> make;
     QSize size;
     std::function<QPoint(const QWidget*)> ground;
     Role light, dark;
+    std::optional<Role> under = {};
 };
 
 constexpr auto kRoyal = AppVisualStyle::royal;
@@ -50,6 +54,13 @@ const QList<Kind>& kinds() {
         {"brand prompt", [](ProviderContainer& c) -> QWidget* { return new BrandPromptDialog(c, [] {}); }, {460, 470},
          [](const QWidget* w) { return QPoint(6, w->height() / 2); },
          {ThemeToken::themedSheetGround, kRoyal}, {ThemeToken::themedSheetGround, kRoyal}},
+        {"brand prompt's name field", [](ProviderContainer& c) -> QWidget* { return new BrandPromptDialog(c, [] {}); },
+         {460, 470},
+         [](const QWidget* w) {
+             const QWidget* field = w->findChild<QLineEdit*>(QStringLiteral("brandPromptName"));
+             return field->mapTo(w, QPoint(6, field->height() / 2));
+         },
+         {ThemeToken::sheetField, kRoyal}, {ThemeToken::sheetField, kRoyal}, Role{ThemeToken::themedSheetGround, kRoyal}},
         // The royal sheet takes classic's cream cards in the light theme and stays royal wood in the dark.
         {"quick settings", [](ProviderContainer& c) -> QWidget* { return new QuickSettingsSheet(c); }, {800, 520},
          [](const QWidget* w) { return QPoint(4, w->height() / 2); },
@@ -133,7 +144,8 @@ private slots:
         }
         const QColor shown = image.pixelColor(k.ground(sheet));
         const Role role = dark ? k.dark : k.light;
-        const QColor expected = over(themeToken(b, role.style, role.token), page);
+        const QColor beneath = k.under ? over(themeToken(b, k.under->style, k.under->token), page) : page;
+        const QColor expected = over(themeToken(b, role.style, role.token), beneath);
         const double difference = testsupport::colourDifference(shown, expected);
         setDefaultContainer(nullptr);
         QVERIFY2(difference < 4, qPrintable(QStringLiteral("ground %1, the theme's %2 is %3 (ΔE %4)")

@@ -148,15 +148,14 @@ BrandPromptDialog::BrandPromptDialog(ProviderContainer& container, std::function
     inner->addLayout(buttons);
     col->addLayout(inner);
     container_.listen(currentUserProvider, this, [this](const CurrentUserState&) { refreshAvatar(); });
-    container_.listen(appLocalizationsProvider, this, [this](const auto&) { retranslate(); });
-    container_.listen(visualStyleProvider, this, [this](AppVisualStyle) { retranslate(); });
-    retranslate();
+    // Its name field and texts take the theme's roles, so a theme switch while it is open restyles them too.
+    followLookAndLanguage(this, container_, [this] { retranslate(); });
     refreshAvatar();
 }
 
 void BrandPromptDialog::retranslate() {
     const AppVisualStyle style = container_.read(visualStyleProvider);
-    const QColor accent = themeTokenOf(this, ThemeToken::themedSheetAccent), text = styleTextColor(style);
+    const QColor accent = themeTokenOf(this, ThemeToken::themedSheetAccent);
     // Texts straight on the sheet's ground, which follows the theme: a style's text colour can be as dark
     // as the style's own wood.
     const ThemeToken onSheet = ThemeToken::themedSheetInk;
@@ -177,13 +176,13 @@ void BrandPromptDialog::retranslate() {
     setSurface(changeAvatar_, {ThemeToken::themedSheetAccent, ThemeToken::themedSheetAccent, std::nullopt, 0, 0, 0});
     sized(changeAvatar_, 15, true);
     name_->setPlaceholderText(/*% "New Display Name" */ qtTrId("app_new_display_name"));
-    name_->setProperty("paletteField", true);
+    // The sheets' own field (near white on parchment, a dark veil with a gold edge on the wood), in the
+    // application sheet's rule for it, which follows the theme.
+    name_->setProperty("sheetField", true);
+    name_->setTextMargins(1, 3, 1, 3);  // the prompt's roomier field over the rule's padding
     QPalette field = name_->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        field.setColor(group, QPalette::Base, styleSurfaceColor(style));
-        field.setColor(group, QPalette::Text, text);
-        field.setColor(group, QPalette::Highlight, accent);
-    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        field.setColor(group, QPalette::PlaceholderText, themeTokenOf(this, ThemeToken::sheetPlaceholder));
     name_->setPalette(field);
     sized(name_, 15, false);
     dontShow_->setText(/*% "Don't show again" */ qtTrId("app_dont_show_again"));

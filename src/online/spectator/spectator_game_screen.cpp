@@ -77,12 +77,38 @@ QString languageCode() {
     return /*% "en" */ qtTrId("common_en");
 }
 
-QPushButton* roundButton(const QString& glyph, qreal size, QWidget* parent) {
+// A round button `units` across (design units), its glyph in `font` (the icon
+// font by default), both again at each scaling.
+QPushButton* roundButton(ProviderContainer& c, const QString& glyph, qreal units, QWidget* parent,
+                         std::function<QFont()> font = {}) {
     auto* b = new QPushButton(glyph, parent);
-    b->setFont(AppFonts::iconFont(size * 0.55));
-    b->setFixedSize(int(size), int(size));
     b->setCursor(Qt::PointingHandCursor);
+    followLookAndLanguage(b, c, [b, units, font = std::move(font)] {
+        b->setFont(font ? font() : AppFonts::iconFont(u(units) * 0.55));
+        b->setFixedSize(int(u(units)), int(u(units)));
+    });
     return b;
+}
+
+// A layout's margins and spacing (design units, spacing < 0 left alone) kept
+// at the scaling in force, hidden views too (the page's container tells them).
+void keepSpacing(ProviderContainer& c, QWidget* owner, QLayout* layout, QMarginsF margins, qreal spacing = -1) {
+    followLookAndLanguage(owner, c, [layout, margins, spacing] {
+        layout->setContentsMargins(int(u(margins.left())), int(u(margins.top())), int(u(margins.right())),
+                                   int(u(margins.bottom())));
+        if (spacing >= 0) layout->setSpacing(int(u(spacing)));
+    });
+}
+
+// A panel's width bounds and a control's least height, in design units.
+void keepWidths(ProviderContainer& c, QWidget* w, qreal least, qreal most) {
+    followLookAndLanguage(w, c, [w, least, most] {
+        w->setMinimumWidth(int(u(least)));
+        w->setMaximumWidth(int(u(most)));
+    });
+}
+void keepMinimumHeight(ProviderContainer& c, QWidget* w, qreal units) {
+    followLookAndLanguage(w, c, [w, units] { w->setMinimumHeight(int(u(units))); });
 }
 
 }  // namespace
@@ -282,11 +308,9 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         outer->addStretch();
         auto* panel = new QWidget(errorView_);
         panel->setObjectName(QStringLiteral("spectatorErrorPanel"));
-        panel->setMaximumWidth(int(u(360)));
-        panel->setMinimumWidth(int(u(240)));
+        keepWidths(container_, panel, 240, 360);
         auto* l = new QVBoxLayout(panel);
-        l->setContentsMargins(int(u(16)), int(u(14)), int(u(16)), int(u(14)));
-        l->setSpacing(int(u(8)));
+        keepSpacing(container_, panel, l, {16, 14, 16, 14}, 8);
         auto* icon = new QLabel(iconGlyph(MaterialIcon::errorOutlineRounded), panel);
         keepFont(icon, [] { return AppFonts::iconFont(u(36)); });
         icon->setAlignment(Qt::AlignCenter);
@@ -303,9 +327,9 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         back->setObjectName(QStringLiteral("spectatorBack"));
         retry_ = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), panel);
         retry_->setObjectName(QStringLiteral("spectatorRetry"));
-        row->setSpacing(int(u(8)));
+        keepSpacing(container_, panel, row, {}, 8);
         for (auto* b : {back, retry_}) {
-            b->setMinimumHeight(int(u(30)));
+            keepMinimumHeight(container_, b, 30);
             keepFont(b, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
             b->setCursor(Qt::PointingHandCursor);
             row->addWidget(b);
@@ -335,8 +359,8 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
             chatScroll_->verticalScrollBar()->setValue(chatScroll_->verticalScrollBar()->maximum());
         }, Qt::QueuedConnection);
     });
-    applyLook();
     followLookAndLanguage(this, [this] {
+        applyLook();
         if (auto* t = connecting_->findChild<QLabel*>(QStringLiteral("spectatorConnecting")))
             t->setText(/*% "Connecting..." */ qtTrId("online_connecting"));
         if (auto* back = errorView_->findChild<QPushButton*>(QStringLiteral("spectatorBack")))
@@ -362,11 +386,9 @@ void SpectatorGameScreen::buildEndedView() {
     outer->addStretch();
     auto* panel = new QWidget(endedView_);
     panel->setObjectName(QStringLiteral("spectatorEndedPanel"));
-    panel->setMaximumWidth(int(u(360)));
-    panel->setMinimumWidth(int(u(240)));
+    keepWidths(container_, panel, 240, 360);
     auto* l = new QVBoxLayout(panel);
-    l->setContentsMargins(int(u(16)), int(u(14)), int(u(16)), int(u(14)));
-    l->setSpacing(int(u(8)));
+    keepSpacing(container_, panel, l, {16, 14, 16, 14}, 8);
     auto* icon = new QLabel(iconGlyph(MaterialIcon::flag), panel);
     icon->setObjectName(QStringLiteral("spectatorEndedIcon"));
     keepFont(icon, [] { return AppFonts::iconFont(u(36)); });
@@ -385,7 +407,7 @@ void SpectatorGameScreen::buildEndedView() {
     l->addWidget(endedLabel_);
     endedBack_ = new QPushButton(panel);
     endedBack_->setObjectName(QStringLiteral("spectatorEndedBack"));
-    endedBack_->setMinimumHeight(int(u(30)));
+    keepMinimumHeight(container_, endedBack_, 30);
     keepFont(endedBack_, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
     endedBack_->setCursor(Qt::PointingHandCursor);
     connect(endedBack_, &QPushButton::clicked, this, &SpectatorGameScreen::close);
@@ -404,17 +426,19 @@ void SpectatorGameScreen::retranslateEnded() {
 void SpectatorGameScreen::buildGameView() {
     game_ = new QWidget;
     auto* col = new QVBoxLayout(game_);
-    // The header's back button keeps 8 px from the window's top at every scaling.
-    col->setContentsMargins(int(u(6)), std::max(int(u(4)), 6), int(u(6)), int(u(6)));
-    col->setSpacing(int(u(4)));
-
-    col->addWidget(buildHeader());
     // Tall windows stack the board over the rest; wide ones put them side by side.
     main_ = new QBoxLayout(QBoxLayout::TopToBottom);
-    main_->setSpacing(int(u(4)));
-    col->addLayout(main_, 1);
     side_ = new QVBoxLayout;
-    side_->setSpacing(int(u(4)));
+    followLookAndLanguage(game_, container_, [col, m = main_, s = side_] {
+        // The header's back button keeps 8 px from the window's top at every scaling.
+        col->setContentsMargins(int(u(6)), std::max(int(u(4)), 6), int(u(6)), int(u(6)));
+        col->setSpacing(int(u(4)));
+        m->setSpacing(int(u(4)));
+        s->setSpacing(int(u(4)));
+    });
+
+    col->addWidget(buildHeader());
+    col->addLayout(main_, 1);
 
     XiangqiBoardV2::Params bp;
     bp.boardState = const_cast<BoardState*>(&state_->_displayBoard());
@@ -434,9 +458,11 @@ void SpectatorGameScreen::buildGameView() {
     redCard_ = new SpectatorPlayerCard(true, game_);
     blackCard_ = new SpectatorPlayerCard(false, game_);
     auto* vs = keptText(new QLabel(game_), /*% "vs" */ QT_TRID_NOOP("common_versus"));
-    QFont vf = AppFonts::textFont(u(10), QFont::Bold);
-    vf.setItalic(true);
-    vs->setFont(vf);
+    keepFont(vs, [] {
+        QFont vf = AppFonts::textFont(u(10), QFont::Bold);
+        vf.setItalic(true);
+        return vf;
+    });
     players->addWidget(redCard_, 1);
     players->addWidget(vs);
     players->addWidget(blackCard_, 1);
@@ -451,16 +477,18 @@ QWidget* SpectatorGameScreen::buildHeader() {
     auto* header = new QWidget(game_);
     header->setObjectName(QStringLiteral("spectatorHeader"));
     auto* hr = new QHBoxLayout(header);
-    hr->setContentsMargins(int(u(4)), int(u(2)), int(u(6)), int(u(2)));
-    auto* back = roundButton(iconGlyph(MaterialIcon::chevronLeft), u(26), header);
+    keepSpacing(container_, header, hr, {4, 2, 6, 2});
+    auto* back = roundButton(container_, iconGlyph(MaterialIcon::chevronLeft), 26, header);
     back->setObjectName(QStringLiteral("spectatorHeaderBack"));
     connect(back, &QPushButton::clicked, this, &SpectatorGameScreen::close);
     hr->addWidget(back);
     auto* logo = new QLabel(header);
     const QImage logoImage = decodedImage(QStringLiteral("assets/images/Icons/logo.webp"), QSize(64, 64));
     if (!logoImage.isNull())
-        logo->setPixmap(QPixmap::fromImage(logoImage).scaled(int(u(22)), int(u(22)), Qt::KeepAspectRatio,
-                                                              Qt::SmoothTransformation));
+        followLookAndLanguage(logo, container_, [logo, logoImage] {
+            logo->setPixmap(QPixmap::fromImage(logoImage).scaled(int(u(22)), int(u(22)), Qt::KeepAspectRatio,
+                                                                  Qt::SmoothTransformation));
+        });
     hr->addWidget(logo);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -470,9 +498,12 @@ QWidget* SpectatorGameScreen::buildHeader() {
     keepFont(title_, [] { return AppFonts::textFont(u(11), QFont::Bold); });
     subtitle_ = new QLabel(header);
     subtitle_->setObjectName(QStringLiteral("spectatorSubtitle"));
-    keepFont(subtitle_, [] { return AppFonts::textFont(u(9)); });
     subtitle_->setWordWrap(true);
-    subtitle_->setMaximumHeight(int(QFontMetricsF(subtitle_->font()).height() * 2 + 2));
+    // Two lines at most, at the font of the scaling in force.
+    followLookAndLanguage(subtitle_, container_, [s = subtitle_] {
+        s->setFont(AppFonts::textFont(u(9)));
+        s->setMaximumHeight(int(QFontMetricsF(s->font()).height() * 2 + 2));
+    });
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     hr->addLayout(titles, 1);
@@ -487,7 +518,7 @@ void SpectatorGameScreen::buildResultAndReplay() {
     banner_ = new QWidget(game_);
     banner_->setObjectName(QStringLiteral("spectatorBanner"));
     auto* br = new QHBoxLayout(banner_);
-    br->setContentsMargins(int(u(8)), int(u(3)), int(u(8)), int(u(3)));
+    keepSpacing(container_, banner_, br, {8, 3, 8, 3});
     bannerLabel_ = new QLabel(banner_);
     bannerLabel_->setTextFormat(Qt::RichText);
     keepFont(bannerLabel_, [] { return AppFonts::textFont(u(10.5), QFont::Bold); });
@@ -497,11 +528,10 @@ void SpectatorGameScreen::buildResultAndReplay() {
     replayBar_ = new QWidget(game_);
     replayBar_->setObjectName(QStringLiteral("spectatorReplayBar"));
     auto* rr = new QHBoxLayout(replayBar_);
-    rr->setContentsMargins(int(u(8)), int(u(2)), int(u(8)), int(u(2)));
-    prev_ = roundButton(iconGlyph(MaterialIcon::chevronLeft), u(26), replayBar_);
-    play_ = roundButton(QStringLiteral("▶"), u(34), replayBar_);
-    keepFont(play_, [] { return AppFonts::textFont(u(14), QFont::Bold); });
-    next_ = roundButton(iconGlyph(MaterialIcon::chevronRight), u(26), replayBar_);
+    keepSpacing(container_, replayBar_, rr, {8, 2, 8, 2});
+    prev_ = roundButton(container_, iconGlyph(MaterialIcon::chevronLeft), 26, replayBar_);
+    play_ = roundButton(container_, QStringLiteral("▶"), 34, replayBar_, [] { return AppFonts::textFont(u(14), QFont::Bold); });
+    next_ = roundButton(container_, iconGlyph(MaterialIcon::chevronRight), 26, replayBar_);
     position_ = new QLabel(replayBar_);
     position_->setObjectName(QStringLiteral("spectatorPosition"));
     keepFont(position_, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
@@ -509,8 +539,13 @@ void SpectatorGameScreen::buildResultAndReplay() {
     rr->addWidget(prev_);
     rr->addWidget(play_);
     rr->addWidget(next_);
-    rr->addSpacing(int(u(8)));
+    auto* gap = new QSpacerItem(0, 0);
+    rr->addItem(gap);
     rr->addWidget(position_);
+    followLookAndLanguage(replayBar_, container_, [gap, rr] {
+        gap->changeSize(int(u(8)), 0);
+        rr->invalidate();
+    });
     rr->addStretch();
     connect(prev_, &QPushButton::clicked, this, [this] { state_->_previous(); });
     connect(play_, &QPushButton::clicked, this, [this] { state_->_togglePlay(); });
@@ -523,7 +558,7 @@ void SpectatorGameScreen::buildMovesAndChat() {
     auto* area = new QWidget(game_);
     area->setObjectName(QStringLiteral("spectatorMovesArea"));
     auto* al = new QVBoxLayout(area);
-    al->setContentsMargins(int(u(4)), int(u(4)), int(u(4)), int(u(4)));
+    keepSpacing(container_, area, al, {4, 4, 4, 4});
     tabBar_ = new QWidget(area);
     auto* tr = new QHBoxLayout(tabBar_);
     tr->setContentsMargins(0, 0, 0, 0);
@@ -552,15 +587,14 @@ void SpectatorGameScreen::buildMovesAndChat() {
 QWidget* SpectatorGameScreen::buildChatPage() {
     chatPage_ = new QWidget;
     auto* cl = new QVBoxLayout(chatPage_);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(int(u(3)));
+    keepSpacing(container_, chatPage_, cl, {}, 3);
     chatScroll_ = new QScrollArea(chatPage_);
     chatScroll_->setWidgetResizable(true);
     chatScroll_->setFrameShape(QFrame::NoFrame);
     chatList_ = new QWidget;
     chatList_->setObjectName(QStringLiteral("spectatorChatList"));
     chatLayout_ = new QVBoxLayout(chatList_);
-    chatLayout_->setContentsMargins(int(u(2)), int(u(2)), int(u(2)), int(u(2)));
+    keepSpacing(container_, chatList_, chatLayout_, {2, 2, 2, 2});
     chatEmpty_ = new QLabel(chatList_);
     chatEmpty_->setAlignment(Qt::AlignCenter);
     setInk(chatEmpty_, T::sheetMutedInk);
@@ -573,12 +607,12 @@ QWidget* SpectatorGameScreen::buildChatPage() {
     stickers_->setObjectName(QStringLiteral("spectatorStickers"));
     auto* sr0 = new QHBoxLayout(stickers_);
     sr0->setContentsMargins(0, 0, 0, 0);
-    sr0->setSpacing(int(sr(24)));
+    followLookAndLanguage(stickers_, container_, [sr0] { sr0->setSpacing(int(sr(24))); });
     for (const ChatTemplate* t : chatStickers()) {
         auto* holder = new QPushButton(stickers_);
         holder->setObjectName(QStringLiteral("spectatorSticker"));
         holder->setFlat(true);
-        holder->setFixedSize(int(sr(70)), int(sr(70)));
+        followLookAndLanguage(holder, container_, [holder] { holder->setFixedSize(int(sr(70)), int(sr(70))); });
         holder->setCursor(Qt::PointingHandCursor);
         auto* lay = new QVBoxLayout(holder);
         lay->setContentsMargins(0, 0, 0, 0);
@@ -602,8 +636,7 @@ QWidget* SpectatorGameScreen::buildChatPage() {
     phrases_ = new QWidget;
     phrases_->setObjectName(QStringLiteral("spectatorPhrases"));
     auto* pr = new QHBoxLayout(phrases_);
-    pr->setContentsMargins(0, 0, 0, 0);
-    pr->setSpacing(int(u(5)));
+    keepSpacing(container_, phrases_, pr, {}, 5);
     for (const ChatTemplate* t : chatPhrases()) {
         auto* chip = new QPushButton(ChatTemplate::emojiFor(t->key) + QStringLiteral(" ") +
                                          ChatTemplate::textFor(*t, languageCode()),
@@ -616,7 +649,7 @@ QWidget* SpectatorGameScreen::buildChatPage() {
         pr->addWidget(chip);
     }
     phraseScroll->setWidget(phrases_);
-    phraseScroll->setFixedHeight(int(u(30)));
+    followLookAndLanguage(phraseScroll, container_, [phraseScroll] { phraseScroll->setFixedHeight(int(u(30))); });
     phraseScroll->setObjectName(QStringLiteral("spectatorPhraseScroll"));
     cl->addWidget(phraseScroll);
     chatPage_->installEventFilter(this);
@@ -626,7 +659,7 @@ QWidget* SpectatorGameScreen::buildChatPage() {
     input_->setObjectName(QStringLiteral("spectatorInput"));
     input_->setPlaceholderText(/*% "Type a message..." */ qtTrId("common_type_message"));
     keepFont(input_, [] { return AppFonts::textFont(u(10)); });
-    send_ = roundButton(iconGlyph(MaterialIcon::sendRounded), u(28), chatPage_);
+    send_ = roundButton(container_, iconGlyph(MaterialIcon::sendRounded), 28, chatPage_);
     send_->setObjectName(QStringLiteral("spectatorSend"));
     auto submit = [this] {
         const QString typed = input_->text();
@@ -714,7 +747,7 @@ void SpectatorGameScreen::applyLook() {
     }
     if (auto* back = game_->findChild<QPushButton*>(QStringLiteral("spectatorHeaderBack"))) {
         setInk(back, T::sheetInk);
-        setSurface(back, {T::sheetFill, T::sheetEdge, std::nullopt, back->width() / 2.0, -1, 0.5});
+        setSurface(back, {T::sheetFill, T::sheetEdge, std::nullopt, int(u(26)) / 2.0, -1, 0.5});
     }
 }
 

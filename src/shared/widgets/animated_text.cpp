@@ -217,6 +217,11 @@ IconActionButton::IconActionButton(uint icon, std::function<void()> onTap, QWidg
     : QWidget(parent), icon_(icon), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // Its size comes from the scaling: the layout asks again when that changes.
+    followLookAndLanguage(this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 QSize IconActionButton::sizeHint() const {

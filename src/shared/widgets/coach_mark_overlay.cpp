@@ -231,19 +231,25 @@ void CoachMarkOverlay::layoutStep() {
 }
 
 QPoint CoachMarkOverlay::skipPlace(QRect at) const {
-    // Below the page's own controls in its corner (a settings gear), which
-    // it would hide and seem to be.
+    // Off the page's own controls in its corner (a settings gear), which it
+    // would hide and seem to be: beside them in the top band where there is
+    // room, below them otherwise (nearer the spotlight).
     QList<QRect> controls;
     for (const QAbstractButton* b : window()->findChildren<QAbstractButton*>())
         if (b->isVisible() && !isAncestorOf(b) && b->window() == window())
             controls << QRect(mapFrom(window(), b->mapTo(window(), QPoint(0, 0))), b->size());
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const QRect& c : controls)
-            if (c.intersects(at.adjusted(-4, -4, 4, 4)) && c.bottom() + 8 < height() - at.height()) {
+    for (int round = 0, moved = 1; moved && round < 8; ++round) {
+        moved = 0;
+        for (const QRect& c : controls) {
+            if (!c.intersects(at.adjusted(-4, -4, 4, 4))) continue;
+            if (c.left() - 8 - at.width() >= 16) {
+                at.moveRight(c.left() - 8);
+                moved = 1;
+            } else if (c.bottom() + 8 < height() - at.height()) {
                 at.moveTop(c.bottom() + 8);
-                moved = true;
+                moved = 1;
             }
+        }
     }
     return at.topLeft();
 }

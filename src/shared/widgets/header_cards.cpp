@@ -64,9 +64,10 @@ QFont homeCardTitleStyle(qreal size) { return kitTextFont(size, QFont::ExtraBold
 // ---- HeaderSettingsButton
 
 HeaderSettingsButton::HeaderSettingsButton(uint icon, std::function<void()> action, QWidget* parent)
-    : QWidget(parent), icon_(icon), action_(std::move(action)) {
+    : QAbstractButton(parent), icon_(icon) {
     setCursor(Qt::PointingHandCursor);
     setObjectName(QStringLiteral("headerSettingsButton"));
+    if (action) connect(this, &QAbstractButton::clicked, this, [run = std::move(action)] { run(); });
 }
 
 QSize HeaderSettingsButton::sizeHint() const {
@@ -86,10 +87,6 @@ void HeaderSettingsButton::paintEvent(QPaintEvent*) {
     p.setPen(ink.title);
     p.setFont(kitIconFont(r.width() * 0.5));
     p.drawText(r, Qt::AlignCenter, kitIconGlyph(icon_));
-}
-
-void HeaderSettingsButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (isTapInside(this, event) && action_) action_();
 }
 
 // ---- TabHeaderCard / LearnHeaderCard

@@ -2,6 +2,7 @@
 
 // Header and list cards of the tab pages, in the cream-and-brown home look.
 
+#include <QAbstractButton>
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
@@ -16,7 +17,9 @@ class AppRouter;
 // Serif-like bold title of the header cards (weight 800, #22150D).
 QFont homeCardTitleStyle(qreal size);
 
-class HeaderSettingsButton : public QWidget {
+// A real button, so keyboard, accessibility and overlays that keep clear of
+// the page's controls (the tours' Skip) see it as one.
+class HeaderSettingsButton : public QAbstractButton {
     Q_OBJECT
 public:
     HeaderSettingsButton(uint icon, std::function<void()> action, QWidget* parent = nullptr);
@@ -24,11 +27,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     uint icon_;
-    std::function<void()> action_;
 };
 
 // Titles are text ids (QT_TRID_NOOP with their //% source text), read with

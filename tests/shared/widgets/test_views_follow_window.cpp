@@ -4,19 +4,30 @@
 // scaling after), and must end measured and worded for the new one.
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/local_store.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "online/online_clock.h"
 #include "online/room_models.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "shared/analysis/variation_branch_sheet.h"
+#include "shared/widgets/animated_text.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
 #include "shared/widgets/widget_support.h"
+#include "services/deployment_settings.h"
+#include "services/network_providers.h"
 #include "shell/theme.h"
+#include "fake_key_stores.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <QtTest>
 
 #include <functional>
@@ -27,7 +38,12 @@ using namespace pelvaro;
 namespace {
 
 struct Window {
-    ProviderContainer c;
+    QTemporaryDir dir;
+    // No game server: a page that joins a room shows its error at once.
+    ProviderContainer c{{deploymentSettingsProvider.overrideWithValue(std::make_shared<DeploymentSettings>()),
+                         secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
+                         localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir.path())),
+                         onlineClockProvider.overrideWithValue(std::make_shared<ManualOnlineClock>())}};
     QWidget window;
     explicit Window(QSize size) {
         c.set(appLocalizationsProvider, &AppLocalizations::load(QStringLiteral("vi")));
@@ -67,7 +83,8 @@ private slots:
         QTest::addColumn<QSize>("from");
         QTest::addColumn<QSize>("to");
         QTest::addColumn<QString>("kind");
-        const QStringList kinds{"look follower", "font keeper", "header card", "spectator card", "branch name field"};
+        const QStringList kinds{"look follower", "font keeper", "header card", "header icon button", "spectator card",
+                                "spectator page", "branch name field"};
         for (const QString& kind : kinds) {
             QTest::newRow(qPrintable(kind + ": wide to tall")) << QSize(1280, 720) << QSize(900, 1600) << kind;
             QTest::newRow(qPrintable(kind + ": tall to wide")) << QSize(900, 1600) << QSize(1280, 720) << kind;
@@ -116,6 +133,20 @@ private slots:
                                     QVERIFY2(qAbs(button->width() - side) <= 1,
                                              qPrintable(QString("button %1, scaling gives %2").arg(button->width()).arg(side)));
                                 }};
+        // The leaderboard header's round buttons: drawn and laid out at the scaling in force.
+        kinds["header icon button"] = {[](QWidget* w) {
+                                           auto* row = new QHBoxLayout;
+                                           row->addWidget(new IconActionButton(0xE092, [] {}, w));
+                                           row->addStretch(1);
+                                           auto* column = qobject_cast<QVBoxLayout*>(w->layout());
+                                           column->addLayout(row);
+                                           column->addStretch(1);
+                                       },
+                                       [](QWidget* w, const QString&) {
+                                           const ScreenScale& s = ScreenScale::current();
+                                           const int side = qCeil(s.r(100) + 2 * s.r(24)) + 2 * qCeil(s.r(6) + s.r(16));
+                                           QCOMPARE(w->findChild<IconActionButton*>()->size(), QSize(side, side));
+                                       }};
         // The spectator's player card: its avatar inside it, at the card's scale.
         kinds["spectator card"] = {[](QWidget* w) {
                                        auto* card = new SpectatorPlayerCard(true, w);
@@ -137,6 +168,24 @@ private slots:
                                                                .arg(avatar->width()).arg(avatar->height())
                                                                .arg(avatar->x()).arg(avatar->y())
                                                                .arg(card->width()).arg(card->height())));
+                                   }};
+        // The spectator page: its spacing, its panels' widths and its round buttons at the scaling in
+        // force, not the first window's (its texts' sizes follow by keepFont).
+        kinds["spectator page"] = {[](QWidget* w) {
+                                       w->layout()->addWidget(new SpectatorGameScreen(*containerOf(w), "room_1", {}, w));
+                                   },
+                                   [](QWidget* w, const QString&) {
+                                       const auto u = [](qreal v) { return int(sr(v * 2.2)); };
+                                       auto* back = w->findChild<QPushButton*>("spectatorHeaderBack");
+                                       QCOMPARE(back->size(), QSize(u(26), u(26)));
+                                       QCOMPARE(back->font().pixelSize(), AppFonts::iconFont(sr(26 * 2.2) * 0.55).pixelSize());
+                                       QCOMPARE(w->findChild<QWidget*>("spectatorHeader")->layout()->contentsMargins().left(), u(4));
+                                       QCOMPARE(back->parentWidget()->parentWidget()->layout()->contentsMargins().left(), u(6));
+                                       auto* panel = w->findChild<QWidget*>("spectatorErrorPanel");
+                                       QCOMPARE(panel->maximumWidth(), u(360));
+                                       QCOMPARE(panel->layout()->spacing(), u(8));
+                                       QCOMPARE(w->findChild<QPushButton*>("spectatorRetry")->minimumHeight(), u(30));
+                                       QCOMPARE(w->findChild<QScrollArea*>("spectatorPhraseScroll")->maximumHeight(), u(30));
                                    }};
         // A line's name offered for renaming: the app's own name in the app language.
         kinds["branch name field"] = {[](QWidget* w) {
