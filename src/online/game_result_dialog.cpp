@@ -542,6 +542,11 @@ void GameResultDialog::rebuildAll() {
         declined_ = nullptr;
     }
     rebuildRematch();
+    // The buttons' heights follow the scale, which they do not watch: their
+    // layout items would keep the sizes measured at the first scale and the
+    // rows squash them.
+    if (rematchButton_) rematchButton_->updateGeometry();
+    for (QWidget* b : std::as_const(nav_)) b->updateGeometry();
     placePanel();
     update();
 }
