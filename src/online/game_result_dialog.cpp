@@ -195,6 +195,27 @@ ResultEloLook resultEloLook(int change) {
     return {MaterialIcon::trendingDown, kRed, QString::number(change)};
 }
 
+namespace {
+
+// A panel shorter than its content keeps the rows off its edge.
+class ResultPanel : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    using QAbstractScrollArea::setViewportMargins;
+};
+
+}  // namespace
+
+void GameResultDialog::paintBox(QPainter& p, const QRectF& r) const {
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(u(2), u(2), -u(2), -u(2)), u(30), u(30));
+    const SheetLook look = sheetLook(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(path, sheetBodyGradient(look, r));
+    p.setPen(QPen(edgeOf(this, 0.5), u(2)));
+    p.drawPath(path);
+}
+
 GameResultDialog::GameResultDialog(Params params, QWidget* parent)
     : QWidget(parent), params_(std::move(params)), grow_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("gameResultDialog"));
@@ -205,24 +226,15 @@ GameResultDialog::GameResultDialog(Params params, QWidget* parent)
         setGeometry(parent->rect());
         parent->installEventFilter(this);
     }
-    panel_ = new QScrollArea(this);
+    panel_ = new ResultPanel(this);
     panel_->setObjectName(QStringLiteral("resultPanel"));
     panel_->setFrameShape(QFrame::NoFrame);
     panel_->setWidgetResizable(true);
     panel_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     panel_->viewport()->setAutoFillBackground(false);
     useThinScrollBars(panel_);
-    content_ = new PaintedBox(
-        [this](QPainter& p, const QRectF& r) {
-            QPainterPath path;
-            path.addRoundedRect(r.adjusted(u(2), u(2), -u(2), -u(2)), u(30), u(30));
-            const SheetLook look = sheetLook(this);
-            const QLinearGradient fill = sheetBodyGradient(look, r);
-            p.fillPath(path, fill);
-            p.setPen(QPen(edgeOf(this, 0.5), u(2)));
-            p.drawPath(path);
-        },
-        {}, nullptr);
+    // The box is drawn around the panel, not the content (see paintEvent).
+    content_ = new QWidget;
     content_->setObjectName(QStringLiteral("resultContent"));
     auto* column = new QVBoxLayout(content_);
     column->setContentsMargins(int(u(36)), int(u(28)), int(u(36)), int(u(32)));
@@ -530,6 +542,11 @@ void GameResultDialog::rebuildAll() {
         declined_ = nullptr;
     }
     rebuildRematch();
+    // The buttons' heights follow the scale, which they do not watch: their
+    // layout items would keep the sizes measured at the first scale and the
+    // rows squash them.
+    if (rematchButton_) rematchButton_->updateGeometry();
+    for (QWidget* b : std::as_const(nav_)) b->updateGeometry();
     placePanel();
     update();
 }
@@ -702,6 +719,9 @@ void GameResultDialog::placePanel() {
     }
     const int h = std::min(wanted, room);
     panel_->setVerticalScrollBarPolicy(wanted > room ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Cut short, the panel's box keeps its edge and the rows scroll inside it.
+    const int inset = wanted > room ? int(u(16)) : 0;
+    static_cast<ResultPanel*>(panel_)->setViewportMargins(0, inset, 0, inset);
     panel_->setGeometry(int((width() - w) / 2), int((above - h) / 2), int(w), h);
     // The panel may keep its size while the form changes: size the content to the form measured.
     content_->resize(int(w), wanted);
@@ -719,6 +739,10 @@ void GameResultDialog::mousePressEvent(QMouseEvent* event) { event->accept(); }
 void GameResultDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), roleColour(this, ThemeToken::shadow, 138 / 255.0));
+    if (panel_->isVisible()) {
+        paintBox(p, QRectF(panel_->geometry()));
+        return;
+    }
     if (entrance_ >= 1 || entrance_ <= 0) return;
     const QPixmap picture = panel_->grab();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -727,6 +751,7 @@ void GameResultDialog::paintEvent(QPaintEvent*) {
     p.translate(c);
     p.scale(entrance_, entrance_);
     p.translate(-c);
+    paintBox(p, QRectF(panel_->geometry()));
     p.drawPixmap(panel_->geometry().topLeft(), picture);
 }
 

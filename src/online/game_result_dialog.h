@@ -16,6 +16,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QVBoxLayout;
 class QVariantAnimation;
 
@@ -128,6 +129,8 @@ private:
     QWidget* playerCard(bool mine);
     QWidget* moveClassTable();
     int wantedHeight() const;
+    // The dialog's box around the panel at r.
+    void paintBox(QPainter& p, const QRectF& r) const;
 
     Params params_;
     bool compact_ = false;

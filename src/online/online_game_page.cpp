@@ -450,15 +450,14 @@ int OnlineGamePageV2::sideColumnWidth() const {
     return std::max({least, wanted, spare});
 }
 
-int OnlineGamePageV2::uprightBoardHeight() const {
-    // As high as the board drawn across the width needs: the rest goes to the
-    // move list, so no empty band opens between the board and the list.
+BoardColumnSplit OnlineGamePageV2::uprightSplit() const {
+    // The board as high as it draws across the width; the move list the rest
+    // (at least its own height), so no empty band opens between or in them.
     const int gap = int(u(16));
     const QRect area = gameArea();
-    const int need = int(std::ceil((area.width() - 2 * gap) / kBoardAspect + board_->reservedHeight()));
     const int bar = bar_->isHidden() ? 0 : bar_->heightForWidth(area.width() - 2 * gap) + gap;
-    const int others = topRow_->minimumSizeHint().height() + ownPanel_->minimumHeight() + int(u(200)) + 5 * gap + bar;
-    return std::clamp(need, 0, std::max(0, area.height() - others));
+    const int others = topRow_->minimumSizeHint().height() + ownPanel_->minimumHeight() + 5 * gap + bar;
+    return splitBoardColumn(area.height() - others, board_->fittedHeight(area.width() - 2 * gap), int(u(200)));
 }
 
 void OnlineGamePageV2::fitParts() {
@@ -467,7 +466,15 @@ void OnlineGamePageV2::fitParts() {
         sideColumn_->setFixedWidth(sideColumnWidth());
     } else {
         moveList_->setMinimumHeight(int(u(200)));
-        board_->setFixedHeight(uprightBoardHeight());
+        const BoardColumnSplit split = uprightSplit();
+        board_->setFixedHeight(split.board);
+        // A list twice its own height shows rows with the header, as beside the board.
+        const bool rows = split.list >= 2 * int(u(200));
+        if (rows != listRows_) {
+            listRows_ = rows;
+            listShown_ = false;
+            if (!model_->isDisposed() && !rendering_) renderList(model_->state());
+        }
     }
 }
 
@@ -786,8 +793,8 @@ void OnlineGamePageV2::renderList(const OnlineGameState& s) {
     MoveHistoryPanel::Params p;
     p.moves = entries;
     p.currentIndex = entries.isEmpty() ? std::nullopt : std::optional<int>(int(entries.size()) - 1);
-    p.vertical = landscape_;
-    p.compact = !landscape_;
+    p.vertical = landscape_ || listRows_;
+    p.compact = !p.vertical;
     moveList_->setParams(std::move(p));
 }
 

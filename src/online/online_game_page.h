@@ -28,6 +28,7 @@ class MoveHistoryPanel;
 class PlayerInfoCard;
 class PlayerPanel;
 class XiangqiBoardV2;
+struct BoardColumnSplit;
 
 namespace gameview {
 class PaintedBox;
@@ -135,7 +136,7 @@ private:
     // The page less the prompt at its foot: where the game stands.
     QRect gameArea() const;
     int sideColumnWidth() const;
-    int uprightBoardHeight() const;
+    BoardColumnSplit uprightSplit() const;
     void fitParts();
     // The board's drawn area, where the chat bubbles stand, in page coordinates.
     QRect bubbleLane() const;
@@ -184,6 +185,7 @@ private:
     // The list's inputs when it was last given rows.
     bool listShown_ = false;
     bool shownListLandscape_ = false;
+    bool listRows_ = false;  // an upright list tall enough for rows
     bool shownListPlaying_ = false;
     QList<MoveRecord> shownEarlier_, shownPlayed_;
     int boardBuilds_ = 0;

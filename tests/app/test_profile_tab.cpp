@@ -361,6 +361,42 @@ private slots:
         QCOMPARE(screen->settingsTab()->displayNameField()->text(), QStringLiteral("typed"));
     }
 
+    // The settings panel ends under its last card: a tall window leaves its
+    // room below the panel, not as an empty band inside it; a short one gives
+    // the panel the page's height and the cards scroll in it.
+    void theSettingsPanelEndsUnderItsCards_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("tall");
+        QTest::newRow("tall, guest") << QSize(900, 1600) << true;
+        QTest::newRow("short, guest") << QSize(1280, 720) << false;
+    }
+    void theSettingsPanelEndsUnderItsCards() {
+        QFETCH(QSize, size);
+        QFETCH(bool, tall);
+        ProfileWorld::Options o;
+        o.size = size;
+        ProfileWorld w(o);
+        w.signInGuest();
+        auto* screen = w.openScreen();
+        screen->setSectionIndex(2);
+        QWidget* panel = screen->findChild<QWidget*>("profileSettingsPanel");
+        QVERIFY(panel);
+        QTRY_VERIFY(panel->isVisible() && screen->settingsTab()->logoutButton());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget* logout = screen->settingsTab()->logoutButton();
+        const auto bottomIn = [&](QWidget* of) { return of->mapTo(screen, QPoint(0, of->height())).y(); };
+        const int pageFoot = bottomIn(screen->sectionPages());
+        if (tall) {
+            // The list's own foot margin and the panel's rim below the button.
+            QVERIFY2(bottomIn(panel) - bottomIn(logout) <= 24 + 2 + 2,
+                     qPrintable(QString("%1 px below Logout").arg(bottomIn(panel) - bottomIn(logout))));
+            QVERIFY(bottomIn(panel) < pageFoot - 100);
+        } else {
+            QCOMPARE(bottomIn(panel), pageFoot);
+            QVERIFY(bottomIn(logout) > pageFoot);  // below the fold, reached by scrolling
+        }
+    }
+
     // A rename made elsewhere (the Home's prompt) under the open tab: the
     // field shows the stored name, so Save keeps it instead of the old one.
     void theNameFieldFollowsARenameMadeElsewhere() {

@@ -602,6 +602,36 @@ private slots:
         QCOMPARE(page->total(), qint64(340));
     }
 
+    // Upright, the preview board takes 90 % of the column whatever the window's
+    // width (a cap left a tall window's lower half empty); beside the cards it
+    // fills the height.
+    void previewBoardSize_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("upright");
+        QTest::newRow("tall") << QSize(900, 1600) << true;
+        QTest::newRow("narrow") << QSize(600, 1000) << true;
+        QTest::newRow("wide") << QSize(1280, 720) << false;
+    }
+    void previewBoardSize() {
+        QFETCH(QSize, size);
+        QFETCH(bool, upright);
+        StatsUi ui({.size = size, .fixture = false});
+        ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, movesBody(2, false, 2, 1, "Mistake")));
+        auto* page = ui.openMoves("Mistake");
+        QVERIFY(page && !page->hasError());
+        auto* view = page->findChild<QScrollArea*>("mbqContent");
+        QTRY_VERIFY(view && view->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int column = view->viewport()->width() - 32;
+        const int board = page->board()->width();
+        if (upright)
+            QVERIFY2(std::abs(board - int(column * 0.9)) <= 1, qPrintable(QString("%1 of %2").arg(board).arg(column)));
+        else
+            QVERIFY2(board < column * 0.6 && page->board()->height() >= view->viewport()->height() - 40,
+                     qPrintable(QString("%1 x %2").arg(board).arg(page->board()->height())));
+        ui.router()->pop();
+    }
+
     void bestMoveBoardAndFaults() {
         StatsUi ui({.fixture = false});
         const QString path = "/api/users/moves-by-quality";

@@ -970,11 +970,25 @@ private slots:
         dialog.show();
         const QString made = form(dialog);
         const ScreenScale own = w.world->c->read(screenScaleProvider);
+        // The buttons take their heights at each scale: a layout keeps the
+        // sizes it measured unless told, and squashed them in the rows.
+        const auto buttonsAtTheirHeight = [](GameResultDialog& d) {
+            QCoreApplication::processEvents();
+            QList<QWidget*> buttons = d.navButtons();
+            if (d.rematchButton()) buttons << d.rematchButton();
+            for (QWidget* b : buttons)
+                if (b->height() != b->sizeHint().height())
+                    return QString("%1 at %2, wants %3").arg(b->objectName()).arg(b->height()).arg(b->sizeHint().height());
+            return QString();
+        };
+        QCOMPARE(buttonsAtTheirHeight(dialog), QString());
         w.world->c->set(screenScaleProvider, ScreenScale::forWindow(QSize(900, 1600)));
+        QCOMPARE(buttonsAtTheirHeight(dialog), QString());
         w.world->c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
         QCoreApplication::processEvents();
         w.world->c->set(screenScaleProvider, own);
         QCOMPARE(form(dialog), made);
+        QCOMPARE(buttonsAtTheirHeight(dialog), QString());
         dialog.setBottomReserve([] { return 300; });
         QCoreApplication::processEvents();
         QVERIFY2(dialog.panel()->geometry().bottom() < dialog.height() - 300, qPrintable(QString::number(dialog.panel()->geometry().bottom())));

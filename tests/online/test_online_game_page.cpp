@@ -440,6 +440,7 @@ private slots:
         s.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(800, 800)));
         QTRY_VERIFY(!s.page->isLandscape());
         QCOMPARE(s.page->ownPanel()->maximumHeight(), int(gameview::u(142)));
+        QVERIFY(s.page->moveList()->params().compact);  // no room for rows: the strip
         QCOMPARE(s.page->menuButton()->width(), int(gameview::u(92)));
 
         // The prompt stands below the game: the own panel and its bubble stay in sight.
@@ -545,6 +546,12 @@ private slots:
         const int foot = board->mapTo(s.window.get(), QPoint(0, 0)).y() + int(s.page->board()->boardRect().bottom());
         const int below = s.page->isLandscape() ? s.window->height() : inWindowOf(s.page->moveList()).top();
         QVERIFY2(below - foot <= int(gameview::u(16)) + 2, qPrintable(QString("%1 px between the board and what is below").arg(below - foot)));
+        // Upright, the height the board leaves goes to the list: twice its own
+        // height or more shows rows under its header, not the two-column strip.
+        if (!s.page->isLandscape()) {
+            QVERIFY(s.page->moveList()->height() >= 2 * int(gameview::u(200)));
+            QVERIFY(s.page->moveList()->params().vertical && !s.page->moveList()->params().compact);
+        }
 
         c._onChatMessage(said("opp", "xin chào, chơi vui nhé", 4));
         c._onChatMessage(said("me", "Chúc bạn chơi vui!", 5));

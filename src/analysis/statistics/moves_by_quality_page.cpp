@@ -792,8 +792,9 @@ void MovesByQualityPage::layoutBoard() {
         boardW = std::min(byHeight, (area.width() - margins) * 55 / 100);
         side_->setMaximumWidth(std::max(360, area.width() - margins - boardW - 24));
     } else {
+        // Above the cards at 90 % of the column: a fixed cap left a tall
+        // window's lower half empty.
         boardW = int((area.width() - margins) * 0.9);
-        boardW = std::min(boardW, 620);
         side_->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     boardW = std::max(200, boardW);

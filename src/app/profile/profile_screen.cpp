@@ -325,15 +325,22 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     body->addSpacing(12);
     QWidget* overview = buildOverview();
     QWidget* history = buildHistory();
-    // The settings lie on a panel down to the page's foot, as the History list
-    // does, so a tall window shows no bare band below the last card.
-    auto* settingsPanel = new ParchmentPanel;
+    // The settings lie on a panel that ends under the last card: in a tall
+    // window the room left is below the panel, not an empty band inside it.
+    auto* settingsPage = new QWidget;
+    auto* settingsColumn = new QVBoxLayout(settingsPage);
+    settingsColumn->setContentsMargins(0, 0, 0, 0);
+    settingsColumn->setSpacing(0);
+    auto* settingsPanel = new ParchmentPanel(settingsPage);
     settingsPanel->setObjectName(QStringLiteral("profileSettingsPanel"));
+    settingsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* settingsBox = new QVBoxLayout(settingsPanel);
     settingsBox->setContentsMargins(8, 2, 8, 2);
     settings_ = new ProfileSettingsTab(container_, settingsPanel);
     settingsBox->addWidget(settings_);
-    pages_ = new ProfileSectionPages(clock, {overview, history, settingsPanel}, body_);
+    settingsColumn->addWidget(settingsPanel);
+    settingsColumn->addStretch(1);
+    pages_ = new ProfileSectionPages(clock, {overview, history, settingsPage}, body_);
     body->addWidget(pages_, 1);
     connect(sections_, &ProfileTabBar::currentChanged, pages_, &ProfileSectionPages::setCurrentIndex);
     connect(sections_, &ProfileTabBar::currentChanged, this, &ProfileScreen::fitToHeight);
