@@ -345,7 +345,9 @@ void AiOpponentCard::paintEvent(QPaintEvent*) {
         artState_ != state || artLook_ != look) {
         // A card's art is about a millisecond or two: a frame in which the list
         // fills makes a few, and the rest show their plain card until the next.
-        if (!cardArtBudgetLeft()) {
+        // Only frames on screen share the budget: a picture of the card (a
+        // grab, a sheet's backdrop) must show it whole.
+        if (isVisible() && !cardArtBudgetLeft()) {
             QPainter p(this);
             if (!art_.isNull()) {
                 p.drawImage(QRectF(rect()), art_);
