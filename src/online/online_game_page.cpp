@@ -419,10 +419,21 @@ void OnlineGamePageV2::paintGround(QPainter& p) const {
 }
 
 void OnlineGamePageV2::giveGround(PlayerPanel* panel) {
-    panel->setGroundPainter([this](QPainter& p, const QWidget* on) {
-        p.translate(-QPointF(on->mapTo(this, QPoint(0, 0))));
-        paintGround(p);
-    });
+    panel->setGroundPainter(
+        [this](QPainter& p, const QWidget* on) {
+            p.translate(-QPointF(on->mapTo(this, QPoint(0, 0))));
+            paintGround(p);
+        },
+        [this](const QWidget* on) {
+            const QPoint at = on->mapTo(this, QPoint(0, 0));
+            return QStringLiteral("online-ground:%1x%2:%3,%4:%5:%6")
+                .arg(width())
+                .arg(height())
+                .arg(at.x())
+                .arg(at.y())
+                .arg(int(gameview::styleOf(this)))
+                .arg(AppColors::of(this).isDark());
+        });
 }
 
 QRect OnlineGamePageV2::gameArea() const {

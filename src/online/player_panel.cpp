@@ -1,6 +1,7 @@
 #include "online/player_panel.h"
 
 #include "core/theme_tokens.h"
+#include "board/art_cache.h"
 
 #include "shell/popups/box_painter.h"
 
@@ -872,6 +873,9 @@ void PlayerPanel::clockStep(quint64 loop) {
 
 QSize PlayerPanel::sizeHint() const { return QSize(int(u(params_.isOpponent ? 900 : 1200)), int(u(142))); }
 
+// The card's mean ground, kept with its picture in the shared art cache.
+const QLatin1String kCardGroundTag("panel-ground");
+
 void PlayerPanel::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = styleOf(this);
     const qreal dpr = devicePixelRatioF();
@@ -884,6 +888,17 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
                             .arg(dpr) +
                         backdropKey(this);
     Card& shown = cards_[params_.isActive ? 1 : 0];
+    // A page visited again paints the card it painted before.
+    const QString sharedKey = groundPainter_ && groundKey_
+                                  ? QStringLiteral("panel-card:%1:%2:").arg(int(params_.isActive)).arg(key) + groundKey_(this)
+                                  : QString();
+    if (key != shown.key && !sharedKey.isEmpty()) {
+        if (const std::optional<QImage> hit = artCache().find(sharedKey)) {
+            shown.key = key;
+            shown.pixmap = QPixmap::fromImage(*hit);
+            shown.ground = QColor::fromString(hit->text(kCardGroundTag));
+        }
+    }
     if (key != shown.key) {
         shown.key = key;
         // Taken before the card's painter starts: it renders the page behind.
@@ -938,6 +953,11 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
                                              .copy(inner)
                                              .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                              .pixelColor(0, 0);
+        if (!sharedKey.isEmpty()) {
+            QImage kept = shown.pixmap.toImage();
+            kept.setText(kCardGroundTag, shown.ground.isValid() ? shown.ground.name(QColor::HexArgb) : QString());
+            artCache().insert(sharedKey, kept);
+        }
     }
     if (shown.ground.isValid() && shown.ground.rgb() != cardGround_.rgb()) {
         cardGround_ = QColor(shown.ground.rgb());

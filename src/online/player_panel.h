@@ -137,7 +137,13 @@ public:
     // coordinates), when the page can: rendering the window for the card's
     // backdrop first lays out every widget of the window not yet shown.
     using GroundPainter = std::function<void(QPainter& painter, const QWidget* panel)>;
-    void setGroundPainter(GroundPainter painter) { groundPainter_ = std::move(painter); }
+    // `groundKey` names what the painter draws behind a panel: the cards of
+    // panels made anew (the page visited again) are then painted once.
+    using GroundKey = std::function<QString(const QWidget* panel)>;
+    void setGroundPainter(GroundPainter painter, GroundKey groundKey = {}) {
+        groundPainter_ = std::move(painter);
+        groundKey_ = std::move(groundKey);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -178,6 +184,7 @@ private:
     };
     Card cards_[2];
     GroundPainter groundPainter_;
+    GroundKey groundKey_;
     // The card's mean colour where its texts stand (it lets the page show
     // through), so the texts can keep their contrast on it.
     QColor cardGround_;

@@ -1,6 +1,7 @@
 #include "shared/widgets/ornate_background_button.h"
 
 #include "shared/widgets/widget_support.h"
+#include "board/art_cache.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -69,10 +70,33 @@ void paintIcon(QPainter& p, const QRectF& box, uint icon, qreal size, const QCol
     p.restore();
 }
 
+QString colourKey(const QColor& c) { return QString::number(quint64(c.rgba64()), 16); }
+
+// Everything the layers of a view are painted from: views built anew (a
+// screen visited again) find their art already painted.
+QString layersKey(const QString& asset, const OrnateDecodeSize& d, QSize size, qreal dpr,
+                  const std::optional<QColor>& tint, const std::optional<OrnateFrameSpec>& frame,
+                  const QString& clipKey) {
+    QString key = QStringLiteral("ornate:%1:%2x%3:%4x%5@%6:%7").arg(asset).arg(d.width).arg(d.height.value_or(0))
+                      .arg(size.width()).arg(size.height()).arg(dpr).arg(clipKey);
+    if (tint) key += QLatin1String(":t") + colourKey(*tint);
+    if (frame) {
+        const OrnateButtonPalette& pal = frame->palette;
+        key += QStringLiteral(":f%1,%2,%3,%4,%5,%6,%7").arg(int(frame->selected)).arg(int(frame->layout))
+                   .arg(int(frame->shape)).arg(int(frame->frameStyle)).arg(int(frame->cornerStyle))
+                   .arg(int(frame->borderPlacement)).arg(frame->radius);
+        for (const QColor& c : {pal.textColor, pal.iconColor, pal.borderColor, pal.borderShadeColor, pal.tintColor})
+            key += QLatin1Char(',') + colourKey(c);
+        key += frame->frameColor ? QLatin1Char(',') + colourKey(*frame->frameColor) : QStringLiteral(",-");
+    }
+    return key;
+}
+
 // Picture, tint and frame of a view, painted once per size and option set.
-QPixmap paintLayers(const QSize& size, qreal dpr, const QImage& picture, const std::optional<QColor>& tint,
+QImage paintLayers(const QSize& size, qreal dpr, const QImage& picture, const std::optional<QColor>& tint,
                     const std::optional<OrnateFrameSpec>& frame, const QPainterPath& clip) {
-    QPixmap pixmap(QSize(std::max(1, qCeil(size.width() * dpr)), std::max(1, qCeil(size.height() * dpr))));
+    QImage pixmap(QSize(std::max(1, qCeil(size.width() * dpr)), std::max(1, qCeil(size.height() * dpr))),
+                  QImage::Format_ARGB32_Premultiplied);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -86,6 +110,13 @@ QPixmap paintLayers(const QSize& size, qreal dpr, const QImage& picture, const s
     p.setClipPath(clip);
     if (frame) paintOrnateFrame(p, QSizeF(size), *frame);
     return pixmap;
+}
+
+QImage sharedLayers(const QString& key, const std::function<QImage()>& paint) {
+    if (std::optional<QImage> hit = artCache().find(key)) return *hit;
+    QImage made = paint();
+    artCache().insert(key, made);
+    return made;
 }
 
 }  // namespace
@@ -161,7 +192,7 @@ void OrnateBackgroundButton::setOptions(OrnateButtonOptions options) {
                        options.height != options_.height || options.showChevron != options_.showChevron;
     options_ = std::move(options);
     if (frameChanged || other) {
-        layerCache_ = QPixmap();
+        layerCache_ = QImage();
         applyOptions();
         update();
     }
@@ -205,7 +236,7 @@ QSize OrnateBackgroundButton::sizeHint() const {
 bool OrnateBackgroundButton::hitButton(const QPoint& pos) const { return clipPath().contains(QPointF(pos)); }
 
 void OrnateBackgroundButton::resizeEvent(QResizeEvent* event) {
-    layerCache_ = QPixmap();
+    layerCache_ = QImage();
     QAbstractButton::resizeEvent(event);
 }
 
@@ -218,10 +249,15 @@ void OrnateBackgroundButton::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioOf(this);
     if (layerCache_.isNull() || layerCache_.deviceIndependentSize() != QSizeF(size())) {
         const OrnateDecodeSize d = decodeSize();
-        const QImage picture = decodedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)));
-        layerCache_ = paintLayers(size(), dpr, picture, options_.palette.tintColor, options_.frameSpec(), clip);
+        const OrnateFrameSpec frame = options_.frameSpec();
+        const QString clipKey = QStringLiteral("%1:%2:%3").arg(options_.effectiveHeight()).arg(int(options_.shape))
+                                    .arg(options_.effectiveRadius());
+        layerCache_ = sharedLayers(layersKey(options_.assetPath, d, size(), dpr, options_.palette.tintColor, frame, clipKey), [&] {
+            const QImage picture = decodedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)));
+            return paintLayers(size(), dpr, picture, options_.palette.tintColor, frame, clip);
+        });
     }
-    p.drawPixmap(0, 0, layerCache_);
+    p.drawImage(0, 0, layerCache_);
     p.setClipPath(clip);
     if (isTappable()) {
         // Ink: hover and press highlights, and a focus glow, in the palette's text colour.
@@ -320,7 +356,7 @@ OrnateSurface::OrnateSurface(OrnateSurfaceOptions options, QWidget* child, std::
 
 void OrnateSurface::setOptions(OrnateSurfaceOptions options) {
     options_ = std::move(options);
-    layerCache_ = QPixmap();
+    layerCache_ = QImage();
     applyOptions();
     update();
 }
@@ -346,7 +382,7 @@ QPainterPath OrnateSurface::clipPath() const {
 }
 
 void OrnateSurface::resizeEvent(QResizeEvent* event) {
-    layerCache_ = QPixmap();
+    layerCache_ = QImage();
     QWidget::resizeEvent(event);
 }
 
@@ -356,13 +392,17 @@ void OrnateSurface::paintEvent(QPaintEvent*) {
     const QPainterPath clip = clipPath();
     if (layerCache_.isNull() || layerCache_.deviceIndependentSize() != QSizeF(size())) {
         const OrnateDecodeSize d = decodeSize();
-        const QImage picture = decodedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)));
         const std::optional<QColor> overlay = hasOverlayLayer() ? std::optional<QColor>(options_.overlayColor) : std::nullopt;
         const std::optional<OrnateFrameSpec> frame =
             options_.showFrame ? std::optional<OrnateFrameSpec>(options_.frameSpec()) : std::nullopt;
-        layerCache_ = paintLayers(size(), devicePixelRatioOf(this), picture, overlay, frame, clip);
+        const qreal dpr = devicePixelRatioOf(this);
+        const QString clipKey = QStringLiteral("%1:%2").arg(int(options_.shape)).arg(options_.cornerRadius);
+        layerCache_ = sharedLayers(layersKey(options_.assetPath, d, size(), dpr, overlay, frame, clipKey), [&] {
+            const QImage picture = decodedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)));
+            return paintLayers(size(), dpr, picture, overlay, frame, clip);
+        });
     }
-    p.drawPixmap(0, 0, layerCache_);
+    p.drawImage(0, 0, layerCache_);
     if (onTap_ && (pressed_ || hovered_)) {
         p.setClipPath(clip);
         p.fillRect(rect(), atOpacity(options_.palette.textColor, pressed_ ? 0.12 : 0.06));

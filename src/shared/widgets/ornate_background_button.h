@@ -82,7 +82,7 @@ private:
 
     OrnateButtonOptions options_;
     std::function<void()> onTap_;
-    QPixmap layerCache_;
+    QImage layerCache_;
 };
 
 struct OrnateSurfaceOptions {
@@ -132,7 +132,7 @@ private:
     OrnateSurfaceOptions options_;
     QPointer<QWidget> child_;
     std::function<void()> onTap_;
-    QPixmap layerCache_;
+    QImage layerCache_;
     bool pressed_ = false;
     bool hovered_ = false;
 };

@@ -3,9 +3,12 @@
 #include <QtTest>
 
 #include "screenshots.h"
+#include "board/art_cache.h"
 #include "shared/widgets/ornate_background_button.h"
 
 using namespace pelvaro;
+
+Q_DECLARE_METATYPE(pelvaro::OrnateSurfaceOptions)
 
 namespace {
 
@@ -187,6 +190,42 @@ private slots:
         QCOMPARE(spec.borderPlacement, OrnateButtonBorderPlacement::edge);
         QCOMPARE(spec.layout, OrnateButtonLayout::wide);
         QVERIFY(!spec.selected);
+    }
+
+    // Views built anew share the painted layers: each set of options must
+    // still show its own, whichever view of the same size painted first.
+    void sharedLayersFollowTheirOptions_data() {
+        QTest::addColumn<OrnateSurfaceOptions>("options");
+        const OrnateSurfaceOptions base{.id = "a", .assetPath = "images/ornate/dark_wood.webp",
+                                        .overlayColor = QColor::fromRgba(0x40000000)};
+        auto with = [&](auto change) {
+            OrnateSurfaceOptions o = base;
+            change(o);
+            return o;
+        };
+        QTest::newRow("same") << base;
+        QTest::newRow("overlay") << with([](auto& o) { o.overlayColor = QColor::fromRgba(0x60C02020); });
+        QTest::newRow("palette") << with([](auto& o) { o.palette = OrnateButtonPalette::gold(); });
+        QTest::newRow("frame colour") << with([](auto& o) { o.frameColor = QColor(40, 200, 120); });
+        QTest::newRow("shape") << with([](auto& o) { o.shape = OrnateButtonShape::chamfered; });
+        QTest::newRow("radius") << with([](auto& o) { o.cornerRadius = 4; });
+        QTest::newRow("no frame") << with([](auto& o) { o.showFrame = false; });
+        QTest::newRow("picture") << with([](auto& o) { o.assetPath = "images/ornate/crimson_silk.webp"; });
+    }
+    void sharedLayersFollowTheirOptions() {
+        QFETCH(OrnateSurfaceOptions, options);
+        auto paint = [](const OrnateSurfaceOptions& o) {
+            OrnateSurface view(o, nullptr);
+            view.resize(240, 120);
+            return view.grab().toImage();
+        };
+        artCache().clear();
+        const QImage alone = paint(options);
+        artCache().clear();
+        const QImage first = paint({.id = "a", .assetPath = "images/ornate/dark_wood.webp",
+                                    .overlayColor = QColor::fromRgba(0x40000000)});
+        QCOMPARE(paint(options), alone);
+        if (QByteArray(QTest::currentDataTag()) != "same") QVERIFY(alone != first);
     }
 
     // A sheet of the variants, saved when PELVARO_SCREENSHOT_DIR is set.
