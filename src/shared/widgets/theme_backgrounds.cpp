@@ -92,7 +92,7 @@ void AppBackgroundImage::resizeEvent(QResizeEvent* event) {
 QImage AppBackgroundImage::sizedPicture() {
     // Its first frame shows the picture for its size, never a stand-in.
     standIn_ = false;
-    return painted_ ? fittedImage(assetPath_, pictureSize(), this, &standIn_) : decodedImage(assetPath_, pictureSize());
+    return fittedImage(assetPath_, pictureSize(), painted_ ? this : nullptr, &standIn_);
 }
 
 QSize AppBackgroundImage::pictureSize() const {

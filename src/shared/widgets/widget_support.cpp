@@ -159,17 +159,22 @@ QImage decodedImage(const QString& path, const QSize& box) {
     if (QImage hit = cachedDecodedImage(path, box); !hit.isNull()) return hit;
     const QImage image = decodeImageFile(path, box);
     storeDecodedImage(path, box, image);
-    lastFitted()[resolvePath(path)] = image;
     return image;
 }
 
 QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool* standIn) {
     if (standIn) *standIn = false;
     if (path.isEmpty()) return {};
-    if (QImage hit = cachedDecodedImage(path, box); !hit.isNull()) return hit;
     const QString file = resolvePath(path);
+    // Kept only for the files painters ask here, so the cache's budget still
+    // bounds every other picture.
+    if (QImage hit = cachedDecodedImage(path, box); !hit.isNull()) return lastFitted()[file] = hit;
     const QImage last = lastFitted().value(file);
-    if (last.isNull() || !context) return decodedImage(path, box);
+    if (last.isNull() || !context) {
+        const QImage image = decodedImage(path, box);
+        if (!image.isNull()) lastFitted()[file] = image;
+        return image;
+    }
     if (standIn) *standIn = true;
     // Decoded once the size has settled: the sizes a dragged window edge
     // passes through are never decoded, and the workers stay off the cores

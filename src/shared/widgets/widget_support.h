@@ -49,7 +49,8 @@ void storeDecodedImage(const QString& path, const QSize& box, const QImage& imag
 // decodedImage for a painter that may be asked many sizes in a row (a window
 // edge dragged): a size not cached shows the file's last picture, stretched by
 // the painter, while the one for the size is decoded on a worker and `context`
-// repainted when it comes. The first picture of a file is decoded at once.
+// repainted when it comes. The first picture of a file, and any asked
+// without a `context`, is decoded at once.
 QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool* standIn = nullptr);
 // How many decodes ran on the painting thread (for tests).
 int decodesOnThePaintingThread();
