@@ -2817,9 +2817,25 @@ Positions</translation>
         <source>Session Terminated</source>
         <translation>Session Terminated</translation>
     </message>
+    <message id="settings_button_background_test">
+        <source>Button Background Test</source>
+        <translation>Button Background Test</translation>
+    </message>
+    <message id="settings_button_background_test_about">
+        <source>Preview button backgrounds and ornate frames</source>
+        <translation>Preview button backgrounds and ornate frames</translation>
+    </message>
     <message id="settings_debug">
         <source>Debug</source>
         <translation>Debug</translation>
+    </message>
+    <message id="settings_engine_test">
+        <source>Engine Test</source>
+        <translation>Engine Test</translation>
+    </message>
+    <message id="settings_engine_test_about">
+        <source>Test Pikafish engine on this device</source>
+        <translation>Test Pikafish engine on this device</translation>
     </message>
     <message id="settings_language">
         <source>Language</source>
@@ -2836,6 +2852,14 @@ Positions</translation>
     <message id="settings_language_vietnamese">
         <source>Vietnamese</source>
         <translation>Vietnamese</translation>
+    </message>
+    <message id="settings_online_game_v2">
+        <source>Online Game V2</source>
+        <translation>Online Game V2</translation>
+    </message>
+    <message id="settings_online_game_v2_about">
+        <source>Test new online game UI</source>
+        <translation>Test new online game UI</translation>
     </message>
     <message id="settings_theme">
         <source>Theme</source>

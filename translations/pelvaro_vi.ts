@@ -2809,9 +2809,25 @@ Thế Cờ</translation>
         <source>Session Terminated</source>
         <translation>Phiên đăng nhập bị chấm dứt</translation>
     </message>
+    <message id="settings_button_background_test">
+        <source>Button Background Test</source>
+        <translation>Kiểm tra nền nút</translation>
+    </message>
+    <message id="settings_button_background_test_about">
+        <source>Preview button backgrounds and ornate frames</source>
+        <translation>Xem trước nền nút và khung trang trí</translation>
+    </message>
     <message id="settings_debug">
         <source>Debug</source>
         <translation>Gỡ lỗi</translation>
+    </message>
+    <message id="settings_engine_test">
+        <source>Engine Test</source>
+        <translation>Kiểm tra engine</translation>
+    </message>
+    <message id="settings_engine_test_about">
+        <source>Test Pikafish engine on this device</source>
+        <translation>Kiểm tra engine Pikafish trên thiết bị này</translation>
     </message>
     <message id="settings_language">
         <source>Language</source>
@@ -2828,6 +2844,14 @@ Thế Cờ</translation>
     <message id="settings_language_vietnamese">
         <source>Vietnamese</source>
         <translation>Tiếng Việt</translation>
+    </message>
+    <message id="settings_online_game_v2">
+        <source>Online Game V2</source>
+        <translation>Ván trực tuyến V2</translation>
+    </message>
+    <message id="settings_online_game_v2_about">
+        <source>Test new online game UI</source>
+        <translation>Thử giao diện ván trực tuyến mới</translation>
     </message>
     <message id="settings_theme">
         <source>Theme</source>

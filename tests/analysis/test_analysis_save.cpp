@@ -307,8 +307,14 @@ private slots:
         QTest::mouseClick(page->saveButton(), Qt::LeftButton);
         sheet = w.sheet();
         QVERIFY(sheet);
+        // The opening's name reads in the app's language, here and after a switch; the entry keeps it as given.
+        auto* subtitle = sheet->findChild<QLabel*>("sheetGameTitle");
+        QCOMPARE(subtitle->text(), QString("Pháo đầu"));
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QCOMPARE(subtitle->text(), QString("Central Cannon"));
         sheet->saveTo(*target);
         QTRY_COMPARE(w.server.records().book(book)->entries.size(), 2);
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
         e = w.server.records().book(book)->entries.first();
         QCOMPARE(e.sourceType + " " + e.sourceGameId, QString("xiangqi_book 17"));
         QCOMPARE(e.customTitle, Json("Pháo đầu"));

@@ -285,6 +285,33 @@ private slots:
         QCOMPARE(w.store->getString("settings.locale"), std::optional<QString>("vi"));
     }
 
+    // The row names the language the picker ticks, in the language the app speaks.
+    void languageRowNamesThePickersChoice_data() {
+        QTest::addColumn<QString>("locale");  // empty: follow the system
+        QTest::addColumn<QString>("speaks");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("system speaking Vietnamese") << "" << "vi" << "Tiếng Việt";
+        QTest::newRow("system speaking English") << "" << "en" << "English";
+        QTest::newRow("chosen Vietnamese") << "vi" << "vi" << "Tiếng Việt";
+        QTest::newRow("the deprecated code") << "vn" << "vi" << "Tiếng Việt";
+        QTest::newRow("chosen English") << "en" << "en" << "English";
+    }
+    void languageRowNamesThePickersChoice() {
+        QFETCH(QString, locale);
+        QFETCH(QString, speaks);
+        QFETCH(QString, row);
+        SheetWorld::Options o;
+        o.language = speaks;
+        if (!locale.isEmpty()) o.locale = locale;
+        SheetWorld w(o);
+        w.open();
+        QCOMPARE(w.sheet->entry("language")->subtitle(), row);
+        w.sheet->entry("language")->click();
+        LanguagePickerDialog* picker = nullptr;
+        QTRY_VERIFY(picker = w.window->findChild<LanguagePickerDialog*>());
+        QCOMPARE(picker->selected(), speaks);
+    }
+
     // The language dialog has its own fill by theme, whatever look the sheet
     // it is opened from has, and changes it with the theme while it shows.
     void languageDialogFillFollowsTheTheme() {

@@ -104,9 +104,13 @@ private slots:
         QComboBox* box = s->languageBox();
         QCOMPARE(box->currentText(), QString("Tiếng Việt"));
         QCOMPARE(box->itemText(0), QString("Theo hệ thống"));
+        // The developer entries speak the app's language too.
+        auto* engine = s->findChild<QAbstractButton*>("developer_engine");
+        QCOMPARE(engine->text(), QString("Kiểm tra engine"));
         emit box->activated(1);
         QCOMPARE(store->getString("settings.locale"), std::optional<QString>("en"));
         QTRY_COMPARE(s->languageBox()->itemText(0), QString("System"));
+        QCOMPARE(engine->text(), QString("Engine Test"));
         emit s->languageBox()->activated(0);
         QCOMPARE(store->getString("settings.locale"), std::optional<QString>(""));
         QCOMPARE(run.c->read(localeProvider)->locale(), std::optional<QString>());

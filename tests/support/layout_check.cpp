@@ -826,6 +826,31 @@ int gapAsked(const QString& a, const QString& b) {
     return px;
 }
 
+}  // namespace
+
+LetterCase letterCase(const QString& text) {
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("[^\\p{L}]+")), Qt::SkipEmptyParts);
+    const int letters = int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }));
+    // Abbreviations are written in capitals in any case.
+    static const QStringList abbreviations{"OK", "AI", "FEN", "ID", "PGN", "QR", "VIP"};
+    if (letters < 2 || text.toUpper() == text.toLower() || abbreviations.contains(text)) return LetterCase::none;
+    if (text == text.toUpper()) return LetterCase::capitals;
+    // Title case leaves the short joining words small ("Back to Home").
+    static const QStringList small{"a", "an", "and", "as", "at", "by", "for", "in", "of", "on", "or", "the", "to", "vs", "with"};
+    int capital = 0, lowered = 0;
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        if (small.contains(words[i])) continue;
+        words[i].front().isUpper() ? ++capital : ++lowered;
+    }
+    if (!words.front().front().isUpper()) return LetterCase::either;
+    if (capital == 0 && lowered == 0) return LetterCase::either;  // one word reads in both
+    if (lowered == 0) return LetterCase::title;
+    if (capital == 0) return LetterCase::sentence;
+    return LetterCase::either;  // a name inside a sentence
+}
+
+namespace {
+
 using AddFinding = std::function<void(const QString&, const QString&, const QString&)>;
 
 // The finish items a person sees at once on a finished screen: room at the
@@ -888,27 +913,41 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
                         .arg(asked));
         }
 
-    // One letter case among a dialog's buttons: the dialog, or the sheet a layer holds.
-    QHash<QWidget*, QStringList> capitals, lower;
+    // One letter case among a dialog's buttons: the dialog, or the sheet a layer holds. Buttons that
+    // paint their own label ("…Button" widgets) count by the runs they drew.
+    QHash<QWidget*, QMap<LetterCase, QStringList>> cases;
     for (QWidget* w : widgets) {
         auto* button = qobject_cast<QAbstractButton*>(w);
-        if (!button || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || !shows(w) || scrolled(w, root))
+        const bool painted = !button && QByteArray(w->metaObject()->className()).endsWith("Button");
+        if ((!button && !painted) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || !shows(w) ||
+            scrolled(w, root))
             continue;
         QWidget* dialog = nullptr;
         for (QWidget* x = w->parentWidget(); x && !dialog; x = x == root ? nullptr : x->parentWidget())
             if (qobject_cast<QDialog*>(x) || isSheet(x)) dialog = x;
-        const QString text = shownText(w).trimmed();
-        const int letters = int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }));
-        // Abbreviations are written in capitals in any case.
-        static const QStringList abbreviations{"OK", "AI", "FEN", "ID", "PGN", "QR", "VIP"};
-        if (!dialog || letters < 2 || text.toUpper() == text.toLower() || abbreviations.contains(text)) continue;
-        (text == text.toUpper() ? capitals : lower)[dialog] << text;
+        if (!dialog) continue;
+        QString text = button ? shownText(w).trimmed() : QString();
+        if (painted) {
+            QStringList runs;
+            for (const DrawnText& t : texts)
+                if (t.widget == w) runs << t.text.trimmed();
+            text = runs.join(QLatin1Char(' '));
+        }
+        const LetterCase kind = letterCase(text);
+        if (kind != LetterCase::none) cases[dialog][kind] << text;
     }
-    for (auto it = capitals.cbegin(); it != capitals.cend(); ++it)
-        if (const QStringList others = lower.value(it.key()); !others.isEmpty())
-            add(QStringLiteral("case"), describe(it.key()),
-                QStringLiteral("\"%1\" beside \"%2\"").arg(it.value().join(QStringLiteral("\", \"")),
-                                                          others.join(QStringLiteral("\", \""))));
+    for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
+        const QMap<LetterCase, QStringList>& by = it.value();
+        QStringList lower = by.value(LetterCase::title) + by.value(LetterCase::sentence) + by.value(LetterCase::either);
+        QStringList clash;
+        if (!by.value(LetterCase::capitals).isEmpty() && !lower.isEmpty())
+            clash = {by.value(LetterCase::capitals).join(QStringLiteral("\", \"")), lower.join(QStringLiteral("\", \""))};
+        else if (!by.value(LetterCase::title).isEmpty() && !by.value(LetterCase::sentence).isEmpty())
+            clash = {by.value(LetterCase::title).join(QStringLiteral("\", \"")),
+                     by.value(LetterCase::sentence).join(QStringLiteral("\", \""))};
+        if (!clash.isEmpty())
+            add(QStringLiteral("case"), describe(it.key()), QStringLiteral("\"%1\" beside \"%2\"").arg(clash[0], clash[1]));
+    }
 
     // A tour's spotlight and bubble point at nothing still loading; no tour runs over a failure.
     for (QWidget* tour : root->findChildren<QWidget*>()) {

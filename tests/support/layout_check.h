@@ -50,6 +50,13 @@ struct LayoutPalette {
     bool isEmpty() const { return ramps.isEmpty(); }
 };
 
+// The letter case of a button's text, for the rule that one dialog's buttons
+// share one: capitals ("CANCEL"), title ("New Game", "Back to Home"),
+// sentence ("Request new game"); `either` where one word or a name inside a
+// sentence reads in both, `none` without words (icons, figures, "OK").
+enum class LetterCase { none, capitals, title, sentence, either };
+LetterCase letterCase(const QString& text);
+
 // The CIEDE2000 colour difference of two opaque colours.
 double colourDifference(const QColor& a, const QColor& b);
 

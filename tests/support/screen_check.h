@@ -5,6 +5,7 @@
 
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/localization.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
@@ -94,11 +95,17 @@ inline bool checkScreenIfAsked(QWidget* screen, const QString& name, const std::
         const AppLocalizations* ownTable;
         const AppLocalizations* sharedTable;
         std::optional<ScreenScale> scale;
+        std::optional<QString> locale;
     };
+    // A player who chose a language switches it by the locale; the table follows it in the app.
+    LocaleNotifier* chosen = own && own->exists(localeProvider) && own->read(localeProvider)->locale()
+                                 ? own->read(localeProvider).get()
+                                 : nullptr;
     const Before before{theme ? theme->brightness() : Brightness::light,
                         own ? own->read(appLocalizationsProvider) : nullptr,
                         shared ? shared->read(appLocalizationsProvider) : nullptr,
-                        own ? std::optional<ScreenScale>(own->read(screenScaleProvider)) : std::nullopt};
+                        own ? std::optional<ScreenScale>(own->read(screenScaleProvider)) : std::nullopt,
+                        chosen ? chosen->locale() : std::nullopt};
     std::optional<bool> dark;
     auto setTheme = [&](Brightness b) {
         if (theme) theme->setBrightness(b);
@@ -108,6 +115,7 @@ inline bool checkScreenIfAsked(QWidget* screen, const QString& name, const std::
     return checkScreenVariants(screen, name, [&](const LayoutVariant* v) {
         if (!v) {
             setTheme(before.brightness);
+            if (chosen) chosen->setLocale(before.locale);
             if (own) own->set(appLocalizationsProvider, before.ownTable);
             if (shared && shared != own) shared->set(appLocalizationsProvider, before.sharedTable);
             if (own && before.scale) own->set(screenScaleProvider, *before.scale);
@@ -116,6 +124,7 @@ inline bool checkScreenIfAsked(QWidget* screen, const QString& name, const std::
         if (dark != v->dark) setTheme(v->dark ? Brightness::dark : Brightness::light);
         dark = v->dark;
         const AppLocalizations* table = &AppLocalizations::load(v->language);
+        if (chosen) chosen->setLocale(v->language);
         if (own) own->set(appLocalizationsProvider, table);
         if (shared && shared != own) shared->set(appLocalizationsProvider, table);
         if (own) own->set(screenScaleProvider, ScreenScale::forWindow(v->size));

@@ -115,6 +115,22 @@ private:
     int x_;
 };
 
+// A button that paints its own label, as the result dialogs' buttons do.
+class PaintedButton : public QWidget {
+    Q_OBJECT
+public:
+    PaintedButton(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawText(rect(), Qt::AlignCenter, text_);
+    }
+
+private:
+    QString text_;
+};
+
 struct NamedText {
     const char* name;
     const char* text;
@@ -200,6 +216,7 @@ private slots:
             {"a title and its time control closer than their gap", "gap", "QLabel#hiddenTitle + QLabel#hiddenTimeControl"},
             {"a double space standing for a gap", "gap", "QLabel#hiddenTitle"},
             {"capitals beside lower case among a dialog's buttons", "case", "QFrame#logoutDialog"},
+            {"title case beside sentence case among painted buttons", "case", "QFrame#resultDialog"},
             {"a tour's spotlight on a spinner", "coach-mark", "QWidget#coachMarkOverlay over QWidget#progressRing"},
             {"a tour over an error", "coach-mark", "QWidget#coachMarkOverlay over QLabel#libraryError"},
             {"snack bar over the navigation bar", "navigation", "ToastCard#toast over QWidget#bottomNav"},
@@ -311,6 +328,18 @@ private slots:
             (new QPushButton(QStringLiteral("No"), dialog))->setGeometry(220, 140, 100, 40);
             (new QPushButton(QStringLiteral("OK"), dialog))->setGeometry(330, 140, 60, 40);  // an abbreviation
             (new QPushButton(QStringLiteral("?"), dialog))->setGeometry(360, 10, 30, 30);
+        } else if (fixture == "title case beside sentence case among painted buttons") {
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* dialog = new QFrame(layer);
+            dialog->setObjectName(QStringLiteral("resultDialog"));
+            dialog->setGeometry(120, 60, 400, 300);
+            (new PaintedButton(QStringLiteral("Request new game"), dialog))->setGeometry(20, 20, 360, 40);
+            (new PaintedButton(fault ? QStringLiteral("New Game") : QStringLiteral("New game"), dialog))->setGeometry(20, 80, 110, 40);
+            // One word, and a name inside a sentence, read in either case.
+            (new PaintedButton(QStringLiteral("Analyze"), dialog))->setGeometry(140, 80, 110, 40);
+            (new PaintedButton(QStringLiteral("Play again with Minh"), dialog))->setGeometry(260, 80, 130, 40);
         } else if (fixture == "a tour's spotlight on a spinner" || fixture == "a tour over an error") {
             const bool spinner = fixture == "a tour's spotlight on a spinner";
             auto* ring = new QWidget(&root);

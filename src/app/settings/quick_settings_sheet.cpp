@@ -422,6 +422,11 @@ QString QuickSettingsSheet::languageName() const {
     const auto locale = container_.read(localeProvider)->locale();
     QString code = locale.value_or(QString()).section(QLatin1Char('_'), 0, 0).section(QLatin1Char('-'), 0, 0).toLower();
     if (code == QLatin1String("vn")) code = QStringLiteral("vi");  // the deprecated code
+    // Following the system, the row names the language the app speaks, the one the picker ticks.
+    if (code != QLatin1String("vi") && code != QLatin1String("en")) {
+        const AppLocalizations* table = AppLocalizations::current();
+        code = table && table->isVietnamese() ? QStringLiteral("vi") : QStringLiteral("en");
+    }
     if (code == QLatin1String("vi")) return /*% "Vietnamese" */ qtTrId("settings_language_vietnamese");
     return /*% "English" */ qtTrId("settings_language_english");
 }

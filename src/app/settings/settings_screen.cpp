@@ -47,14 +47,15 @@ namespace {
 // One developer entry: a coloured round badge, the title over its subtitle, a chevron.
 class DeveloperEntryTile : public QAbstractButton {
 public:
-    DeveloperEntryTile(ProviderContainer& container, QString title, QString subtitle, QColor colour, uint icon,
-                       QWidget* parent)
-        : QAbstractButton(parent),
-          container_(container),
-          subtitle_(std::move(subtitle)),
-          colour_(std::move(colour)),
-          icon_(icon) {
-        setText(title);
+    // `titleId` and `subtitleId` are text ids (QT_TRID_NOOP) that outlive the tile.
+    DeveloperEntryTile(ProviderContainer& container, const char* titleId, const char* subtitleId, QColor colour,
+                       uint icon, QWidget* parent)
+        : QAbstractButton(parent), container_(container), colour_(std::move(colour)), icon_(icon) {
+        keepTranslated(this, [this, titleId, subtitleId] {
+            setText(qtTrId(titleId));
+            subtitle_ = qtTrId(subtitleId);
+            update();
+        });
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setMinimumHeight(64);
@@ -179,10 +180,16 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
         ThemeToken colour;
         uint icon;
     };
-    for (const Entry& e : {Entry{"engine", "Engine Test", "Test Pikafish engine on this device", ThemeToken::toolOrange, 0xe30d},
-                           Entry{"buttons", "Button Background Test", "Preview button backgrounds and ornate frames", ThemeToken::toolBrown, 0xe40a},
-                           Entry{"online", "Online Game V2", "Test new online game UI", ThemeToken::toolBlue, 0xe894}}) {
-        auto* b = new DeveloperEntryTile(container_, QString::fromUtf8(e.title), QString::fromUtf8(e.subtitle),
+    for (const Entry& e : {Entry{"engine", /*% "Engine Test" */ QT_TRID_NOOP("settings_engine_test"),
+                                 /*% "Test Pikafish engine on this device" */ QT_TRID_NOOP("settings_engine_test_about"),
+                                 ThemeToken::toolOrange, 0xe30d},
+                           Entry{"buttons", /*% "Button Background Test" */ QT_TRID_NOOP("settings_button_background_test"),
+                                 /*% "Preview button backgrounds and ornate frames" */ QT_TRID_NOOP("settings_button_background_test_about"),
+                                 ThemeToken::toolBrown, 0xe40a},
+                           Entry{"online", /*% "Online Game V2" */ QT_TRID_NOOP("settings_online_game_v2"),
+                                 /*% "Test new online game UI" */ QT_TRID_NOOP("settings_online_game_v2_about"),
+                                 ThemeToken::toolBlue, 0xe894}}) {
+        auto* b = new DeveloperEntryTile(container_, e.title, e.subtitle,
                                          themeToken(Brightness::light, kAppVisualStyle, e.colour), e.icon, this);
         b->setObjectName(QStringLiteral("developer_") + e.key);
         const QString key = QString::fromUtf8(e.key);

@@ -2,6 +2,8 @@
 
 #include "library/records/records_parts.h"
 
+#include "core/data_names.h"
+
 namespace pelvaro {
 
 using namespace records_parts;
@@ -24,7 +26,8 @@ SaveToCustomBookSheet::SaveToCustomBookSheet(ProviderContainer& container, SaveT
     heading_->setObjectName(QStringLiteral("sheetTitle"));
     col->addWidget(heading_);
     if (input_.customTitle) {
-        gameTitle_ = new QLabel(*input_.customTitle, frame);
+        gameTitle_ = new QLabel(frame);
+        gameTitle_->setTextFormat(Qt::PlainText);
         gameTitle_->setObjectName(QStringLiteral("sheetGameTitle"));
         gameTitle_->setWordWrap(true);
         gameTitle_->setMaximumHeight(QFontMetrics(gameTitle_->font()).lineSpacing() * 2 + 8);
@@ -56,6 +59,8 @@ void SaveToCustomBookSheet::applyLook() {
     heading_->setText(/*% "Save to Personal Game Records" */ qtTrId("library_save_personal_game_records"));
     applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
     if (gameTitle_) {
+        // An opening's name reads in the app's language; the entry keeps the title as given.
+        gameTitle_->setText(openingNameInAppLanguage(*input_.customTitle));
         gameTitle_->setFont(kitTextFont(15, QFont::Medium));
         setInk(gameTitle_, ThemeToken::recordsLabel);
     }

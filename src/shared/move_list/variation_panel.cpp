@@ -6,6 +6,7 @@
 #include "shared/move_list/move_history_panel.h"
 #include "shared/move_list/move_list_controls.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -187,9 +188,14 @@ void VariationPanel::openMenu() {
         sideInks.append({icon, move, label});
         line->addWidget(move);
         line->addStretch(1);
-        const AppLocalizations* table = AppLocalizations::current();
-        auto* name = new QLabel(branchDisplayName(c.name, table && table->isVietnamese()), row);
+        auto* name = new QLabel(row);
+        name->setObjectName(QStringLiteral("variationLineLabel"));
         name->setTextFormat(Qt::PlainText);  // a user's name is never markup
+        // A name the app gave the line follows a language switch while the menu is open.
+        keepTranslated(name, [name, given = c.name] {
+            const AppLocalizations* table = AppLocalizations::current();
+            name->setText(branchDisplayName(given, table && table->isVietnamese()));
+        });
         name->setFont(AppFonts::textFont(11));
         setInk(name, ThemeToken::sheetInk, 0.7);
         line->addWidget(name);

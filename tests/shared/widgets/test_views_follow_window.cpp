@@ -11,6 +11,7 @@
 #include "online/room_models.h"
 #include "online/spectator/spectator_game_screen.h"
 #include "shared/analysis/variation_branch_sheet.h"
+#include "shared/move_list/variation_panel.h"
 #include "shared/widgets/animated_text.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
@@ -84,7 +85,7 @@ private slots:
         QTest::addColumn<QSize>("to");
         QTest::addColumn<QString>("kind");
         const QStringList kinds{"look follower", "font keeper", "header card", "header icon button", "spectator card",
-                                "spectator page", "branch name field"};
+                                "spectator page", "branch name field", "branch menu"};
         for (const QString& kind : kinds) {
             QTest::newRow(qPrintable(kind + ": wide to tall")) << QSize(1280, 720) << QSize(900, 1600) << kind;
             QTest::newRow(qPrintable(kind + ": tall to wide")) << QSize(900, 1600) << QSize(1280, 720) << kind;
@@ -198,6 +199,22 @@ private slots:
                                           QCOMPARE(field->text(),
                                                    language == "en" ? QString("Variation 1") : QString("Biến thể 1"));
                                       }};
+        // A move's line menu, left open: the name the app gave the main line follows the language.
+        kinds["branch menu"] = {[](QWidget* w) {
+                                    auto* chip = new VariationPanel({{"main", "Nhánh chính", "h2e2", true, true, 0},
+                                                                     {"a", "Line A", "b2e2", false, false, 0}},
+                                                                    [](const QString&) {}, nullptr, w);
+                                    w->layout()->addWidget(chip);
+                                },
+                                [](QWidget* w, const QString& language) {
+                                    auto* chip = w->findChild<VariationPanel*>();
+                                    if (!chip->menu()) chip->openMenu();
+                                    QStringList names;
+                                    for (auto* label : chip->menu()->findChildren<QLabel*>())
+                                        if (QStringList{"Nhánh chính", "Main branch", "Line A"}.contains(label->text()))
+                                            names << label->text();
+                                    QCOMPARE(names, QStringList({language == "en" ? "Main branch" : "Nhánh chính", "Line A"}));
+                                }};
         const Kind& k = kinds.value(kind);
         Window win(from);
         new QVBoxLayout(&win.window);
