@@ -2038,8 +2038,8 @@ Create a new record to get started!</translation>
         <translation>Challenge Mode</translation>
     </message>
     <message id="local_play_choose_another_opponent">
-        <source>Choose another opponent</source>
-        <translation>Choose another opponent</translation>
+        <source>Choose Another Opponent</source>
+        <translation>Choose Another Opponent</translation>
     </message>
     <message id="local_play_choose_side">
         <source>Choose Side</source>

@@ -2032,7 +2032,7 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <translation>Chế độ Thi đấu</translation>
     </message>
     <message id="local_play_choose_another_opponent">
-        <source>Choose another opponent</source>
+        <source>Choose Another Opponent</source>
         <translation>Chọn đối thủ khác</translation>
     </message>
     <message id="local_play_choose_side">

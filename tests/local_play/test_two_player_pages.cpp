@@ -652,7 +652,7 @@ void TestTwoPlayerPages::openDialogsFollowLanguageAndTheme() {
     QCOMPARE(reason->text(), QStringLiteral("Checkmate"));
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("resultUnlocked"))->text(), QStringLiteral("Level 4 unlocked!"));
     const QStringList labels{dialog->buttons()[0]->text(), dialog->buttons()[1]->text(), dialog->buttons()[2]->text()};
-    QCOMPARE(labels, (QStringList{"Play Again", "Back to Home", "Choose another opponent"}));
+    QCOMPARE(labels, (QStringList{"Play Again", "Back to Home", "Choose Another Opponent"}));
     // The dark card takes a light ink.
     QVERIFY(inkOf(reason) != lightInk);
     QVERIFY(inkOf(reason).lightness() > 150);
@@ -736,7 +736,7 @@ void TestTwoPlayerPages::dialogsOnTheirOwn() {
         QCOMPARE(loss.levelText(), QStringLiteral("Bot Level 7"));
         QVERIFY(loss.unlockedText().isEmpty());
         QCOMPARE(loss.buttons().size(), 3);
-        QCOMPARE(loss.buttons().at(2)->text(), QStringLiteral("Choose another opponent"));
+        QCOMPARE(loss.buttons().at(2)->text(), QStringLiteral("Choose Another Opponent"));
         LocalGameResultDialog win({{LocalGameOutcome::playerWin, GameOverReason::timeout, 3, true}, [] {}, [] {}, {},
                                    QStringLiteral("Danh sách")});
         QCOMPARE(win.unlockedText(), QStringLiteral("Level 4 unlocked!"));

@@ -919,13 +919,25 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
     for (QWidget* w : widgets) {
         auto* button = qobject_cast<QAbstractButton*>(w);
         const bool painted = !button && QByteArray(w->metaObject()->className()).endsWith("Button");
-        if ((!button && !painted) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || !shows(w) ||
-            scrolled(w, root))
+        if ((!button && !painted) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || !shows(w))
             continue;
         QWidget* dialog = nullptr;
         for (QWidget* x = w->parentWidget(); x && !dialog; x = x == root ? nullptr : x->parentWidget())
             if (qobject_cast<QDialog*>(x) || isSheet(x)) dialog = x;
         if (!dialog) continue;
+        // A dialog that scrolls inside keeps its buttons; a list it scrolls, whose buttons are all one
+        // kind of row, holds data.
+        if (scrolled(w, root)) {
+            QWidget* viewport = w->parentWidget();
+            while (viewport->objectName() != QLatin1String("qt_scrollarea_viewport")) viewport = viewport->parentWidget();
+            const QList<QWidget*> inside = viewport->findChildren<QWidget*>();
+            const bool rows = std::all_of(inside.begin(), inside.end(), [w](const QWidget* x) {
+                const bool isButton = qobject_cast<const QAbstractButton*>(x) ||
+                                      QByteArray(x->metaObject()->className()).endsWith("Button");
+                return !isButton || (x->objectName() == w->objectName() && x->metaObject() == w->metaObject());
+            });
+            if (rows) continue;
+        }
         QString text = button ? shownText(w).trimmed() : QString();
         if (painted) {
             QStringList runs;

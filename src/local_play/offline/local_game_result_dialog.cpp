@@ -122,7 +122,7 @@ void LocalGameResultDialog::applyLook() {
     buttons_[1]->setText(params_.closeLabel.value_or(/*% "Back to Home" */ qtTrId("local_play_back_home")));
     styleLocalOutlinedButton(buttons_[1], palette);
     if (buttons_.size() > 2) {
-        buttons_[2]->setText(/*% "Choose another opponent" */ qtTrId("local_play_choose_another_opponent"));
+        buttons_[2]->setText(/*% "Choose Another Opponent" */ qtTrId("local_play_choose_another_opponent"));
         styleLocalOutlinedButton(buttons_[2], palette);
     }
     if (layout()) updateGeometry();
