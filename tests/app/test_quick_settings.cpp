@@ -310,6 +310,11 @@ private slots:
         LanguagePickerDialog* picker = nullptr;
         QTRY_VERIFY(picker = w.window->findChild<LanguagePickerDialog*>());
         QCOMPARE(picker->selected(), speaks);
+        // A switch made while the picker shows moves its tick and the row alike.
+        const QString other = speaks == "vi" ? "en" : "vi";
+        w.c->read(localeProvider)->setLocale(other);
+        QCOMPARE(picker->selected(), other);
+        QCOMPARE(w.sheet->entry("language")->subtitle(), other == "vi" ? QString("Tiếng Việt") : QString("English"));
     }
 
     // The language dialog has its own fill by theme, whatever look the sheet

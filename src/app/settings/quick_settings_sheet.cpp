@@ -671,15 +671,22 @@ LanguagePickerDialog::LanguagePickerDialog(ProviderContainer& container, QWidget
         b->setCursor(Qt::PointingHandCursor);
         column->addWidget(b);
     }
-    followLookAndLanguage(this, container_, [this] { restyle(); });
-    // Following the system, the language the app speaks is the one ticked.
-    QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
-    if (current != QLatin1String("en") && current != QLatin1String("vi")) {
-        const AppLocalizations* table = AppLocalizations::current();
-        current = table && table->isVietnamese() ? QStringLiteral("vi") : QStringLiteral("en");
-    }
-    english_->setChecked(current == QLatin1String("en"));
-    vietnamese_->setChecked(current == QLatin1String("vi"));
+    // Following the system, the language the app speaks is the one ticked; a switch made
+    // elsewhere while the dialog shows moves the tick too.
+    const auto tick = [this] {
+        QString current = container_.read(localeProvider)->locale().value_or(QString()).left(2).toLower();
+        if (current != QLatin1String("en") && current != QLatin1String("vi")) {
+            const AppLocalizations* table = AppLocalizations::current();
+            current = table && table->isVietnamese() ? QStringLiteral("vi") : QStringLiteral("en");
+        }
+        english_->setChecked(current == QLatin1String("en"));
+        vietnamese_->setChecked(current == QLatin1String("vi"));
+    };
+    followLookAndLanguage(this, container_, [this, tick] {
+        restyle();
+        tick();
+    });
+    connect(container_.read(localeProvider).get(), &LocaleNotifier::changed, this, tick);
     connect(english_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("en")); });
     connect(vietnamese_, &QRadioButton::clicked, this, [this] { choose(QStringLiteral("vi")); });
 }
