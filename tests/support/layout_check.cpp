@@ -836,10 +836,10 @@ LetterCase letterCase(const QString& text) {
     if (letters < 2 || text.toUpper() == text.toLower() || abbreviations.contains(text)) return LetterCase::none;
     if (text == text.toUpper()) return LetterCase::capitals;
     // Title case leaves the short joining words small ("Back to Home").
-    static const QStringList small{"a", "an", "and", "as", "at", "by", "for", "in", "of", "on", "or", "the", "to", "vs", "with"};
+    static const QStringList joining{"a", "an", "and", "as", "at", "by", "for", "in", "of", "on", "or", "the", "to", "vs", "with"};
     int capital = 0, lowered = 0;
     for (qsizetype i = 1; i < words.size(); ++i) {
-        if (small.contains(words[i])) continue;
+        if (joining.contains(words[i])) continue;
         words[i].front().isUpper() ? ++capital : ++lowered;
     }
     if (!words.front().front().isUpper()) return LetterCase::either;
