@@ -27,6 +27,7 @@
 
 using testsupport::LayoutFinding;
 using testsupport::LayoutVariant;
+using testsupport::LetterCase;
 
 namespace {
 
@@ -187,6 +188,29 @@ private slots:
         label->setObjectName(objectName);
         label->setGeometry(10, 10, 380, 40);
         QCOMPARE(findingsOf(&root, "language").isEmpty(), !found);
+    }
+
+    // How the one-case rule reads a button's text.
+    void letterCases_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        const struct {
+            const char* text;
+            LetterCase kind;
+        } rows[] = {
+            {"CANCEL", LetterCase::capitals},        {"LOGOUT GUEST", LetterCase::capitals},
+            {"New Game", LetterCase::title},         {"Back to Home", LetterCase::title},
+            {"＋  Create New Record", LetterCase::title}, {"Request new game", LetterCase::sentence},
+            {"Mời đối thủ chơi ván mới", LetterCase::sentence}, {"Analyze", LetterCase::either},
+            {"Play again with Minh", LetterCase::either}, {"gg", LetterCase::either},
+            {"OK", LetterCase::none},                {"3 | 5", LetterCase::none},
+        };
+        for (const auto& r : rows) QTest::newRow(r.text) << QString::fromUtf8(r.text) << int(r.kind);
+    }
+    void letterCases() {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QCOMPARE(int(testsupport::letterCase(text)), kind);
     }
 
     // The rules on what a player sees cut, covered, too small or not meant for
