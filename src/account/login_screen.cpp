@@ -434,7 +434,7 @@ void LoginScreen::onLoginSuccess(const LoginResult& result) {
 // The forms speak the login screen's own language, not the app's.
 void LoginScreen::openDialog(AuthDialog* dialog) {
     dialog->setVietnamese(isVietnamese_);
-    dialog->openOver(this);
+    dialog->openOver(this, panel_);
 }
 void LoginScreen::openForgotPassword() { openDialog(new ForgotPasswordScreen(container_)); }
 void LoginScreen::openRegister() {
