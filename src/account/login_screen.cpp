@@ -86,7 +86,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!panel) return;
+        // A form that takes the panel's place has it step out, box and all.
+        if (!panel || panel->isHidden()) return;
         QPainter p(this);
         paintBoxDecoration(p, QRectF(panel->geometry()), decoration);
     }

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 using namespace pelvaro;
@@ -152,8 +153,22 @@ private slots:
         const QRect beneath(b.surface->mapTo(&window, QPoint(0, 0)), b.surface->size());
 
         if (k.replaces) {
-            // The card gives the form its place while the form is open, and has it back after.
-            QVERIFY2(!b.surface->isVisible(), "the card stays beside the form that took its place");
+            // The card gives the form its place while the form is open, and has it back after:
+            // beside the form, where the card was, the page's ground shows as it does further out.
+            QPoint at;
+            for (const QPoint p : {QPoint(beneath.left() + 6, beneath.center().y()), QPoint(beneath.left() + 6, beneath.bottom() - 6),
+                                   QPoint(beneath.left() + 6, beneath.top() + 6)})
+                if (!top.contains(p)) {
+                    at = p;
+                    break;
+                }
+            QVERIFY2(!at.isNull() && beneath.left() > 30, "the kind shows nothing beside the form");
+            const QColor seen = after.pixelColor(at), ground = after.pixelColor(QPoint(beneath.left() - 24, at.y()));
+            QVERIFY2(std::abs(lightness(seen) - lightness(ground)) < 0.08,
+                     qPrintable(QStringLiteral("the card peeks out at %1,%2: %3 beside the ground's %4")
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(seen.name(), ground.name())));
         } else {
             // Where the surface beneath still shows, it is dimmed.
             QPoint at(beneath.center().x(), beneath.top() + 6);
