@@ -1030,13 +1030,9 @@ void OnlineGamePageV2::renderResult(const OnlineGameState& s) {
         rematchCard_->deleteLater();
         rematchCard_ = nullptr;
     }
-    // A sheet over the result dialog dims it, as any layer over a dialog does.
+    // A sheet over the result dialog dims it, as any layer over a dialog does;
+    // the dialog keeps its place behind it rather than squeezing above it.
     if (rematchCard_) veilUnder(rematchCard_, dialog_ != nullptr);
-    // The result dialog keeps clear of the rematch card while it rests there.
-    if (dialog_)
-        dialog_->setBottomReserve([card = QPointer<PlayerInfoCard>(rematchCard_)] {
-            return card && !card->isLeaving() ? card->sizeHint().height() : 0;
-        });
     if (bar_->isVisible()) bar_->raise();
 }
 
