@@ -86,7 +86,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (!panel) return;
+        // A form that takes the panel's place has it step out, box and all.
+        if (!panel || panel->isHidden()) return;
         QPainter p(this);
         paintBoxDecoration(p, QRectF(panel->geometry()), decoration);
     }
@@ -434,7 +435,7 @@ void LoginScreen::onLoginSuccess(const LoginResult& result) {
 // The forms speak the login screen's own language, not the app's.
 void LoginScreen::openDialog(AuthDialog* dialog) {
     dialog->setVietnamese(isVietnamese_);
-    dialog->openOver(this);
+    dialog->openOver(this, panel_);
 }
 void LoginScreen::openForgotPassword() { openDialog(new ForgotPasswordScreen(container_)); }
 void LoginScreen::openRegister() {

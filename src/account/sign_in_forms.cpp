@@ -444,10 +444,12 @@ QSize AuthDialog::sizeHint() const {
     return QSize(width, height);
 }
 
-ModalLayer* AuthDialog::openOver(QWidget* context) {
+ModalLayer* AuthDialog::openOver(QWidget* context, QWidget* card) {
     column_->setSpacing(compact() ? 8 : 12);
     ModalLayer::Options options;
     options.label = QStringLiteral("auth_dialog");
+    options.over = card;
+    options.replacesOver = card != nullptr;
     options.shadows = {{withOpacity(Qt::black, 0.45), QPointF(0, 10), 36, 0}};
     options.shadowRadius = 20;
     auto* layer = new ModalLayer(context, this, options);

@@ -171,8 +171,9 @@ public:
     AuthDialog(ProviderContainer& container, int maxWidth, qreal maxHeightShare, int maxHeight = 0,
                QWidget* parent = nullptr);
 
-    // Opens it as a modal layer over `context`'s window.
-    ModalLayer* openOver(QWidget* context);
+    // Opens it as a modal layer over `context`'s window, in place of `card`
+    // (the form it was opened from) when one is given.
+    ModalLayer* openOver(QWidget* context, QWidget* card = nullptr);
     ModalLayer* layer() const;
     // Still on screen and not leaving.
     bool isOpen() const;

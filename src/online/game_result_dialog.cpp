@@ -693,17 +693,11 @@ int GameResultDialog::wantedHeight() const {
     return content_->sizeHint().height();
 }
 
-void GameResultDialog::setBottomReserve(std::function<int()> reserve) {
-    bottomReserve_ = std::move(reserve);
-    if (bottomReserve_() != reserved_) placePanel();
-}
-
 void GameResultDialog::placePanel() {
     const qreal maxW = std::min(u(950) * 1.0, 950.0);
     const qreal w = std::min<qreal>(maxW, width() - u(40));
     content_->setFixedWidth(int(w));
-    reserved_ = bottomReserve_ ? bottomReserve_() : 0;
-    const int above = height() - std::clamp(reserved_, 0, height() / 2);
+    const int above = height();
     const int room = int(above - u(40));
     int wanted = wantedHeight();
     // The first thing a player meets after a game should fit without scrolling.

@@ -111,9 +111,6 @@ public:
     QWidget* panel() const { return panel_; }
     // Short windows get the dense form: cards in one row each, the move classes in two columns.
     bool isCompact() const { return compact_; }
-    // The height a sheet over the window's foot takes (the rematch card): the
-    // panel fits in the room above it, so its buttons stay in sight.
-    void setBottomReserve(std::function<int()> reserve);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,8 +133,6 @@ private:
     bool compact_ = false;
     // The full form's height as last measured; a window at least this tall drops the dense form.
     int fullHeight_ = 0;
-    std::function<int()> bottomReserve_;
-    int reserved_ = 0;  // as the panel was last placed
     RematchStatus rematch_;
     qreal entrance_ = 0;
     QVariantAnimation* grow_;

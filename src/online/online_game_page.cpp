@@ -24,6 +24,7 @@
 #include "shared/media/game_result_video_overlay.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shared/player/player_dialogs.h"
+#include "shell/popups/layer_veil.h"
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/popups/sheet_look.h"
@@ -1029,11 +1030,9 @@ void OnlineGamePageV2::renderResult(const OnlineGameState& s) {
         rematchCard_->deleteLater();
         rematchCard_ = nullptr;
     }
-    // The result dialog keeps clear of the rematch card while it rests there.
-    if (dialog_)
-        dialog_->setBottomReserve([card = QPointer<PlayerInfoCard>(rematchCard_)] {
-            return card && !card->isLeaving() ? card->sizeHint().height() : 0;
-        });
+    // A sheet over the result dialog dims it, as any layer over a dialog does;
+    // the dialog keeps its place behind it rather than squeezing above it.
+    if (rematchCard_) veilUnder(rematchCard_, dialog_ != nullptr);
     if (bar_->isVisible()) bar_->raise();
 }
 

@@ -295,13 +295,17 @@ private slots:
                                              .arg(dark ? "dark" : "light", lang)
                                              .arg(size.width())
                                              .arg(size.height());
+                    // The analysis is held running until every picture of it is taken.
                     devserver::EngineModule::Script slow;
-                    slow.delayMs = 600;
+                    slow.held = true;
                     w.server.engine().scriptNextTask(slow);
                     page->optionsPanel()->slider()->setValue(5);
                     QTest::mouseClick(page->optionsPanel()->analyzeButton(), Qt::LeftButton);
                     QTRY_VERIFY(e.isAnalyzing());
-                    testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + "_busy.png");
+                    testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(),
+                                                   name + "_busy.png", {}, [&e] { return e.isAnalyzing(); });
+                    QVERIFY2(e.isAnalyzing(), "the analysis ended while its busy pictures were taken");
+                    w.server.engine().releaseHeldReplies();
                     QTRY_VERIFY_WITH_TIMEOUT(!e.isAnalyzing(), 8000);
                     QTRY_VERIFY2(!page->session().board().arrows().isEmpty(), "the analysis drew no lines");
                     testsupport::saveScreenIfAsked(w.router->navigator(), w.router->navigator()->grab().toImage(), name + "_scores.png");

@@ -151,9 +151,9 @@ struct StatsUi : AuthWorld {
         router()->pushPage(page);
         return QTest::qWaitFor([&] { return !page->isLoading(); }, 10000) ? page : nullptr;
     }
-    void shot(const QString& name) {
+    void shot(const QString& name, const testsupport::LayoutHeldState& holds = {}) {
         QTest::qWait(200);
-        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name + ".png");
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name + ".png", {}, holds);
     }
 };
 
@@ -753,9 +753,14 @@ private slots:
                     QTRY_VERIFY(screen->analyticsOverview()->body() &&
                                 screen->analyticsOverview()->body()->objectName() == "overviewData");
                     ui.shot("statistics_overview_" + tag);
-                    screen->overviewScrollArea()->verticalScrollBar()->setValue(
-                        screen->overviewScrollArea()->verticalScrollBar()->maximum());
-                    ui.shot("statistics_overview_end_" + tag);
+                    // The end of the page, held there while a variant's switch reloads the overview.
+                    QScrollBar* bar = screen->overviewScrollArea()->verticalScrollBar();
+                    bar->setValue(bar->maximum());
+                    const auto atTheEnd = QObject::connect(bar, &QScrollBar::rangeChanged, bar,
+                                                           [bar](int, int end) { bar->setValue(end); });
+                    ui.shot("statistics_overview_end_" + tag,
+                            [bar] { return bar->maximum() > 0 && bar->value() == bar->maximum(); });
+                    QObject::disconnect(atTheEnd);
                     screen->hide();
                     ui.router()->navigator()->show();
                     ui.router()->push("/analytics");

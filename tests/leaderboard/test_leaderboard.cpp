@@ -122,11 +122,11 @@ struct Board {
         for (auto* r : page->findChildren<LeaderboardRow*>()) out << r->userId();
         return out;
     }
-    void shot(const QString& name) {
+    void shot(const QString& name, const testsupport::LayoutHeldState& holds = {}) {
         // The page's backdrop is made on a worker: the picture is of the page once it is there.
         workPool().waitForDone();
         QApplication::processEvents();
-        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name);
+        testsupport::saveScreenIfAsked(window, window->grab().toImage(), name, {}, holds);
     }
 };
 
@@ -513,10 +513,13 @@ private slots:
                         QApplication::processEvents();
                         b.shot("leaderboard_moves_" + tail);
                         if (style == AppVisualStyle::classic) {
-                            b.server.script("/api/leaderboard/best-moves", Fault::delayed(500));
+                            // The answer is held until every picture of the loading page is taken.
+                            b.server.script("/api/leaderboard/best-moves", Fault::held());
                             b.page->state()->selectPeriod(BestMovesPeriod::day);
-                            QTest::qWait(100);
-                            b.shot("leaderboard_loading_" + tail);
+                            QTRY_VERIFY(b.page->state()->bestMovesLoading());
+                            b.shot("leaderboard_loading_" + tail, [&b] { return b.page->state()->bestMovesLoading(); });
+                            QVERIFY2(b.page->state()->bestMovesLoading(), "the board came while its loading was pictured");
+                            b.server.releaseHeld();
                             QVERIFY(b.idle());
                             b.shot("leaderboard_day_" + tail);
                         }

@@ -989,9 +989,6 @@ private slots:
         w.world->c->set(screenScaleProvider, own);
         QCOMPARE(form(dialog), made);
         QCOMPARE(buttonsAtTheirHeight(dialog), QString());
-        dialog.setBottomReserve([] { return 300; });
-        QCoreApplication::processEvents();
-        QVERIFY2(dialog.panel()->geometry().bottom() < dialog.height() - 300, qPrintable(QString::number(dialog.panel()->geometry().bottom())));
     }
 
     void actionButtonFades() {

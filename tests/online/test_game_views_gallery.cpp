@@ -28,10 +28,13 @@ namespace {
 const QString kAvatar = QStringLiteral("assets/images/avatar/avatar3.png");
 const QString kAvatar2 = QStringLiteral("assets/images/avatar/avatar7.png");
 
+// The two players, one record each, so every view of a player shows the same picture.
+RoomPlayer opponentPlayer(int elo = 1876) { return player("u-b", "Trần Minh Bình", elo, QString("VN"), kAvatar); }
+RoomPlayer ownPlayer() { return player("u-a", "Nguyễn An", 1642, QString("fr"), kAvatar2); }
+
 PlayerPanelParams seat(bool opponent, qint64 timeMs, bool active) {
     PlayerPanelParams p;
-    p.player = opponent ? player("u-b", "Trần Minh Bình", 1876, QString("VN"), kAvatar)
-                        : player("u-a", "Nguyễn An", 1642, QString("fr"), kAvatar2);
+    p.player = opponent ? opponentPlayer() : ownPlayer();
     p.isOpponent = opponent;
     p.isActive = active;
     p.isClockRunning = active;
@@ -198,7 +201,7 @@ private slots:
         scene.column->addWidget(new PlayerPanel(seat(true, 200000, false), scene.w.page()));
         scene.column->addStretch(1);
         PlayerInfoCard::Params p;
-        p.opponent = player("u-b", "Trần Minh Bình", 2210, QString("vn"), kAvatar);
+        p.opponent = opponentPlayer(2210);
         auto* card = new PlayerInfoCard(p, scene.w.page());
         card->show();
         scene.save("rematch_card", look);
@@ -223,14 +226,15 @@ private slots:
             p.result.result = s.result;
             p.result.reason = s.reason;
             p.myColor = QString("w");
-            p.summary.myName = "Nguyễn An";
-            p.summary.opponentName = "Trần Minh Bình";
-            p.summary.myElo = 1642;
-            p.summary.opponentElo = 1876;
+            const RoomPlayer me = ownPlayer(), opponent = opponentPlayer();
+            p.summary.myName = me.username;
+            p.summary.opponentName = opponent.username;
+            p.summary.myElo = me.elo;
+            p.summary.opponentElo = opponent.elo;
             p.summary.myEloChange = s.pending ? std::optional<int>(0) : 12;
             p.summary.opponentEloChange = s.pending ? std::optional<int>(0) : -12;
-            p.summary.myAvatarUrl = kAvatar2;
-            p.summary.opponentAvatarUrl = QString();
+            p.summary.myAvatarUrl = me.avatar;
+            p.summary.opponentAvatarUrl = opponent.avatar;
             p.summary.isAnalysisPending = s.pending;
             p.summary.isAnalysisUnavailable = s.unavailable;
             if (!s.pending) {

@@ -1502,7 +1502,8 @@ QString settle(QWidget* window, HeldTimers& held, const LayoutSettleBounds& boun
 }  // namespace
 
 ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
-                                        const LayoutSettleBounds& bounds, const LayoutPaletteNow& paletteNow) {
+                                        const LayoutSettleBounds& bounds, const LayoutPaletteNow& paletteNow,
+                                        const LayoutHeldState& holds) {
     static QSet<QString> checked;
     ScreenCheckReport report;
     // The app shows only the classic look; the others stay in the galleries.
@@ -1533,6 +1534,13 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
         }
         const QImage image = screen->grab().toImage();
         report.written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && report.written;
+        // Every variant shows the moment the picture names, or the gallery cannot vouch for it.
+        if (holds && !holds()) {
+            report.stateLost << v.name();
+            ++report.unlisted;
+            std::fprintf(stdout, "layout FINDING %s [%s] state picture: the state it names had passed when grabbed\n",
+                         qPrintable(name), qPrintable(v.name()));
+        }
         const LayoutPalette palette = paletteNow ? paletteNow() : LayoutPalette();
         QList<LayoutFinding> findings = inspectLayout(screen, image, v.language, &palette);
         findings += inspectOpenWindows(screen, v.language, &palette);
@@ -1557,11 +1565,11 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
 }
 
 bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
-                         const LayoutPaletteNow& palette) {
+                         const LayoutPaletteNow& palette, const LayoutHeldState& holds) {
     // Judged from the printed lines by tools/run-layout-check.sh, not failed
     // here: once a function has failed, every later QTRY_ in it gives up at
     // once, so one finding would cut off the screens after it.
-    return inspectScreenVariants(screen, pictureName, apply, {}, palette).written;
+    return inspectScreenVariants(screen, pictureName, apply, {}, palette, holds).written;
 }
 
 }  // namespace testsupport

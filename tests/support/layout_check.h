@@ -109,7 +109,13 @@ struct ScreenCheckReport {
     bool written = true;   // false: a picture could not be written
     int unlisted = 0;      // findings not in tests/layout_exceptions.txt
     QStringList unsettled;  // "<variant>: <why>", one per variant grabbed while still changing
+    QStringList stateLost;  // the variants grabbed after the state the picture names had passed
 };
+
+// What a picture of a passing state names (a popup open, a task running, a
+// page scrolled to its end), asked once each variant has settled: false
+// means that variant's grab shows another moment.
+using LayoutHeldState = std::function<bool()>;
 
 // Shows the screen in every variant through `apply`, grabs it once in each
 // when it has stopped changing (written as <screen>__<variant>.png when
@@ -117,14 +123,16 @@ struct ScreenCheckReport {
 // variant and widget, and each variant that would not settle within `bounds`.
 // A screen already checked in this process is not checked again; pictures of
 // the looks the app does not show (royal, jade) are not checked.
+// With `holds`, a variant grabbed after that state passed is a finding.
 ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
-                                        const LayoutSettleBounds& bounds = {}, const LayoutPaletteNow& palette = {});
+                                        const LayoutSettleBounds& bounds = {}, const LayoutPaletteNow& palette = {},
+                                        const LayoutHeldState& holds = {});
 
 // inspectScreenVariants for a screenshot suite: findings and screens that
 // would not settle are printed for tools/run-layout-check.sh to judge, and
 // do not fail the running function, whose later screens must still be
 // checked. False only when a picture could not be written.
 bool checkScreenVariants(QWidget* screen, const QString& pictureName, const ApplyLayoutVariant& apply,
-                         const LayoutPaletteNow& palette = {});
+                         const LayoutPaletteNow& palette = {}, const LayoutHeldState& holds = {});
 
 }  // namespace testsupport

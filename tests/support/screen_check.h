@@ -84,7 +84,9 @@ inline LayoutPalette themeLayoutPalette(const pelvaro::AppColors& c) {
 // `inVariant` runs once each variant is in force: what the player does to
 // bring up a passing view (a notice answering a tap) does it again there, so
 // the view is checked as it is met, in the words of that moment.
-inline bool checkScreenIfAsked(QWidget* screen, const QString& name, const std::function<void()>& inVariant = {}) {
+// `holds`: what the picture names still shows (see LayoutHeldState).
+inline bool checkScreenIfAsked(QWidget* screen, const QString& name, const std::function<void()>& inVariant = {},
+                               const LayoutHeldState& holds = {}) {
     using namespace pelvaro;
     if (!layoutCheckAsked()) return true;
     ProviderContainer* own = containerOf(screen);
@@ -129,7 +131,7 @@ inline bool checkScreenIfAsked(QWidget* screen, const QString& name, const std::
         if (shared && shared != own) shared->set(appLocalizationsProvider, table);
         if (own) own->set(screenScaleProvider, ScreenScale::forWindow(v->size));
         if (inVariant) inVariant();
-    }, palette);
+    }, palette, holds);
 }
 
 inline QWidget* screenWidget(QWidget* w) { return w; }
@@ -143,8 +145,8 @@ QWidget* screenWidget(const std::unique_ptr<W>& w) {
 // saveScreenshotIfAsked, and checked in every variant when asked.
 template <class W>
 bool saveScreenIfAsked(W&& screen, const QImage& picture, const QString& name,
-                       const std::function<void()>& inVariant = {}) {
-    if (layoutCheckAsked()) return checkScreenIfAsked(screenWidget(screen), name, inVariant);
+                       const std::function<void()>& inVariant = {}, const LayoutHeldState& holds = {}) {
+    if (layoutCheckAsked()) return checkScreenIfAsked(screenWidget(screen), name, inVariant, holds);
     return saveScreenshotIfAsked(picture, name);
 }
 

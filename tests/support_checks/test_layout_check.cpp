@@ -621,6 +621,39 @@ private slots:
             }
         }
     }
+    // A picture of a passing state (a popup, a running task) names it; each
+    // variant grabbed after it passed is a finding, so the gallery never
+    // vouches for a moment it does not show.
+    void passingStatesAreHeldOrReported_data() {
+        QTest::addColumn<bool>("reopened");
+        QTest::addColumn<int>("passesAfter");  // variants it lasts; -1: it never passes
+        QTest::newRow("lasts through every variant") << false << -1;
+        QTest::newRow("passes with the first switch") << false << 1;
+        QTest::newRow("passes, brought up again in each") << true << 1;
+    }
+    void passingStatesAreHeldOrReported() {
+        QFETCH(bool, reopened);
+        QFETCH(int, passesAfter);
+        QWidget screen;
+        screen.resize(300, 80);
+        auto* popup = new QLabel(QStringLiteral("Popup"), &screen);
+        popup->setGeometry(10, 10, 280, 40);
+        int applied = 0;
+        const testsupport::ScreenCheckReport report = testsupport::inspectScreenVariants(
+            &screen, QStringLiteral("passing_%1.png").arg(QTest::currentDataTag()).replace(' ', '_'),
+            [&](const LayoutVariant* v) {
+                if (!v) return;
+                if (passesAfter >= 0 && applied++ >= passesAfter) popup->hide();
+                if (reopened) popup->show();
+            },
+            {}, {}, [popup] { return !popup->isHidden(); });
+        QVERIFY(report.checked);
+        QStringList lost;
+        if (passesAfter >= 0 && !reopened)
+            for (qsizetype i = passesAfter; i < testsupport::layoutVariants().size(); ++i)
+                lost << testsupport::layoutVariants()[i].name();
+        QCOMPARE(report.stateLost, lost);
+    }
     // Work a variant hands to the thread pool takes what the machine gives it:
     // waiting for it spends none of the budget, which a starved machine would
     // otherwise use up before the work lands.

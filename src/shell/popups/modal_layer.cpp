@@ -36,6 +36,22 @@ ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
         host_->installEventFilter(this);
         setGeometry(host_->rect());
     }
+    // Opened from inside another layer: it stands on that layer's content.
+    if (!options_.over)
+        for (QWidget* w = host; w; w = w->parentWidget())
+            if (auto* below = qobject_cast<ModalLayer*>(w)) {
+                options_.over = below->content();
+                break;
+            }
+    if (options_.over) options_.over->installEventFilter(this);
+}
+
+ModalLayer::~ModalLayer() { restoreOver(); }
+
+void ModalLayer::restoreOver() {
+    if (!overStepped_) return;
+    overStepped_ = false;
+    if (options_.over) options_.over->show();
 }
 
 QRect ModalLayer::freeArea() const {
@@ -59,9 +75,16 @@ QRect ModalLayer::contentRect() const {
     const QSize size = wanted.boundedTo(this->size());
     if (options_.placement == Placement::bottom)
         return QRect(QPoint((width() - size.width()) / 2, height() - size.height()), size);
-    const QRect centred(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    // Moved only when a snack bar would cover it.
     const QRect area = freeArea();
+    QRect centred(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    if (options_.over && !options_.replacesOver && options_.over->window() == window() && window() != this) {
+        // Centred on the surface beneath, within the window.
+        const QRect below(mapFrom(window(), options_.over->mapTo(window(), QPoint(0, 0))), options_.over->size());
+        centred.moveCenter(below.center());
+        centred.moveTop(std::clamp(centred.top(), 0, std::max(0, height() - size.height())));
+        centred.moveLeft(std::clamp(centred.left(), 0, std::max(0, width() - size.width())));
+    }
+    // Moved only when a snack bar would cover it.
     if (centred.bottom() <= area.bottom()) return centred;
     const QSize fitted = wanted.boundedTo(area.size());
     return QRect(QPoint((width() - fitted.width()) / 2, area.top() + (area.height() - fitted.height()) / 2), fitted);
@@ -88,6 +111,10 @@ bool ModalLayer::eventFilter(QObject* watched, QEvent* event) {
     // Content that grew or shrank (new texts after a language switch, a part
     // shown or hidden) is placed again for its new size.
     if (watched == content_ && event->type() == QEvent::LayoutRequest && host_) layoutContent();
+    // The surface beneath moved (its own layer placed it again): stand on it again.
+    if (watched == options_.over && !closing_ && options_.placement == Placement::center &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        layoutContent();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -98,6 +125,13 @@ void ModalLayer::setContentOffset(qreal offset) {
 }
 
 void ModalLayer::open() {
+    if (options_.replacesOver && options_.over && options_.over->isVisible()) {
+        QSizePolicy kept = options_.over->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        options_.over->setSizePolicy(kept);
+        options_.over->hide();
+        overStepped_ = true;
+    }
     layoutContent();
     show();
     raise();
@@ -119,6 +153,7 @@ void ModalLayer::close(const QVariant& result) {
     closing_ = true;
     snapshot_ = content_->grab();
     content_->hide();
+    restoreOver();
     animateTo(0, [this, result] {
         emit closed(result);
         deleteLater();

@@ -58,10 +58,19 @@ public:
         QString label;               // "popup", "slide_up", ...
         QVector<BoxShadowSpec> shadows;  // drawn behind the content
         qreal shadowRadius = 0;
+        // The surface the layer opens over (a sheet, a card). A centred layer
+        // stands on it rather than on the window, so it does not land on the
+        // surface's title. Unset: the content of the layer the host lies in.
+        QPointer<QWidget> over;
+        // The layer takes the place of `over` (a form opened from a card): the
+        // surface steps out while the layer is open, keeping its room, so it
+        // does not peek out around a narrower layer; the layer stays centred.
+        bool replacesOver = false;
     };
 
     // The layer covers host's window; it owns content.
     ModalLayer(QWidget* host, QWidget* content, Options options);
+    ~ModalLayer() override;
 
     QWidget* content() const { return content_; }
     const Options& options() const { return options_; }
@@ -95,6 +104,8 @@ private:
     QRect freeArea() const;
     void animateTo(qreal target, std::function<void()> done);
     void setProgress(qreal value);
+    // Puts back the surface the layer replaced.
+    void restoreOver();
 
     QPointer<QWidget> host_;
     QWidget* content_;
@@ -103,6 +114,7 @@ private:
     qreal progress_ = 0;
     QPixmap snapshot_;
     bool closing_ = false;
+    bool overStepped_ = false;
     bool dragging_ = false;
     QPointF dragStart_;
     qreal dragOffset_ = 0;

@@ -619,8 +619,14 @@ private slots:
                         if (!vertical) {
                             host.panel->speedButton()->togglePopup();
                             QTest::qWait(30);
-                            testsupport::saveScreenIfAsked(w.window, w.window.grab().toImage(),
-                                                               QString("analysis_speed_popup_%1.png").arg(tag));
+                            // A variant's switch may build the controls again: the player opens it again there.
+                            const auto popupOpen = [&host] { return host.panel->speedButton()->popup() != nullptr; };
+                            testsupport::saveScreenIfAsked(
+                                w.window, w.window.grab().toImage(), QString("analysis_speed_popup_%1.png").arg(tag),
+                                [&host, popupOpen] {
+                                    if (!popupOpen()) host.panel->speedButton()->togglePopup();
+                                },
+                                popupOpen);
                             host.panel->speedButton()->closePopup();
                         }
                         QTest::qWait(20);

@@ -274,6 +274,12 @@ Fault Fault::stalled() {
     return fault;
 }
 
+Fault Fault::held() {
+    Fault fault;
+    fault.hold = true;
+    return fault;
+}
+
 Fault Fault::bodyStalled() {
     Fault fault;
     fault.stallBody = true;
@@ -463,6 +469,13 @@ void DevServer::handle(const RecordedRequest& request, QTcpSocket* socket) {
             reply.body = *fault->body;
             reply.contentType = "application/json; charset=utf-8";
         }
+        if (fault->hold) {
+            QPointer<QTcpSocket> guard(socket);
+            held_.append([guard, reply] {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState) writeReply(guard, reply);
+            });
+            return;
+        }
         if (fault->delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
             const bool drop = fault->drop;
@@ -484,6 +497,10 @@ void DevServer::handle(const RecordedRequest& request, QTcpSocket* socket) {
 }
 
 int DevServer::delayedRepliesOwed() { return owedDelayedReplies; }
+
+void DevServer::releaseHeld() {
+    for (const auto& send : std::exchange(held_, {})) send();
+}
 
 void DevServer::writeReply(QTcpSocket* socket, const HttpReply& reply) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";

@@ -59,11 +59,15 @@ struct Fault {
     // Stop reading once the request's head is in: an upload's body stalls at the
     // sender when the socket buffers are full (the request is logged without its body).
     bool stallBody = false;
+    // Answer only once releaseHeld() is called: a state a test holds for as
+    // long as it looks at it, whatever the machine's speed.
+    bool hold = false;
 
     static Fault withStatus(int status, const Json& body = Json::object());
     static Fault delayed(int ms);
     static Fault dropped();
     static Fault stalled();
+    static Fault held();
     static Fault bodyStalled();
     static Fault malformedJson();
     static Fault nonUtf8();
@@ -115,6 +119,8 @@ public:
     // Queues a fault for the next `times` requests to `path` (negative: all of them).
     void script(const QString& path, const Fault& fault, int times = 1);
     void clearScripts();
+    // Sends the replies held by Fault::held, in the order they were asked.
+    void releaseHeld();
 
     QList<RecordedRequest> requests() const { return log_; }
     QList<RecordedRequest> requestsTo(const QString& path) const;
@@ -177,6 +183,7 @@ private:
     class HttpFront* http_ = nullptr;
     QList<Route> routes_;
     QHash<QString, QList<Scripted>> scripts_;
+    QList<std::function<void()>> held_;
     QList<RecordedRequest> log_;
     QString serverKey_;
     std::unique_ptr<AuthModule> auth_;

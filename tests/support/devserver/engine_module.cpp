@@ -185,6 +185,7 @@ void EngineModule::warmUp(std::function<void()> started) {
 }
 
 void EngineModule::scriptNextTask(const Script& script, int times) {
+    if (script.held) heldReleased_ = false;
     if (times != 0) scripts_.append({script, times});
 }
 
@@ -324,8 +325,14 @@ void EngineModule::finish(QPointer<QWebSocket> client, const QString& id, Json r
         if (delayMs > 0) QTimer::singleShot(delayMs, this, send);
         else send();
     };
-    if (script.afterNextReply) afterNextReply_.append(sendInTime);
+    if (script.held && !heldReleased_) heldReplies_.append(sendInTime);
+    else if (script.afterNextReply) afterNextReply_.append(sendInTime);
     else sendInTime();
+}
+
+void EngineModule::releaseHeldReplies() {
+    heldReleased_ = true;
+    for (const auto& send : std::exchange(heldReplies_, {})) send();
 }
 
 }  // namespace devserver

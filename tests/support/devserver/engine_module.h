@@ -57,11 +57,17 @@ public:
         // The final reply waits until another task's final reply has gone,
         // then delayMs: an order of replies that no machine's speed changes.
         bool afterNextReply = false;
+        // The final reply waits until releaseHeldReplies(): the task runs for
+        // as long as a test looks at it.
+        bool held = false;
         QString error = QStringLiteral("scripted failure");
         QString move;     // for Reply::move; any text, legal or not
     };
     void scriptNextTask(const Script& script, int times = 1);  // negative: every task from now on
     void clearScripts() { scripts_.clear(); }
+    // Sends the held final replies, and lets those of held tasks still
+    // running through, until a held task is scripted again.
+    void releaseHeldReplies();
 
     // Where fairy-stockfish is looked for: PATH, then /usr/games, unless set
     // (tests hide the engine with a folder that lacks it).
@@ -119,6 +125,8 @@ private:
     int searchCapMs_ = 0;
     int engineNiceness_ = 10;
     QList<std::function<void()>> afterNextReply_;
+    QList<std::function<void()>> heldReplies_;
+    bool heldReleased_ = false;
 };
 
 }  // namespace devserver

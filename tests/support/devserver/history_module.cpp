@@ -135,7 +135,9 @@ void HistoryModule::seedDemoGames(const QString& userId, const QDateTime& newest
         const int who = i % 7;
         Json opponent{{"user_id", s(QStringLiteral("opp%1abcd").arg(who))},
                       {"username", names[who]},
-                      {"avatar", ""},
+                      // Players with a name have a built-in portrait, as the server hands them out;
+                      // the nameless one keeps none.
+                      {"avatar", *names[who] ? "pelvaro-avatar://avatar." + std::to_string(who + 2) : std::string()},
                       {"elo", 1100 + 37 * who},
                       {"country", countries[who]}};
         const int change = result == "win" ? 8 + i : result == "loss" ? -(6 + i) : 0;
