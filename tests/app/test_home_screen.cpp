@@ -3,7 +3,6 @@
 // arriving on the home, the offline restore at start, the play panel controls
 // and the header and list cards; screenshots at two sizes, both themes and
 // both languages.
-// ctest: run-serial
 #include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/profile_requests.h"

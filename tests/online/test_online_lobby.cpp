@@ -4,7 +4,6 @@
 // development server's socket, the two jumps, the dialog, and the panel as a
 // whole; screenshots of the panel and the dialog in both themes, both
 // languages and the three visual styles.
-// ctest: run-serial
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
