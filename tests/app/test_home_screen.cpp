@@ -537,6 +537,10 @@ private slots:
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             for (const QString language : {"vi", "en"}) {
                 for (const bool dark : {false, true}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips(
+                            {language, dark ? "dark" : "light", QString("%1x%2").arg(size.width()).arg(size.height())}))
+                        continue;
                     HomeWorld w(live);
                     w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
                     w.c->set(screenScaleProvider, ScreenScale::forWindow(size));
