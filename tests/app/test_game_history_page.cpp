@@ -627,6 +627,10 @@ private slots:
         };
         for (const S& s : {S{"vi", Brightness::light, {1280, 720}}, S{"en", Brightness::dark, {1280, 720}},
                            S{"en", Brightness::light, {900, 1600}}, S{"vi", Brightness::dark, {900, 1600}}}) {
+            // The check switches the variants itself: the first world is enough.
+            if (testsupport::layoutCheckSkips({QString(s.lang), s.b == Brightness::dark ? "dark" : "light",
+                                               QString("%1x%2").arg(s.size.width()).arg(s.size.height())}))
+                continue;
             HistoryUi::Options o;
             o.language = s.lang;
             o.brightness = s.b;

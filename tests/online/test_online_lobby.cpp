@@ -482,6 +482,9 @@ private slots:
         for (const AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::royal, AppVisualStyle::jade}) {
             for (const QString language : {"vi", "en"}) {
                 for (const bool dark : {false, true}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips({language, dark ? "dark" : "light", visualStyleStorageKey(style)}))
+                        continue;
                     Lobby w;
                     w.language(language);
                     w.c->set(visualStyleProvider, style);
