@@ -816,6 +816,11 @@ private slots:
                                 {"vi", Brightness::dark, {900, 1600}, AppVisualStyle::classic},
                                 {"vi", Brightness::light, {480, 900}, AppVisualStyle::royal}};
         for (const Shot& s : shots) {
+            // The check switches the variants itself: the first world is enough.
+            if (testsupport::layoutCheckSkips({s.language, s.brightness == Brightness::dark ? "dark" : "light",
+                                               QString("%1x%2").arg(s.size.width()).arg(s.size.height()),
+                                               visualStyleStorageKey(s.style)}))
+                continue;
             const QString tag = QStringLiteral("%1_%2_%3x%4_%5")
                                     .arg(s.language, s.brightness == Brightness::dark ? "dark" : "light")
                                     .arg(s.size.width())
