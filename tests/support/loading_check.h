@@ -1,6 +1,7 @@
 #pragma once
 
-// Whether a screen shows the UI kit's waiting ring.
+// Whether a screen shows the UI kit's waiting ring, and how much of the UI
+// thread's processor time a screen takes to answer.
 
 #include "shared/widgets/progress_ring.h"
 
