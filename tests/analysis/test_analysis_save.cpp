@@ -435,6 +435,10 @@ private slots:
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const bool dark : {false, true})
                 for (const QString lang : {"vi", "en"}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips(
+                            {lang, dark ? "dark" : "light", QString("%1x%2").arg(size.width()).arg(size.height())}))
+                        continue;
                     World w(lang, dark, size);
                     w.server.records().addBook(w.userId, lang == "vi" ? "Khai cuộc" : "Openings", "#EF4444");
                     const qint64 b = w.server.records().addBook(w.userId, lang == "vi" ? "Tàn cuộc" : "Endgames", "#10B981");

@@ -284,6 +284,10 @@ private slots:
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const bool dark : {false, true})
                 for (const QString lang : {"vi", "en"}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips(
+                            {lang, dark ? "dark" : "light", QString("%1x%2").arg(size.width()).arg(size.height())}))
+                        continue;
                     World w(lang, dark, size);
                     XiangqiAnalytic* page = w.open({{"gameId", "finished-1"}, {"gameTypeId", 2}, {"openingName", "Pháo đầu"},
                                                     {"redPlayerName", "An"}, {"blackPlayerName", "Bình"}},
@@ -322,6 +326,10 @@ private slots:
             for (const bool dark : {false, true})
                 for (const QString lang : {"vi", "en"})
                     for (const bool hidden : {false, true}) {
+                        // The check switches the variants itself: the first world is enough.
+                        if (testsupport::layoutCheckSkips(
+                                {lang, dark ? "dark" : "light", QString("%1x%2").arg(size.width()).arg(size.height())}))
+                            continue;
                         World w(lang, dark, size);
                         XiangqiAnalytic* page =
                             hidden ? w.open({{"gameId", "hidden-1"}, {"gameTypeId", 3}, {"redPlayerName", "An"},

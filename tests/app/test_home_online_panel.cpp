@@ -1,7 +1,6 @@
 // The online panel inside the home: "Play Now" carries the signed-in user
 // over a socket to the development server, "History" and "Watch Chess" move
 // the home's pages and leave their requests; the choice survives a new home.
-// ctest: run-serial
 #include "account/current_user.h"
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"

@@ -3,7 +3,6 @@
 // arriving on the home, the offline restore at start, the play panel controls
 // and the header and list cards; screenshots at two sizes, both themes and
 // both languages.
-// ctest: run-serial
 #include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/profile_requests.h"
@@ -538,6 +537,10 @@ private slots:
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             for (const QString language : {"vi", "en"}) {
                 for (const bool dark : {false, true}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips(
+                            {language, dark ? "dark" : "light", QString("%1x%2").arg(size.width()).arg(size.height())}))
+                        continue;
                     HomeWorld w(live);
                     w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
                     w.c->set(screenScaleProvider, ScreenScale::forWindow(size));

@@ -876,6 +876,10 @@ private slots:
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
             for (const char* lang : {"vi", "en"})
                 for (const bool dark : {false, true}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips({QString(lang), dark ? "dark" : "light",
+                                                       QString("%1x%2").arg(size.width()).arg(size.height())}))
+                        continue;
                     QTemporaryDir dir;
                     LocalStore::setDefaultDirectory(dir.path());
                     SlotStore::resetAllSlots();

@@ -5,7 +5,6 @@
 // message in the app's language; a kick or "session_terminated" never signs
 // in again; and the walk-through of a server restart that forgot every token
 // ends with the player back online without a restart of the app.
-// ctest: run-serial
 #include "startup_fixture.h"
 
 #include "account/current_user.h"

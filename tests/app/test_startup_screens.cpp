@@ -1,7 +1,6 @@
 // The splash (its controller, its minimum time, first-open bookkeeping,
 // leaving early) and the forced-update screen (texts, themes, the update
 // link), with screenshots at two window sizes.
-// ctest: run-serial
 #include "account/user_storage.h"
 #include "app/startup/force_update_screen.h"
 #include "core/app_colors.h"

@@ -3,6 +3,7 @@
 
 #include "engine/builtin_engine.h"
 #include "engine/builtin_engine_worker.h"
+#include "process_probe.h"
 
 using namespace pelvaro;
 
@@ -16,16 +17,6 @@ bool waitFor(const QFuture<EngineSearchResult>& future, int ms) {
     timer.start();
     while (!future.isFinished() && timer.elapsed() < ms) QTest::qWait(5);
     return future.isFinished();
-}
-
-// Milliseconds the calling thread has so far spent ready to run but without a
-// processor (Linux schedstat): what a loaded machine adds to a gap, not the
-// thread's own work or blocking.
-qint64 runQueueWaitMs() {
-    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
-    if (!stat.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
-    return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
 }
 
 }  // namespace
@@ -82,7 +73,7 @@ private slots:
         // The gap between two ticks, less the time the thread waited for a
         // processor; from the start of the search to its end.
         auto tick = [&] {
-            const qint64 waited = runQueueWaitMs();
+            const qint64 waited = testsupport::runQueueWaitMs();
             worstGap = std::max(worstGap, sinceLast.elapsed() - (waited - waitedAtLast));
             waitedAtLast = waited;
             sinceLast.restart();
@@ -91,7 +82,7 @@ private slots:
         QTimer timer;
         timer.setInterval(16);
         connect(&timer, &QTimer::timeout, this, tick);
-        waitedAtLast = runQueueWaitMs();
+        waitedAtLast = testsupport::runQueueWaitMs();
         sinceLast.start();
         timer.start();
         QVERIFY(waitFor(future, 6000));

@@ -3,7 +3,6 @@
 // same move list and the same classes, as each other and as the server.
 // Once for a game played through the game page, once for each seeded game
 // of the development account.
-// ctest: run-serial
 #include "account/history/game_history.h"
 #include "analysis/page/analysis_session.h"
 #include "app/profile/history/history_game_card.h"

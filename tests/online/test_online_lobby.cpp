@@ -4,7 +4,6 @@
 // development server's socket, the two jumps, the dialog, and the panel as a
 // whole; screenshots of the panel and the dialog in both themes, both
 // languages and the three visual styles.
-// ctest: run-serial
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
@@ -483,6 +482,9 @@ private slots:
         for (const AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::royal, AppVisualStyle::jade}) {
             for (const QString language : {"vi", "en"}) {
                 for (const bool dark : {false, true}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips({language, dark ? "dark" : "light", visualStyleStorageKey(style)}))
+                        continue;
                     Lobby w;
                     w.language(language);
                     w.c->set(visualStyleProvider, style);

@@ -8,7 +8,6 @@
 // the leaderboard's own row (none for a guest, who is not listed). The
 // overview's accuracy and the statistics of all time of blitz are the
 // account's figures too, and the server's.
-// ctest: run-serial
 #include "account/account_providers.h"
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"

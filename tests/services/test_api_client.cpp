@@ -1,4 +1,3 @@
-// ctest: run-serial (asserts waits between attempts)
 // The REST client against the development server over loopback: retries,
 // statuses, headers, decoding and the records and reports each call leaves.
 #include "core/app_analytics.h"
@@ -126,7 +125,9 @@ private slots:
             return devserver::HttpReply::json(200, {{"success", true}});
         });
         for (const auto& fault : faults) {
-            if (fault == "delay") h.server.script(path, Fault::delayed(1000));
+            // Held far past the 250 ms time-out, so a loaded machine cannot
+            // bring the reply in before the client gives up on it.
+            if (fault == "delay") h.server.script(path, Fault::delayed(5000));
             if (fault == "drop") h.server.script(path, Fault::dropped(), -1);
             if (fault == "500") h.server.script(path, Fault::withStatus(500, {{"message", "boom"}}));
         }

@@ -273,6 +273,10 @@ private slots:
         for (const char* language : {"vi", "en"})
             for (Brightness brightness : {Brightness::light, Brightness::dark})
                 for (AppVisualStyle style : styles) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips({QString(language), brightness == Brightness::dark ? "dark" : "light",
+                                                       visualStyleStorageKey(style)}))
+                        continue;
                     World w;
                     w.c.set(appLocalizationsProvider, &AppLocalizations::load(language));
                     w.c.read(themeControllerProvider)->setBrightness(brightness);

@@ -484,6 +484,8 @@ private slots:
         if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const QString language : {"vi", "en"})
             for (const bool dark : {false, true}) {
+                // The check switches the variants itself: the first world is enough.
+                if (testsupport::layoutCheckSkips({language, dark ? "dark" : "light"})) continue;
                 const QString tag = language + (dark ? "_dark" : "_light");
                 {
                     Screen s(language, dark);

@@ -708,6 +708,10 @@ void GroupScreensTest::screenshots() {
         for (const QString language : {"vi", "en"}) {
             for (const bool dark : {false, true}) {
                 const AppVisualStyle style = styles[k++ % 3];
+                // The check switches the variants itself: the first world is enough.
+                if (testsupport::layoutCheckSkips({language, dark ? "dark" : "light",
+                                                   QString("%1x%2").arg(size.width()).arg(size.height())}))
+                    continue;
                 const QString tag = QString("%1_%2x%3_%4_%5")
                                         .arg(language)
                                         .arg(size.width())

@@ -1389,14 +1389,18 @@ bool excepted(const QString& screen, const QString& variant, const LayoutFinding
     return false;
 }
 
-// Runs the animations that end (fades, slides) to their end at once, so no
-// picture shows a transition and no test waits for one.
+// Runs the animations that end (fades, slides, texts typing themselves out)
+// to their end at once, so no picture shows a transition and no test waits
+// for one.
 void finishAnimations(QWidget* window) {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
         for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
             if (a->state() == QAbstractAnimation::Running && a->loopCount() > 0) a->setCurrentTime(a->totalDuration());
+        // By name: the check links no widget layer of its own.
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->metaObject()->indexOfMethod("finishTyping()") >= 0) QMetaObject::invokeMethod(w, "finishTyping");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

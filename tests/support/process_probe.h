@@ -1,7 +1,8 @@
 #pragma once
 
-// Looks at other processes through /proc (Linux): whether one still runs and
-// which processes a parent started, so tests can check that nothing is left.
+// Looks at processes through /proc (Linux): whether one still runs and which
+// processes a parent started, so tests can check that nothing is left, and how
+// long the machine kept this thread waiting for a processor.
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +41,16 @@ inline QList<qint64> childProcesses(qint64 parent) {
         if (ok && processStat(pid).second == parent && processRuns(pid)) out << pid;
     }
     return out;
+}
+
+// Milliseconds the calling thread has so far spent ready to run but without a
+// processor (Linux schedstat; 0 where there is none): what a loaded machine
+// adds to a gap, not the thread's own work or blocking.
+inline qint64 runQueueWaitMs() {
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : 0;
 }
 
 // Waits (spinning the event loop) until none of `pids` runs.

@@ -442,6 +442,10 @@ private slots:
         for (const char* language : {"vi", "en"})
             for (Brightness brightness : {Brightness::light, Brightness::dark})
                 for (AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips({QString(language), brightness == Brightness::dark ? "dark" : "light",
+                                                       visualStyleStorageKey(style)}))
+                        continue;
                     World w(language);
                     w.c->read(themeControllerProvider)->setBrightness(brightness);
                     w.c->set(visualStyleProvider, style);

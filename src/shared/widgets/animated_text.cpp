@@ -101,6 +101,16 @@ void TypewriterText::setSkip(bool skip) {
     complete();
 }
 
+void TypewriterText::finishTyping() {
+    if (!delay_.isActive() && !typing_.isActive()) return;
+    delay_.stop();
+    typing_.stop();
+    shown_ = count_;
+    waiting_ = false;
+    QWidget::update();
+    complete();
+}
+
 QString TypewriterText::visibleText() const {
     if (waiting_) return {};
     const QList<uint> ucs = text_.toUcs4();

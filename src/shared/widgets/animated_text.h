@@ -36,6 +36,9 @@ public:
     void setText(const QString& text);
     // Turning the flag on mid-typing shows the whole text and completes.
     void setSkip(bool skip);
+    // Shows the rest of a text still being typed and completes, as its end
+    // would (a screen check reads screens once they stop changing).
+    Q_INVOKABLE void finishTyping();
 
     const QString& text() const { return text_; }
     int codePointCount() const { return count_; }

@@ -348,6 +348,8 @@ private slots:
         for (int k = 0; k < 3; ++k)
             for (int dark = 0; dark < 2; ++dark)
                 for (const QString lang : {"vi", "en"}) {
+                    // The check switches the variants itself: the first world is enough.
+                    if (testsupport::layoutCheckSkips({names[k], dark ? "dark" : "light", lang})) continue;
                     const QString tag = QString("%1_%2_%3").arg(names[k], dark ? "dark" : "light", lang);
                     {
                         World w(QSize(420, 400), lang, dark ? Brightness::dark : Brightness::light, styles[k]);

@@ -218,6 +218,8 @@ private slots:
     void previewScreenshotsMidWordWithTheCard() {
         if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const Look& look : kLooks) {
+            // The check switches the variants itself: the first look is enough.
+            if (testsupport::layoutCheckSkips(QString(look.name).split('-'))) continue;
             useLook(look);
             for (GameResultVideoEffect effect : {GameResultVideoEffect::win, GameResultVideoEffect::lose}) {
                 ResultVideoPreviewPage page;

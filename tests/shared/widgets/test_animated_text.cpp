@@ -64,6 +64,31 @@ private slots:
         QCOMPARE(text.visibleText(), QStringLiteral("abcd"));
     }
 
+    // The end at once, as a screen check asks it: the rest of the text, one
+    // completion, nothing for a text already whole; the next text types again.
+    void finishTypingEndsOnceAndTypesTheNextText_data() {
+        QTest::addColumn<int>("startDelayMs");
+        QTest::newRow("during the start delay") << 400;
+        QTest::newRow("mid-typing") << 0;
+    }
+    void finishTypingEndsOnceAndTypesTheNextText() {
+        QFETCH(int, startDelayMs);
+        const QString whole = QStringLiteral("Xin chào, kỳ thủ!");
+        int completions = 0;
+        TypewriterText text(whole, {.startDelayMs = startDelayMs, .intervalMs = 30}, [&] { ++completions; });
+        if (startDelayMs == 0) QTRY_VERIFY(text.shownCount() >= 1);
+        text.finishTyping();
+        QCOMPARE(text.visibleText(), whole);
+        QCOMPARE(completions, 1);
+        text.finishTyping();
+        QTest::qWait(60);
+        QCOMPARE(completions, 1);
+        text.setText(QStringLiteral("mới"));
+        QCOMPARE(text.shownCount(), 0);
+        QTRY_COMPARE(completions, 2);
+        QCOMPARE(text.visibleText(), QStringLiteral("mới"));
+    }
+
     void newTextRestartsFromZero() {
         int completions = 0;
         TypewriterText text(QStringLiteral("first text here"), {.startDelayMs = 0, .intervalMs = 15}, [&] { ++completions; });
