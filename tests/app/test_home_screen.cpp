@@ -9,6 +9,7 @@
 #include "account/user_storage.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
+#include "shared/widgets/widget_support.h"
 #include "app/home/home_main_tab.h"
 #include "app/home/home_page_view.h"
 #include "app/home/home_screen.h"
@@ -291,6 +292,65 @@ private slots:
             // Nothing of the subtitle is cut.
             QCOMPARE(t.subtitleLines.join(u' '), card->subtitle());
         }
+    }
+
+    // A window edge dragged over the home's cards and its bar (their sizes
+    // follow the window): each step paints the pictures it has, and those
+    // for the size are decoded off the painting thread.
+    void aDraggedHomeDecodesNothingOnThePaintingThread() {
+        HomeWorld w;
+        QWidget window;
+        auto* grid = new HomeFeatureGrid(*w.c, w.router, &window);
+        auto* nav = new HomeBottomNav(*w.c, &window);
+        const auto place = [&](QSize size) {
+            window.resize(size);
+            grid->setGeometry(0, 0, size.width(), size.height() / 2);
+            nav->setGeometry(0, size.height() - nav->preferredHeight(), qMin(size.width(), 900), nav->preferredHeight());
+        };
+        place(QSize(900, 1600));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        const int before = decodesOnThePaintingThread();
+        for (int step = 1; step <= 10; ++step) {
+            const QSize size(900 - 9 * step, 1600 - 7 * step);
+            w.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+            place(size);
+            QCoreApplication::sendPostedEvents();
+            window.repaint();
+        }
+        QCOMPARE(decodesOnThePaintingThread() - before, 0);
+    }
+
+    // A card keeps its texts laid out between paints: after the window and
+    // the language change it paints as a card new to them does.
+    void modeCardPaintsTheTextsInForce_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("language alone") << "vi" << QSize(900, 1600);
+        QTest::newRow("size alone") << "en" << QSize(1280, 720);
+        QTest::newRow("both") << "vi" << QSize(1280, 720);
+    }
+    void modeCardPaintsTheTextsInForce() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        HomeWorld w;
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(900, 1600);
+        tab.show();
+        QCoreApplication::processEvents();
+        ModeCard* card = tab.grid()->card("puzzle");
+        (void)card->grab();
+        w.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+        tab.resize(size);
+        QCoreApplication::processEvents();
+        ModeCard fresh(card->item(), {}, {}, card->parentWidget());
+        fresh.setGeometry(card->geometry());
+        fresh.setEnabledCard(card->enabledCard());
+        // The art for the size at hand, so neither card paints a stand-in.
+        QVERIFY(!fittedImage(card->item().image, card->size() - QSize(4, 4), nullptr).isNull());
+        QCOMPARE(card->grab().toImage(), fresh.grab().toImage());
     }
 
     // A wide window spreads the page: the bar across it, the cards beside the play panel,

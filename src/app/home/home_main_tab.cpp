@@ -541,6 +541,17 @@ QString ModeCard::subtitle() const {
     return /*% "Hall of Fame." */ qtTrId("app_hall_fame");
 }
 
+const ModeCard::LaidOutText& ModeCard::laidOutText(const QRectF& card) {
+    const qreal unit = cu(this, 1);
+    const void* table = AppLocalizations::current();
+    if (!text_ || text_->card != card || text_->unit != unit || text_->table != table) {
+        LaidOutText t{card, unit, table, title(), subtitle(), {}};
+        t.layout = layoutModeCardText(card, unit, t.title, t.subtitle);
+        text_ = std::move(t);
+    }
+    return *text_;
+}
+
 void ModeCard::setEnabledCard(bool enabled) {
     enabled_ = enabled;
     update();
@@ -599,12 +610,16 @@ void ModeCard::paintEvent(QPaintEvent*) {
     paintCream(this, p, r, radius);
     p.save();
     p.setClipPath(clip);
-    const QImage bg = fittedImage(item_.image, (r.size() * devicePixelRatioOf(this)).toSize(), this);
+    bool standIn = false;
+    const QImage bg = fittedImage(item_.image, (r.size() * devicePixelRatioOf(this)).toSize(), this, &standIn);
     if (!bg.isNull()) {
         // The figures stand at the art's bottom right: what the card's shape
         // crops goes from the top and left, under the title.
         const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        // A stand-in stretched for a moment while the window is resized: the fast scale.
+        p.setRenderHint(QPainter::SmoothPixmapTransform, !standIn);
         p.drawImage(QRectF(r.right() - s.width(), r.bottom() - s.height(), s.width(), s.height()), bg);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
     }
     // In the dark theme the art sits under the theme's wood, so the card is dark as the rest of the page.
     const bool dark = AppColors::of(this).isDark();
@@ -627,12 +642,13 @@ void ModeCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, radius, radius);
 
     // Text: title (two lines at most, shrunk to fit), accent bar, subtitle.
-    const ModeCardText text = layoutModeCardText(r, cu(this, 1), title(), subtitle());
+    const LaidOutText& laid = laidOutText(r);
+    const ModeCardText& text = laid.layout;
     p.setFont(text.titleFont);
     p.setPen(tone(this, dark ? ThemeToken::shadow : ThemeToken::onScheme, 120));
-    p.drawText(text.title.translated(0, 1), Qt::TextWordWrap | Qt::AlignLeft, title());
+    p.drawText(text.title.translated(0, 1), Qt::TextWordWrap | Qt::AlignLeft, laid.title);
     p.setPen(tone(this, ThemeToken::parchmentInk));
-    p.drawText(text.title, Qt::TextWordWrap | Qt::AlignLeft, title());
+    p.drawText(text.title, Qt::TextWordWrap | Qt::AlignLeft, laid.title);
     p.setPen(Qt::NoPen);
     p.setBrush(tone(this, ThemeToken::woodCrimson));
     p.drawRoundedRect(text.bar, text.bar.height() / 2, text.bar.height() / 2);

@@ -205,9 +205,20 @@ protected:
 
 private:
     void setPressed(bool pressed);
+    // The texts laid out for the card's size, scaling and language: fitting
+    // them tries many sizes, too slow for every paint of a dragged window.
+    struct LaidOutText {
+        QRectF card;
+        qreal unit = 0;
+        const void* table = nullptr;
+        QString title, subtitle;
+        ModeCardText layout;
+    };
+    const LaidOutText& laidOutText(const QRectF& card);
 
     HomeFeatureItem item_;
     std::function<void()> action_, disabledAction_;
+    std::optional<LaidOutText> text_;
     bool enabled_ = true;
     bool pressed_ = false;
     qreal scale_ = 1;

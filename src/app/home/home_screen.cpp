@@ -101,8 +101,9 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
         clip.addRoundedRect(box, radius, radius);
         p.save();
         p.setClipPath(clip);
-        const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg9.webp"),
-                                       (box.size() * devicePixelRatioOf(this)).toSize());
+        // Its size follows the scaling: a dragged window edge would decode it in every frame.
+        const QImage bg = fittedImage(QStringLiteral("assets/images/background/bg9.webp"),
+                                      (box.size() * devicePixelRatioOf(this)).toSize(), this);
         if (!bg.isNull()) {
             const QSizeF s = QSizeF(bg.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
             p.drawImage(QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(),
@@ -209,8 +210,8 @@ void HomeBottomNav::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(bar.adjusted(1, 1, -1, -1), radius, radius);
     p.save();
     p.setClipPath(clip);
-    const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg12.webp"),
-                                   (bar.size() * devicePixelRatioOf(this)).toSize());
+    const QImage bg = fittedImage(QStringLiteral("assets/images/background/bg12.webp"),
+                                  (bar.size() * devicePixelRatioOf(this)).toSize(), this);
     if (!bg.isNull()) {
         const QSizeF s = QSizeF(bg.size()).scaled(bar.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF(bar.center().x() - s.width() / 2, bar.center().y() - s.height() / 2, s.width(), s.height()),

@@ -366,18 +366,89 @@ Look lookOf(const QWidget* widget) {
     return look;
 }
 
-// Theme, visual style and text table of `c`; the texts come from the table
-// pickText reads, so when that is another container's, its change counts too.
-void listenToLook(QWidget* widget, ProviderContainer& c, const std::function<void()>& apply) {
+// Runs one widget's look setup again. Theme, style and texts change seldom and
+// apply at once. The scaling changes with every step of a dragged window edge:
+// it applies once per turn of the event loop, ahead of the frame already asked
+// for, and a hidden widget takes it when it is next shown.
+class LookRunner : public QObject {
+public:
+    LookRunner(QWidget* widget, const ScreenScale& scale, std::function<void()> apply)
+        : QObject(widget), widget_(widget), apply_(std::move(apply)), latest_(scale), applied_(scale) {}
+
+    void runNow() {
+        applied_ = latest_;
+        apply_();
+    }
+
+    void scaleChanged(const ScreenScale& scale) {
+        latest_ = scale;
+        if (due_) return;
+        due_ = true;
+        if (widget_->isVisible())
+            QCoreApplication::postEvent(this, new QEvent(flushType()), Qt::HighEventPriority);
+        else
+            waitForShow();
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() != flushType()) return QObject::event(e);
+        flush();
+        return true;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == widget_ && e->type() == QEvent::Show) {
+            widget_->removeEventFilter(this);
+            waiting_ = false;
+            flush();
+        }
+        return false;
+    }
+
+private:
+    static QEvent::Type flushType() {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    void flush() {
+        if (!due_) return;
+        if (!widget_->isVisible()) return waitForShow();
+        due_ = false;
+        if (latest_ != applied_) runNow();
+    }
+
+    void waitForShow() {
+        if (waiting_) return;
+        waiting_ = true;
+        widget_->installEventFilter(this);
+    }
+
+    QWidget* widget_;
+    std::function<void()> apply_;
+    ScreenScale latest_, applied_;
+    bool due_ = false;
+    bool waiting_ = false;
+};
+
+}  // namespace
+
+// The texts come from the table pickText reads, so when that is another
+// container's, its change counts too.
+void listenToLook(QWidget* widget, ProviderContainer& c, std::function<void()> apply) {
+    auto* runner = new LookRunner(widget, c.read(screenScaleProvider), std::move(apply));
     if (auto* theme = c.read(themeControllerProvider).get())
-        QObject::connect(theme, &ThemeController::changed, widget, [apply] { apply(); });
-    c.listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
-    c.listen(visualStyleProvider, widget, [apply](const auto&) { apply(); });
+        QObject::connect(theme, &ThemeController::changed, runner, [runner] { runner->runNow(); });
+    c.listen(appLocalizationsProvider, runner, [runner](const auto&) { runner->runNow(); });
+    c.listen(visualStyleProvider, runner, [runner](const auto&) { runner->runNow(); });
     // Sizes taken from the scaling when built would keep the first window's.
-    c.listen(screenScaleProvider, widget, [apply](const auto&) { apply(); });
+    c.listen(screenScaleProvider, runner, [runner](const ScreenScale& scale) { runner->scaleChanged(scale); });
     if (ProviderContainer* shared = defaultContainer(); shared && shared != &c)
-        shared->listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
+        shared->listen(appLocalizationsProvider, runner, [runner](const auto&) { runner->runNow(); });
 }
+
+namespace {
 
 class PlacedRunner : public QObject {
 public:

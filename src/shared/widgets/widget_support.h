@@ -100,6 +100,12 @@ qreal screenWidthOf(const QWidget* widget);
 void followLookAndLanguage(QWidget* widget, std::function<void()> apply);
 // The same for a page that knows its container from the start.
 void followLookAndLanguage(QWidget* widget, ProviderContainer& container, std::function<void()> apply);
+// Runs `apply` again, for as long as `widget` lives, on every change of the
+// theme, the visual style or the text table of `container` (at once) and of
+// the window's scaling (once per turn of the event loop; a hidden widget's
+// when it is next shown, so pages out of sight cost nothing while a window
+// edge is dragged).
+void listenToLook(QWidget* widget, ProviderContainer& container, std::function<void()> apply);
 // The widget's font from `font` now and again whenever the scaling (or the
 // look) changes: a size in design units set once keeps the first window's.
 void keepFont(QWidget* widget, std::function<QFont()> font);

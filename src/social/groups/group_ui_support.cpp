@@ -360,13 +360,7 @@ void setSocialField(QWidget* field, SocialField kind) {
 
 void followLook(QWidget* widget, std::function<void()> apply) {
     apply();
-    ProviderContainer* c = containerOf(widget);
-    if (!c) return;
-    if (auto* theme = c->read(themeControllerProvider).get())
-        QObject::connect(theme, &ThemeController::changed, widget, [apply] { apply(); });
-    c->listen(appLocalizationsProvider, widget, [apply](const auto&) { apply(); });
-    c->listen(visualStyleProvider, widget, [apply](const auto&) { apply(); });
-    c->listen(screenScaleProvider, widget, [apply](const auto&) { apply(); });
+    if (ProviderContainer* c = containerOf(widget)) listenToLook(widget, *c, std::move(apply));
 }
 
 }  // namespace pelvaro

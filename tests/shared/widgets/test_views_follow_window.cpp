@@ -16,6 +16,7 @@
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/header_cards.h"
 #include "shared/widgets/widget_support.h"
+#include "social/groups/group_ui_support.h"
 #include "services/deployment_settings.h"
 #include "services/network_providers.h"
 #include "shell/theme.h"
@@ -66,6 +67,24 @@ struct Window {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
+};
+
+// Shows a view and every hidden widget above it, as the page does when it
+// comes to it (a stack's other page, a part shown with the room), for as
+// long as it is read; a hidden view takes the scaling when it is shown.
+class ShownWhileRead {
+public:
+    explicit ShownWhileRead(QWidget* w) {
+        for (QWidget* x = w; x && !x->isWindow(); x = x->parentWidget())
+            if (x->isHidden()) shown_.prepend(x);
+        for (QWidget* x : shown_) x->show();
+    }
+    ~ShownWhileRead() {
+        for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) (*it)->hide();
+    }
+
+private:
+    QList<QWidget*> shown_;
 };
 
 // One kind of view: built into the window, and read back as what must hold
@@ -178,15 +197,18 @@ private slots:
                                    [](QWidget* w, const QString&) {
                                        const auto u = [](qreal v) { return int(sr(v * 2.2)); };
                                        auto* back = w->findChild<QPushButton*>("spectatorHeaderBack");
+                                       auto* phrases = w->findChild<QScrollArea*>("spectatorPhraseScroll");
+                                       auto* panel = w->findChild<QWidget*>("spectatorErrorPanel");
+                                       // Without a room the page's views and its phrases wait hidden.
+                                       const ShownWhileRead game(back), phraseRow(phrases), error(panel);
                                        QCOMPARE(back->size(), QSize(u(26), u(26)));
                                        QCOMPARE(back->font().pixelSize(), AppFonts::iconFont(sr(26 * 2.2) * 0.55).pixelSize());
                                        QCOMPARE(w->findChild<QWidget*>("spectatorHeader")->layout()->contentsMargins().left(), u(4));
                                        QCOMPARE(back->parentWidget()->parentWidget()->layout()->contentsMargins().left(), u(6));
-                                       auto* panel = w->findChild<QWidget*>("spectatorErrorPanel");
                                        QCOMPARE(panel->maximumWidth(), u(360));
                                        QCOMPARE(panel->layout()->spacing(), u(8));
                                        QCOMPARE(w->findChild<QPushButton*>("spectatorRetry")->minimumHeight(), u(30));
-                                       QCOMPARE(w->findChild<QScrollArea*>("spectatorPhraseScroll")->maximumHeight(), u(30));
+                                       QCOMPARE(phrases->maximumHeight(), u(30));
                                    }};
         // A line's name offered for renaming: the app's own name in the app language.
         kinds["branch name field"] = {[](QWidget* w) {
@@ -227,6 +249,61 @@ private slots:
         if (QTest::currentTestFailed()) return;
         win.switchTo("vi", from);
         k.check(&win.window, "vi");
+    }
+
+    // A page out of sight (a stack's other pages, the home's other tab) is not
+    // set up again on every step of a dragged window edge, but when it is
+    // shown, at the scaling then in force; an open view still follows, once
+    // per turn of the event loop.
+    void aHiddenFollowerWaitsUntilShown_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"look follower", "page follower", "font keeper", "social follower"})
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+    void aHiddenFollowerWaitsUntilShown() {
+        QFETCH(QString, kind);
+        Window win(QSize(1280, 720));
+        auto* column = new QVBoxLayout(&win.window);
+        const auto follower = [&](int* runs) {
+            auto* label = new QLabel(QStringLiteral("12:00"), &win.window);
+            column->addWidget(label);
+            const auto apply = [label, runs] {
+                ++*runs;
+                label->setFont(AppFonts::textFont(sr(30)));
+            };
+            if (kind == "look follower") followLookAndLanguage(label, apply);
+            if (kind == "page follower") followLookAndLanguage(label, win.c, apply);
+            if (kind == "social follower") followLook(label, apply);
+            if (kind == "font keeper") keepFont(label, [runs] { return ++*runs, AppFonts::textFont(sr(30)); });
+            return label;
+        };
+        int openRuns = 0, hiddenRuns = 0;
+        QLabel* open = follower(&openRuns);
+        QLabel* hidden = follower(&hiddenRuns);
+        win.show();
+        hidden->hide();
+        const int openBefore = openRuns, hiddenBefore = hiddenRuns;
+        const auto setWindow = [&](QSize size) { win.c.set(screenScaleProvider, ScreenScale::forWindow(size)); };
+        for (int step = 1; step <= 8; ++step) {
+            setWindow(QSize(1280 + 40 * step, 720 + 30 * step));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(hiddenRuns - hiddenBefore, 0);
+        QCOMPARE(openRuns - openBefore, 8);
+        // Several sizes in one turn: the last one, once.
+        for (int step = 1; step <= 3; ++step) setWindow(QSize(900 + 10 * step, 1600));
+        QCoreApplication::processEvents();
+        QCOMPARE(openRuns - openBefore, 9);
+        QCOMPARE(hiddenRuns - hiddenBefore, 0);
+        hidden->show();
+        QCOMPARE(hiddenRuns - hiddenBefore, 1);
+        const int wanted = AppFonts::textFont(sr(30)).pixelSize();
+        QCOMPARE(hidden->font().pixelSize(), wanted);
+        QCOMPARE(open->font().pixelSize(), wanted);
+        // Shown again with nothing changed meanwhile: nothing to redo.
+        hidden->hide();
+        hidden->show();
+        QCOMPARE(hiddenRuns - hiddenBefore, 1);
     }
 
     void aNameThePlayerTypedStaysThroughALanguageSwitch() {
