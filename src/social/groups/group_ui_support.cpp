@@ -26,6 +26,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -59,6 +60,24 @@ QSize ModalPanel::sizeHint() const {
     int h = int(area.height() * heightFraction_);
     if (heightForContent_ && layout()) h = qMin(h, contentHeight(this, w));
     return {w, h};
+}
+
+// Rows that arrive in a scroll area, or a list shown in place of its
+// spinner, change what the panel holds without telling it: it fits again.
+void ModalPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!heightForContent_) return;
+    for (QScrollArea* scroll : findChildren<QScrollArea*>()) {
+        scroll->installEventFilter(this);
+        if (scroll->widget()) scroll->widget()->installEventFilter(this);
+    }
+}
+
+bool ModalPanel::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::LayoutRequest || t == QEvent::ShowToParent || t == QEvent::HideToParent) && layout())
+        layout()->invalidate();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ModalPanel::paintEvent(QPaintEvent*) {
