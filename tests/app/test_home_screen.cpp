@@ -32,7 +32,9 @@
 #include "social/community/community_screen.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPromise>
 #include <QTemporaryDir>
@@ -281,10 +283,12 @@ private slots:
         tab.resize(size);
         tab.show();
         QCoreApplication::processEvents();
+        QMap<qreal, QString> titleSizes;
         for (const HomeFeatureItem& item : homeFeatureItems()) {
             ModeCard* card = tab.grid()->card(item.target);
             const QRectF r = QRectF(card->rect()).adjusted(2, 2, -2, -2);
             const ModeCardText t = layoutModeCardText(r, homeColumnUnit(card), card->title(), card->subtitle());
+            titleSizes.insert(QFontInfo(t.titleFont).pixelSize(), card->title());
             const QRectF column(r.left(), r.top(), r.width() * 0.62 + 0.5, r.height());
             QVERIFY2(column.contains(t.title) && t.title.height() <= QFontMetricsF(t.titleFont).height() * 2.1,
                      qPrintable(card->title()));
@@ -292,6 +296,14 @@ private slots:
             // Nothing of the subtitle is cut.
             QCOMPARE(t.subtitleLines.join(u' '), card->subtitle());
         }
+        // A tall card has the room to wrap a long title at a word: no title
+        // stands more than a step (8 %) smaller than the others.
+        if (size.height() > size.width())
+            QVERIFY2(titleSizes.firstKey() >= 0.92 * titleSizes.lastKey(), qPrintable(QStringLiteral("\"%1\" at %2 px, \"%3\" at %4 px")
+                                                            .arg(titleSizes.first())
+                                                            .arg(titleSizes.firstKey())
+                                                            .arg(titleSizes.last())
+                                                            .arg(titleSizes.lastKey())));
     }
 
     // A window edge dragged over the home's cards and its bar (their sizes

@@ -135,6 +135,27 @@ private slots:
         QCOMPARE(s.page->headerSubtitle(), QString::fromUtf8("Độ sâu %1").arg(cards[6]->level()));
     }
 
+    // The ten levels share a tall window's height instead of leaving its
+    // foot empty; a short window keeps the cards' least height and scrolls.
+    void offlineLevelsTakeATallWindow() {
+        for (const QSize size : {QSize(900, 1600), QSize(1280, 720)}) {
+            World w(QStringLiteral("vi"), Brightness::light, size);
+            Screen s(w);
+            clickSegment(s.screen->connectionSwitch(), 1);
+            QCoreApplication::processEvents();
+            const QList<AiOfflineLevelCard*> cards = s.screen->offlineCards();
+            QCOMPARE(cards.size(), 10);
+            auto* scroll = s.screen->findChild<QScrollArea*>();
+            QVERIFY(scroll);
+            const QWidget* view = scroll->viewport();
+            const int foot = view->height() - cards.last()->mapTo(view, QPoint(0, cards.last()->height())).y();
+            if (size.height() > size.width())
+                QVERIFY2(foot <= 24, qPrintable(QStringLiteral("%1 px empty under the last level").arg(foot)));
+            else
+                QCOMPARE(cards.first()->height(), 132);
+        }
+    }
+
     // A card is kept as painted: a new theme or size shows at once.
     void cardFollowsThemeAndSize() {
         World w;

@@ -523,6 +523,13 @@ void GroupScreensTest::mentionAndSenderTaps() {
     SharedGameCard* card = list.gameCard(3);
     QVERIFY(card && card->hasPayload() && !list.gameCard(0));
     QVERIFY(list.bubbleRect(3).contains(card->geometry()));
+    // Rows too few to fill the list sit at its foot, above the field, as it grows taller too.
+    for (int height : {500, 800}) {
+        list.resize(600, height);
+        const int foot = list.viewport()->height() - list.bubbleRect(3).bottom();
+        QVERIFY2(foot <= 16, qPrintable(QStringLiteral("%1 px under the last row of a %2 px list").arg(foot).arg(height)));
+        QVERIFY(list.bubbleRect(3).contains(card->geometry()));
+    }
     QTRY_COMPARE(card->status(), SharedGameCard::Status::ended);
     int asked = 0;
     for (const auto& r : s.w.server.requests()) asked += r.rawPath == "/api/game/r%2F1/status" ? 1 : 0;

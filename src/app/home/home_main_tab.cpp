@@ -427,7 +427,7 @@ QList<HomeFeatureItem> homeFeatureItems() {
 
 namespace {
 ModeCardText layoutModeCardTextAt(const QRectF& card, qreal unit, qreal leftInset, const QString& title,
-                                  const QString& subtitle, bool* cut) {
+                                  const QString& subtitle, qreal leastTitleShare, bool* cut, bool* roomy) {
     ModeCardText t;
     // The scenes keep their subject in the right 38 %: the text keeps to the rest.
     const qreal left = card.left() + leftInset * unit;
@@ -438,7 +438,7 @@ ModeCardText layoutModeCardTextAt(const QRectF& card, qreal unit, qreal leftInse
     qreal size = std::max<qreal>(17, 39 * unit);
     // One line when a slightly smaller title gets there: a title broken over
     // two short lines reads worse than one a size down.
-    for (qreal tried = size; tried >= std::max<qreal>(14, size * 0.75); tried *= 0.96) {
+    for (qreal tried = size; tried >= std::max<qreal>(14, size * leastTitleShare); tried *= 0.96) {
         if (QFontMetricsF(kitTextFont(tried, QFont::Bold)).horizontalAdvance(title) <= box.width()) {
             size = tried;
             break;
@@ -493,6 +493,7 @@ ModeCardText layoutModeCardTextAt(const QRectF& card, qreal unit, qreal leftInse
                 t.bar = QRectF(box.left(), top, 88 * unit, std::max<qreal>(2, 8 * unit));
                 y = start;
                 *cut = t.subtitleLines.size() > fits;
+                *roomy = subSize == baseSize && close == 1.0;
                 if (t.subtitleLines.size() > fits) {
                     t.subtitleLines = t.subtitleLines.mid(0, fits);
                     if (fits > 0)
@@ -512,10 +513,14 @@ ModeCardText layoutModeCardTextAt(const QRectF& card, qreal unit, qreal leftInse
 
 ModeCardText layoutModeCardText(const QRectF& card, qreal unit, const QString& title, const QString& subtitle) {
     // A small card gives up some of its left margin before it cuts the subtitle.
-    ModeCardText t;
+    // A title a step too long for one line shrinks that step; a longer one
+    // wraps at a word at the size the other cards' titles have, where the
+    // card has the room, and only else shrinks further.
+    bool cut = false, roomy = false;
+    ModeCardText t = layoutModeCardTextAt(card, unit, 68, title, subtitle, 0.92, &cut, &roomy);
+    if (!cut && roomy) return t;
     for (qreal inset : {68.0, 44.0, 28.0}) {
-        bool cut = false;
-        t = layoutModeCardTextAt(card, unit, inset, title, subtitle, &cut);
+        t = layoutModeCardTextAt(card, unit, inset, title, subtitle, 0.75, &cut, &roomy);
         if (!cut) break;
     }
     return t;

@@ -473,6 +473,12 @@ void AiOpponentCard::paintCard(QPainter& p) {
 
 // ---- offline level card ----
 
+// The offline grid: a card's least height, the gap between cards, and the
+// column's margins above and below the grid.
+constexpr int kOfflineCardHeight = 132;
+constexpr int kOfflineGridGap = 12;
+constexpr int kOfflineGridFrame = 4 + 16;
+
 AiOfflineLevelCard::AiOfflineLevelCard(int level, QWidget* parent) : QAbstractButton(parent), level_(level) {
     setObjectName(QStringLiteral("offline-%1").arg(level));
     setCursor(Qt::PointingHandCursor);
@@ -496,7 +502,8 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.setBrush(isDown() ? cardFill(this).darker(108) : cardFill(this));
     p.setPen(QPen(withAlpha(color, underMouse() ? 0.8 : 0.45), 1));
     p.drawRoundedRect(r, 14, 14);
-    const QPointF c(r.center().x(), r.top() + 34);
+    // A card taller than its least height keeps its disc, label and badge in its middle.
+    const QPointF c(r.center().x(), r.top() + 34 + std::max<qreal>(0, r.height() - (kOfflineCardHeight - 7)) / 2);
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(color, 0.15));
     p.drawEllipse(c, 22, 22);
@@ -671,7 +678,7 @@ void AiOpponentSelectionScreen::rebuild() {
     col->setSpacing(12);
     if (!online) {
         auto* grid = new QGridLayout;
-        grid->setSpacing(12);
+        grid->setSpacing(kOfflineGridGap);
         for (int n = 1; n <= 10; ++n) {
             auto* card = new AiOfflineLevelCard(n, body);
             connect(card, &QAbstractButton::clicked, this, [this, n] { startGame(std::nullopt, n); });
@@ -799,7 +806,16 @@ void AiOpponentSelectionScreen::addStage(QWidget* body, QVBoxLayout* col, int at
 // whenever the viewport changes size, as only then is its width the one the
 // cards get (the screen's own resize comes before its scroll area's).
 void AiOpponentSelectionScreen::sizeCards() {
-    for (AiOfflineLevelCard* card : offlineCards()) card->setFixedHeight(132);
+    // The levels share the height a tall window gives them, each card no
+    // taller than it is wide, rather than leaving the foot of the page empty.
+    if (const QList<AiOfflineLevelCard*> levels = offlineCards(); !levels.isEmpty()) {
+        const int rows = int(levels.size() + 1) / 2;
+        const QSize view = scroll_->viewport()->size();
+        const int room = view.height() - kOfflineGridFrame - kOfflineGridGap * (rows - 1);
+        const int cardWidth = (view.width() - 8 - kOfflineGridGap) / 2;
+        const int h = std::clamp(room / rows, kOfflineCardHeight, std::max(kOfflineCardHeight, cardWidth));
+        for (AiOfflineLevelCard* card : levels) card->setFixedHeight(h);
+    }
     const QList<AiOpponentCard*> cards = opponentCards();
     if (cards.isEmpty()) return;
     const int columns = columnsFor(width());

@@ -81,7 +81,9 @@ public:
     const MoveHistoryPanel::Params& params() const { return panel_->params_; }
     int count() const { return int(params().moves.size()); }
     int pairs() const { return movePairCount(count()); }
-    bool horizontal() const { return !params().vertical && !params().compact; }
+    bool horizontal() const { return !params().vertical && !params().compact && !panel_->tallRows_; }
+    // A strip's pair: its two moves at their row height, however tall the box.
+    qreal pairHeight() const { return std::min<qreal>(height() - u(4), 2 * rowHeight() + u(3)); }
 
     // Room for a switcher where lines part.
     qreal pairWidth() const { return u(118) + (panel_->chips_.isEmpty() ? 0 : u(30)); }
@@ -93,7 +95,7 @@ public:
     void relayout() {
         if (horizontal())
             setFixedSize(int(std::ceil(pairs() * (pairWidth() + u(4)) + u(4))), int(viewHeight()));
-        else if (params().vertical && !params().compact)
+        else if (!horizontal() && !params().compact)
             setFixedSize(int(viewWidth()), int(std::ceil(pairs() * (rowHeight() + u(2)) + u(4))));
         else
             setFixedSize(int(viewWidth()), int(std::ceil(((pairs() + 1) / 2) * (compactLine() + u(2)) + u(4))));
@@ -120,8 +122,9 @@ public:
 
     // The box of pair p.
     QRectF pairRect(int p) const {
-        if (horizontal()) return QRectF(u(4) + p * (pairWidth() + u(4)), u(2), pairWidth(), height() - u(4));
-        if (params().vertical && !params().compact)
+        if (horizontal())
+            return QRectF(u(4) + p * (pairWidth() + u(4)), (height() - pairHeight()) / 2, pairWidth(), pairHeight());
+        if (!params().compact)
             return QRectF(u(2), u(2) + p * (rowHeight() + u(2)), width() - u(4), rowHeight());
         const qreal half = width() / 2 - 1;
         return QRectF((p % 2) * (half + 2), u(2) + (p / 2) * (compactLine() + u(2)), half, compactLine());
@@ -377,8 +380,7 @@ void MoveHistoryPanel::setParams(Params params) {
     empty_->setFont(italic);
     setTextColour(empty_, withOpacity(colors.number, 0.7));
     empty_->setVisible(n == 0);
-    scroll_->setHorizontalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fitScrollBars();
     if (title_) title_->setText(moveListTitle(vietnamese()));
     if (badge_) badge_->setText(moveCountBadgeText(n, vietnamese()));
     if (counter_) {
@@ -691,7 +693,7 @@ std::optional<QString> MoveHistoryPanel::qualityOf(int index) const {
 
 QRect MoveHistoryPanel::cellRect(int index) const { return canvas_->cellRect(index).toAlignedRect(); }
 QSize MoveHistoryPanel::sizeHint() const {
-    return params_.vertical || params_.compact ? QSize(int(u(300)), int(u(360))) : QSize(int(u(520)), int(u(150)));
+    return params_.vertical || params_.compact ? QSize(int(u(300)), int(u(360))) : QSize(int(u(520)), stripHeight());
 }
 QSize MoveHistoryPanel::minimumSizeHint() const { return QSize(int(u(120)), int(u(110))); }
 
@@ -747,8 +749,22 @@ void MoveHistoryPanel::resizeEvent(QResizeEvent* event) {
     fitNavigation();
 }
 
+int MoveHistoryPanel::stripHeight() const { return int(u(150)); }
+
+void MoveHistoryPanel::fitScrollBars() {
+    scroll_->setHorizontalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(canvas_->horizontal() ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
 bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
+        // A strip given twice its own height shows as rows: two moves
+        // stretched down a tall box would leave it an empty band.
+        const bool tall = height() >= 2 * stripHeight();
+        if (tall != tallRows_) {
+            tallRows_ = tall;
+            fitScrollBars();
+        }
         canvas_->relayout();
         empty_->setGeometry(scroll_->viewport()->geometry());
     }

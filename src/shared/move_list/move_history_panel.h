@@ -124,6 +124,8 @@ private:
     void restartAutoplayTimer();
     void refreshAutoplayControls();
     void rebuildChoices();
+    void fitScrollBars();
+    int stripHeight() const;  // a strip's own height: a header and two rows
 
     Params params_;
     QImage background_;
@@ -141,6 +143,7 @@ private:
     QPointer<PopupOverlay> previewOverlay_;
     QPoint lastTapPosition_;
     bool autoplaying_ = false;
+    bool tallRows_ = false;  // a strip in a box tall enough for rows
     double autoplayInterval_ = kAutoplayDefaultSeconds;
     QTimer* autoplayTimer_ = nullptr;
     ReplayIconButton* playButton_ = nullptr;

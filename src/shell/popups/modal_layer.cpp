@@ -1,4 +1,5 @@
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/content_height.h"
 
 #include "core/container_scope.h"
 #include "shell/popups/box_painter.h"
@@ -9,7 +10,10 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -22,6 +26,53 @@ PopupTiming popupTimingOf(const QObject* context) {
     ProviderContainer* container = containerOf(context);
     return container ? container->read(popupTimingProvider) : PopupTiming();
 }
+
+namespace {
+
+int layoutHeight(const QLayout* layout, int width);
+
+int widgetHeight(const QWidget* w, int width) {
+    int h = 0;
+    if (const auto* scroll = qobject_cast<const QScrollArea*>(w); scroll && scroll->widget()) {
+        const QMargins m = scroll->contentsMargins();
+        h = m.top() + m.bottom() + widgetHeight(scroll->widget(), width - m.left() - m.right());
+    } else if (const auto* stack = qobject_cast<const QStackedWidget*>(w)) {
+        for (int i = 0; i < stack->count(); ++i) h = std::max(h, widgetHeight(stack->widget(i), width));
+    } else if (w->layout()) {
+        h = layoutHeight(w->layout(), width);
+    } else {
+        h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    }
+    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+}
+
+int itemHeight(QLayoutItem* item, int width) {
+    if (QWidget* w = item->widget()) return widgetHeight(w, width);
+    if (QLayout* l = item->layout()) return layoutHeight(l, width);
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
+int layoutHeight(const QLayout* layout, int width) {
+    const auto* box = qobject_cast<const QBoxLayout*>(layout);
+    if (!box) return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    const QMargins m = box->contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const bool down = box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop;
+    int h = 0, shown = 0;
+    for (int i = 0; i < box->count(); ++i) {
+        QLayoutItem* item = box->itemAt(i);
+        if (item->isEmpty() && !item->spacerItem()) continue;
+        const int ih = itemHeight(item, inner);
+        h = down ? h + ih : std::max(h, ih);
+        if (!item->spacerItem()) ++shown;
+    }
+    if (down && shown > 1) h += (shown - 1) * std::max(0, box->spacing());
+    return h + m.top() + m.bottom();
+}
+
+}  // namespace
+
+int contentHeight(const QWidget* content, int width) { return widgetHeight(content, width); }
 
 ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
     : QWidget(host ? host->window() : nullptr), host_(host ? host->window() : nullptr), content_(content),

@@ -49,7 +49,8 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     findFriends_->setMinimumHeight(36);
     connect(findFriends_, &QPushButton::clicked, this, [this] { showAddFriendDialog(container_, window()); });
     auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(12, 8, 12, 8);
+    // Clear of the window's foot, as the page's other controls keep from its edges.
+    buttonRow->setContentsMargins(12, 8, 12, 16);
     buttonRow->addStretch(1);
     buttonRow->addWidget(findFriends_);
     column->addLayout(buttonRow);

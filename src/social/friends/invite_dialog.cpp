@@ -244,11 +244,8 @@ InviteDialogParts layOutInviteDialog(QWidget* panel, const QList<InvitePreset>& 
     w.custom->setObjectName("inviteCustom");
     setInk(w.custom, ThemeToken::socialInk);
     column->addWidget(w.custom);
+    // The dialog grows when the custom time opens, rather than keeping an empty band for it.
     w.sliders = new QWidget(panel);
-    // The dialog keeps its height when the custom time opens.
-    QSizePolicy keep = w.sliders->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    w.sliders->setSizePolicy(keep);
     auto* sl = new QVBoxLayout(w.sliders);
     w.baseLabel = label(QString(), w.sliders);
     w.base = new QSlider(Qt::Horizontal, w.sliders);
@@ -285,7 +282,6 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
     auto session = std::make_shared<InviteSession>(container, userId, displayName);
     auto* panel = new ModalPanel(0.9, 0.85, 520);
     panel->setObjectName("inviteDialog");
-    panel->setHeightForContent(true);
     session->dialog = panel;
     const auto presets = invitePresets();
     const InviteDialogParts w = layOutInviteDialog(panel, presets);

@@ -130,6 +130,12 @@ GroupMessageList::~GroupMessageList() = default;
 
 int GroupMessageList::rowCount() const { return int(rows_.size()); }
 
+// Rows too few to fill the view sit at its foot, above the field, as the
+// latest message does in a long chat: the band left is above the first row.
+int GroupMessageList::viewOffset() const {
+    return verticalScrollBar()->value() - std::max(0, viewport()->height() - contentHeight_);
+}
+
 void GroupMessageList::setMessages(const QList<GroupMessage>& messages, bool loading, const QString& myUserId) {
     const bool follow = isAtLatest();
     const int oldHeight = contentHeight_;
@@ -259,7 +265,7 @@ SharedGameCard* GroupMessageList::cardFor(const GroupMessage& message) {
 }
 
 void GroupMessageList::placeCards() {
-    const int offset = verticalScrollBar()->value();
+    const int offset = viewOffset();
     for (const Row& r : rows_) {
         if (!r.card) continue;
         r.card->setGeometry(QRect(r.text.topLeft() - QPoint(0, offset), QSize(r.text.width(), r.text.height())));
@@ -277,16 +283,16 @@ int GroupMessageList::rowAt(int contentY) const {
 }
 
 QRect GroupMessageList::avatarRect(int row) const {
-    return rows_[row].avatar.translated(0, -verticalScrollBar()->value());
+    return rows_[row].avatar.translated(0, -viewOffset());
 }
 QRect GroupMessageList::bubbleRect(int row) const {
-    return rows_[row].bubble.translated(0, -verticalScrollBar()->value());
+    return rows_[row].bubble.translated(0, -viewOffset());
 }
 
 std::optional<QString> GroupMessageList::mentionAt(int row, const QPoint& p) const {
     const Row& r = rows_[row];
     if (!r.doc) return std::nullopt;
-    const QPoint local = p + QPoint(0, verticalScrollBar()->value()) - r.text.topLeft();
+    const QPoint local = p + QPoint(0, viewOffset()) - r.text.topLeft();
     const QString anchor = r.doc->documentLayout()->anchorAt(local);
     if (!anchor.startsWith(QLatin1String("user:"))) return std::nullopt;
     return anchor.mid(5);
@@ -296,6 +302,10 @@ void GroupMessageList::resizeEvent(QResizeEvent* event) {
     const bool follow = isAtLatest();
     QAbstractScrollArea::resizeEvent(event);
     relayout();
+    // A new height alone keeps the rows, not the scroll range or the cards' places.
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, qMax(0, contentHeight_ - viewport()->height()));
+    placeCards();
     if (follow) scrollToLatest();
 }
 
@@ -308,7 +318,7 @@ void GroupMessageList::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.setRenderHint(QPainter::Antialiasing);
     const GroupLook look = GroupLook::of(this);
-    const int offset = verticalScrollBar()->value();
+    const int offset = viewOffset();
     const int h = viewport()->height();
     int i = qMax(0, rowAt(offset));
     if (i == 0 && !rows_.empty() && rows_[0].top > offset) i = 0;
@@ -379,11 +389,11 @@ void GroupMessageList::paintEvent(QPaintEvent*) {
 }
 
 void GroupMessageList::mouseMoveEvent(QMouseEvent* event) {
-    const int row = rowAt(event->pos().y() + verticalScrollBar()->value());
+    const int row = rowAt(event->pos().y() + viewOffset());
     bool hand = false;
     if (row >= 0) {
         const Row& r = rows_[row];
-        hand = (r.sender && (avatarRect(row).contains(event->pos()) || r.name.translated(0, -verticalScrollBar()->value()).contains(event->pos()))) ||
+        hand = (r.sender && (avatarRect(row).contains(event->pos()) || r.name.translated(0, -viewOffset()).contains(event->pos()))) ||
                (r.system && mentionAt(row, event->pos())) || (r.game && bubbleRect(row).contains(event->pos()));
     }
     viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -392,7 +402,7 @@ void GroupMessageList::mouseMoveEvent(QMouseEvent* event) {
 
 void GroupMessageList::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
-    const int row = rowAt(event->pos().y() + verticalScrollBar()->value());
+    const int row = rowAt(event->pos().y() + viewOffset());
     if (row < 0 || rows_[row].index < 0) return;
     const Row& r = rows_[row];
     const GroupMessage& m = messages_[r.index];
@@ -401,7 +411,7 @@ void GroupMessageList::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     if (r.sender && (avatarRect(row).contains(event->pos()) ||
-                     r.name.translated(0, -verticalScrollBar()->value()).contains(event->pos()))) {
+                     r.name.translated(0, -viewOffset()).contains(event->pos()))) {
         emit profileRequested(m.fromUserId);
         return;
     }
@@ -536,6 +546,7 @@ GroupChatScreen::~GroupChatScreen() { QObject::disconnect(chat_.get(), nullptr, 
 
 GroupChatScreen* GroupChatScreen::open(ProviderContainer& container, QWidget* host, const GroupSummary& group) {
     auto* panel = new ModalPanel(1.0, 0.8, 900);
+    panel->setHeightForContent(false);
     auto* screen = new GroupChatScreen(container, group, panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 6, 0, 0);

@@ -73,6 +73,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Content y of the view's top (scrolled, or the rows held to the foot).
+    int viewOffset() const;
     struct Row;
     void relayout();
     void placeCards();

@@ -186,7 +186,6 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
 
 CreateGroupDialog* CreateGroupDialog::open(ProviderContainer& container, QWidget* host) {
     auto* panel = new ModalPanel(0.9, 0.8, 480);
-    panel->setHeightForContent(true);
     auto* dialog = new CreateGroupDialog(container, panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
@@ -324,6 +323,8 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
 
 FindGroupsDialog* FindGroupsDialog::open(ProviderContainer& container, QWidget* host) {
     auto* panel = new ModalPanel(0.92, 0.6, 560);
+    // A search keeps its height while results come and go.
+    panel->setHeightForContent(false);
     auto* dialog = new FindGroupsDialog(container, panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);

@@ -10,6 +10,7 @@
 #include "shared/media/image_file_picker.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/content_height.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/sheet_look.h"
@@ -25,6 +26,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -56,8 +58,26 @@ QSize ModalPanel::sizeHint() const {
     const QSize area = over->size().isEmpty() ? QSize(1280, 720) : over->size();
     const int w = qMin(maxWidth_, int(area.width() * widthFraction_));
     int h = int(area.height() * heightFraction_);
-    if (heightForContent_ && layout()) h = qMin(h, layout()->heightForWidth(w) > 0 ? layout()->heightForWidth(w) : layout()->sizeHint().height());
+    if (heightForContent_ && layout()) h = qMin(h, contentHeight(this, w));
     return {w, h};
+}
+
+// Rows that arrive in a scroll area, or a list shown in place of its
+// spinner, change what the panel holds without telling it: it fits again.
+void ModalPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!heightForContent_) return;
+    for (QScrollArea* scroll : findChildren<QScrollArea*>()) {
+        scroll->installEventFilter(this);
+        if (scroll->widget()) scroll->widget()->installEventFilter(this);
+    }
+}
+
+bool ModalPanel::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type t = event->type();
+    if ((t == QEvent::LayoutRequest || t == QEvent::ShowToParent || t == QEvent::HideToParent) && layout())
+        layout()->invalidate();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ModalPanel::paintEvent(QPaintEvent*) {
@@ -93,7 +113,6 @@ ModalLayer* enclosingModal(QWidget* widget) {
 void confirmGroupAction(QWidget* host, GroupText title, std::optional<ThemeToken> titleInk, GroupText text,
                         GroupText confirmLabel, ThemeToken confirmFill, std::function<void()> onConfirm) {
     auto* panel = new ModalPanel(0.86, 0.5, 420);
-    panel->setHeightForContent(true);
     panel->setObjectName(QStringLiteral("groupConfirmDialog"));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(22, 20, 22, 18);

@@ -26,22 +26,27 @@ class ModalLayer;
 enum class SnackColour { green, red, blue };
 void showGroupSnack(ProviderContainer& container, const QString& text, SnackColour colour, int durationMs);
 
-// A panel sized as fractions of the window it is shown over.
+// A panel as wide as a share of the window it is shown over, and as tall as
+// its content, at most a share of the window's height.
 class ModalPanel : public QWidget {
 public:
     ModalPanel(qreal widthFraction, qreal heightFraction, int maxWidth, QWidget* parent = nullptr);
     QSize sizeHint() const override;
     // The layer asks for a height per width only of panels that fit their content.
     bool hasHeightForWidth() const override { return false; }
+    // Off: the whole share of the height whatever the content (a chat or a
+    // search, whose rows come and go, keeps its height).
     void setHeightForContent(bool on) { heightForContent_ = on; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     qreal widthFraction_, heightFraction_;
     int maxWidth_;
-    bool heightForContent_ = false;
+    bool heightForContent_ = true;
 };
 
 // Opens `content` over `host`'s window: a centred dialog or a bottom sheet.

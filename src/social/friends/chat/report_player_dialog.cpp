@@ -287,7 +287,6 @@ void ReportPlayerDialog::submitReport() {
 
 ReportPlayerDialog* showReportPlayerDialog(ProviderContainer& container, QWidget* host, const ReportPlayerArgs& args) {
     auto* panel = new ModalPanel(0.9, 0.85, 600);
-    panel->setHeightForContent(true);
     auto* dialog = new ReportPlayerDialog(container, args, panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,174 @@
+// Surfaces without a board in a tall window: a dialog, a sheet and a list
+// leave no empty band taller than the gaps their own content keeps; the
+// room a tall window gives goes to the content or is not taken.
+#include "core/app_localizations.h"
+#include "core/container_scope.h"
+#include "core/scaling.h"
+#include "core/theme_controller.h"
+#include "shared/move_list/move_history_panel.h"
+#include "shell/popups/modal_layer.h"
+#include "shell/theme.h"
+#include "social/groups/group_ui_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+using namespace pelvaro;
+
+namespace {
+
+// The tallest run of pixel rows of `surface` with nothing drawn across
+// them: each row like the one above it, and no control crossing it.
+int tallestBand(QWidget* surface) {
+    const QImage image = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<std::pair<int, int>> controls;
+    for (QAbstractButton* b : surface->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(surface)) {
+            const int top = b->mapTo(surface, QPoint(0, 0)).y();
+            controls.append({top, top + b->height()});
+        }
+    auto crossed = [&](int y) {
+        return std::any_of(controls.begin(), controls.end(), [y](const auto& c) { return y >= c.first && y < c.second; });
+    };
+    auto alike = [&](int y) {
+        const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y - 1));
+        const auto* b = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (std::abs(qRed(a[x]) - qRed(b[x])) > 3 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 3 ||
+                std::abs(qBlue(a[x]) - qBlue(b[x])) > 3)
+                return false;
+        return true;
+    };
+    int best = 0, run = 0;
+    for (int y = 1; y < image.height(); ++y) {
+        run = alike(y) && !crossed(y) ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+QLabel* text(const QString& s, QWidget* parent) {
+    auto* l = new QLabel(s, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// A dialog as the invitation and the confirmations build theirs: a title,
+// choices, a part shown only on request, and its buttons at the foot.
+QWidget* dialog(QWidget* window) {
+    auto* panel = new ModalPanel(0.9, 0.85, 520);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+    column->addWidget(text(QStringLiteral("Invite to Play"), panel));
+    for (const char* choice : {"1 min", "3 mins", "10 mins"}) column->addWidget(new QPushButton(choice, panel));
+    auto* hidden = text(QStringLiteral("Base Time"), panel);
+    hidden->setMinimumHeight(120);
+    hidden->hide();
+    column->addWidget(hidden);
+    column->addStretch(1);
+    column->addWidget(new QPushButton(QStringLiteral("Invite"), panel));
+    openGroupModal(window, panel, false, QStringLiteral("band_dialog"));
+    return panel;
+}
+
+// A bottom sheet as the members one: a title, a field and a scrolled list of
+// a few rows.
+QWidget* sheet(QWidget* window) {
+    auto* panel = new ModalPanel(1.0, 0.9, 700);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+    column->addWidget(text(QStringLiteral("Members"), panel));
+    auto* scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget;
+    auto* list = new QVBoxLayout(rows);
+    list->setSpacing(8);
+    for (int i = 0; i < 6; ++i) list->addWidget(new QPushButton(QStringLiteral("Member %1").arg(i + 1), rows));
+    list->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+    openGroupModal(window, panel, true, QStringLiteral("band_sheet"));
+    return panel;
+}
+
+// The move list a page stretches down its free height, with a game longer
+// than the window (the foot of a short list is room for the moves to come).
+QWidget* moveList(QWidget* window) {
+    MoveHistoryPanel::Params p;
+    for (int ply = 0; ply < 160; ++ply) {
+        MoveHistoryEntry e;
+        e.notation = ply % 2 ? QStringLiteral("h9g7") : QStringLiteral("h2e2");
+        e.moveNumber = moveNumberForPly(ply);
+        e.isRed = ply % 2 == 0;
+        e.piece = PieceType::horse;
+        e.side = e.isRed ? Side::red : Side::black;
+        p.moves << e;
+    }
+    p.showTitle = true;
+    auto* panel = new MoveHistoryPanel(std::move(p), window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(panel);
+    return panel;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::function<QWidget*(QWidget*)>)
+
+class TallBandsTest : public QObject {
+    Q_OBJECT
+    ProviderContainer c_{{popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1})}};
+
+private slots:
+    void initTestCase() {
+        c_.set(appLocalizationsProvider, &AppLocalizations::load(QStringLiteral("en")));
+        AppFonts::load();
+        AppTheme::apply(*qApp, c_.read(themeControllerProvider)->colors());
+        setDefaultContainer(&c_);
+    }
+    void cleanupTestCase() { setDefaultContainer(nullptr); }
+
+    void noEmptyBandInATallWindow_data() {
+        QTest::addColumn<std::function<QWidget*(QWidget*)>>("build");
+        QTest::addColumn<int>("gap");  // the widest gap the content keeps between its parts
+        QTest::newRow("dialog") << std::function<QWidget*(QWidget*)>(dialog) << 40;
+        QTest::newRow("sheet") << std::function<QWidget*(QWidget*)>(sheet) << 40;
+        QTest::newRow("move list") << std::function<QWidget*(QWidget*)>(moveList) << 40;
+    }
+    void noEmptyBandInATallWindow() {
+        QFETCH(std::function<QWidget*(QWidget*)>, build);
+        QFETCH(int, gap);
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            c_.set(screenScaleProvider, ScreenScale::forWindow(size));
+            QWidget window;
+            attachContainer(&window, c_);
+            window.setAutoFillBackground(true);
+            window.resize(size);
+            QWidget* surface = build(&window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::qWait(120);
+            const int band = tallestBand(surface);
+            QVERIFY2(band <= gap, qPrintable(QStringLiteral("%1x%2: an empty band of %3 px in a %4 px surface (gaps %5)")
+                                                 .arg(size.width())
+                                                 .arg(size.height())
+                                                 .arg(band)
+                                                 .arg(surface->height())
+                                                 .arg(gap)));
+        }
+    }
+};
+
+QTEST_MAIN(TallBandsTest)
+#include "test_tall_bands.moc"
