@@ -250,7 +250,10 @@ public:
     void rebuild() {
         const AppVisualStyle style = styleOf(this);
         const QString text = panel_->displayName();
-        const QColor ink = legibleOn(styleTextColor(style), ground());
+        // On the dark theme's card, the style's sheet ink of that theme.
+        const QColor ink = AppColors::of(this).isDark()
+                               ? legibleOn(themeToken(Brightness::dark, style, ThemeToken::themedSheetInk), ground())
+                               : legibleOn(styleTextColor(style), ground());
         const QString key = nameKey(text, style);
         if (name_ && key == nameKey_) {
             // A new ground may only change the ink: the same widget takes it.
