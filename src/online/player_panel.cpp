@@ -694,7 +694,7 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
                 if (!badge) {
                     QPainterPath path;
                     path.addEllipse(c);
-                    p.fillPath(path, styleCardColor(0.7, style));
+                    p.fillPath(path, playerCardFill(0.7, style, AppColors::of(this).isDark()));
                     p.setPen(QPen(stylePanelColor(0.4, style), 1));
                     p.drawPath(path);
                 }
@@ -716,7 +716,9 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
             this);
         chat_->setObjectName(QStringLiteral("chatButton"));
         static_cast<RoundButton*>(chat_)->setCacheKey(
-            [this] { return QStringLiteral("%1:%2").arg(int(styleOf(this))).arg(params_.unreadCount); });
+            [this] {
+                return QStringLiteral("%1:%2:%3").arg(int(styleOf(this))).arg(params_.unreadCount).arg(AppColors::of(this).isDark());
+            });
         quickChat_->setFixedSize(int(side), int(side));
         chat_->setFixedSize(int(side), int(side));
         menu_ = new InGameMenu(InGameMenu::Params{}, this);
