@@ -677,7 +677,6 @@ TokenUse themeTokenUse(ThemeToken token) {
         return TokenUse::ink;
     case Tk::rankCardBorder: return TokenUse::line;
     case Tk::statisticsBlunder: return TokenUse::ink;
-    case Tk::aiLevelPurple: return TokenUse::ink;
     case Tk::labelBrown: case Tk::woodAccentInk: case Tk::woodOnAccent: case Tk::woodMutedInk: case Tk::woodDisabledInk:
     case Tk::redSideInk: case Tk::goldPillInk: case Tk::outcomeWinInk: case Tk::outcomeLossInk: case Tk::outcomeDrawInk:
     case Tk::darkWoodInk: case Tk::darkWoodMutedInk: case Tk::promoAccent:
@@ -781,7 +780,6 @@ QList<std::pair<QColor, QColor>> themeTokenGradients(Brightness brightness, AppV
         {token(Tk::sheetFill), token(Tk::sheetFillEnd)},
         {token(Tk::styleHeaderStart), token(Tk::styleHeaderEnd)},
         {token(Tk::woodCrimson), token(Tk::woodDeep)},
-        {token(Tk::background), token(Tk::cardBackground)},
         {token(Tk::hubCream), token(Tk::hubCreamEnd)},
         {token(Tk::hubCrimson), token(Tk::hubCrimsonEnd)},
         {token(Tk::socialAccentLight), token(Tk::socialAccentDeep)},

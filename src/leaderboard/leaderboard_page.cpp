@@ -71,13 +71,13 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, anyThemeToken(ThemeToken::headerCardTop));
-        g.setColorAt(1, anyThemeToken(ThemeToken::headerCardFoot));
-        p.setPen(QPen(anyThemeToken(ThemeToken::headerCardEdge), 1.5));
-        p.setBrush(g);
+        // As the header's buttons beside it.
+        const bool dark = AppColors::of(this).isDark();
+        const Brightness b = dark ? Brightness::dark : Brightness::light;
+        p.setPen(QPen(dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetEdge) : anyThemeToken(ThemeToken::headerCardEdge), 1.5));
+        p.setBrush(headerCardGradient(r, dark));
         p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-        p.setPen(anyThemeToken(ThemeToken::headerCardInk));
+        p.setPen(dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetAccentInk) : anyThemeToken(ThemeToken::headerCardInk));
         p.setFont(kitTextFont(sr(34), QFont::Black));
         const QString t = QFontMetrics(p.font()).elidedText(text(), Qt::ElideRight, int(r.width()) - px(40));
         p.drawText(r, Qt::AlignCenter, t);

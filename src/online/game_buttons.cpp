@@ -221,10 +221,12 @@ void EndDialogNavButton::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(u(1), u(1), -u(1), -u(1));
     QPainterPath path;
     path.addRoundedRect(box, u(12), u(12));
-    p.fillPath(path, styleCardColor(1.0, style));
+    // The style's card in the light theme; in the dark one the style's sheet of that theme and its ink.
+    const bool dark = AppColors::of(this).isDark();
+    p.fillPath(path, dark ? themeToken(Brightness::dark, style, ThemeToken::themedSheetGround) : styleCardColor(1.0, style));
     p.setPen(QPen(stylePanelColor(0.5, style), std::max<qreal>(1, u(1.2))));
     p.drawPath(path);
-    const QColor fg = styleSecondaryTextColor(style);
+    const QColor fg = dark ? themeToken(Brightness::dark, style, ThemeToken::themedSheetInk) : styleSecondaryTextColor(style);
     const QFont font = textFont(u(26), QFont::DemiBold);
     const QString shown = shownLabel();
     const qreal total = u(36) + u(8) + QFontMetricsF(font).horizontalAdvance(shown);

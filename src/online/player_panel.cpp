@@ -44,6 +44,13 @@ constexpr qreal kAvatar = 114;
 QString two(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 // `top` laid over `base` (which is opaque).
+// The player card's ground: the style's card in the light theme; in the dark
+// one the style's sheet of that theme, so no cream card lies on the dark page.
+QColor playerCardFill(qreal opacity, AppVisualStyle style, bool dark) {
+    return dark ? withOpacity(themeToken(Brightness::dark, style, ThemeToken::themedSheetGround), opacity)
+                : styleCardColor(opacity, style);
+}
+
 QColor laidOver(const QColor& base, const QColor& top) {
     const qreal a = top.alphaF();
     return QColor::fromRgbF(base.redF() * (1 - a) + top.redF() * a, base.greenF() * (1 - a) + top.greenF() * a,
@@ -237,12 +244,16 @@ public:
     }
     // What the texts stand on: the card as painted, else its opaque colour.
     QColor ground() const {
-        return panel_->cardGround_.isValid() ? panel_->cardGround_ : styleCardColor(1, styleOf(this));
+        return panel_->cardGround_.isValid() ? panel_->cardGround_
+                                              : playerCardFill(1, styleOf(this), AppColors::of(this).isDark());
     }
     void rebuild() {
         const AppVisualStyle style = styleOf(this);
         const QString text = panel_->displayName();
-        const QColor ink = legibleOn(styleTextColor(style), ground());
+        // On the dark theme's card, the style's sheet ink of that theme.
+        const QColor ink = AppColors::of(this).isDark()
+                               ? legibleOn(themeToken(Brightness::dark, style, ThemeToken::themedSheetInk), ground())
+                               : legibleOn(styleTextColor(style), ground());
         const QString key = nameKey(text, style);
         if (name_ && key == nameKey_) {
             // A new ground may only change the ink: the same widget takes it.
@@ -382,7 +393,8 @@ protected:
         const qint64 value = moveLine ? std::clamp<qint64>(*params.moveTimeRemainingMs, 0, limit) : 0;
         const QColor moveColor = PlayerPanel::moveTimeColor(ticking, value, style);
         // The texts on the box as painted over the card.
-        const QColor ground = laidOver(panel_->cardGround_.isValid() ? panel_->cardGround_ : styleCardColor(1, style),
+        const QColor ground = laidOver(panel_->cardGround_.isValid() ? panel_->cardGround_
+                                                                      : playerCardFill(1, style, AppColors::of(this).isDark()),
                                        look.fill);
         const bool dark = AppColors::of(this).isDark();
         ClockLook inked = look;
@@ -682,7 +694,7 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
                 if (!badge) {
                     QPainterPath path;
                     path.addEllipse(c);
-                    p.fillPath(path, styleCardColor(0.7, style));
+                    p.fillPath(path, playerCardFill(0.7, style, AppColors::of(this).isDark()));
                     p.setPen(QPen(stylePanelColor(0.4, style), 1));
                     p.drawPath(path);
                 }
@@ -704,7 +716,9 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
             this);
         chat_->setObjectName(QStringLiteral("chatButton"));
         static_cast<RoundButton*>(chat_)->setCacheKey(
-            [this] { return QStringLiteral("%1:%2").arg(int(styleOf(this))).arg(params_.unreadCount); });
+            [this] {
+                return QStringLiteral("%1:%2:%3").arg(int(styleOf(this))).arg(params_.unreadCount).arg(AppColors::of(this).isDark());
+            });
         quickChat_->setFixedSize(int(side), int(side));
         chat_->setFixedSize(int(side), int(side));
         menu_ = new InGameMenu(InGameMenu::Params{}, this);
@@ -932,14 +946,15 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
             QLinearGradient g(card.topLeft(), card.bottomRight());
             g.setColorAt(0, alpha(styleSecondaryTextColor(style), 0.25));
             g.setColorAt(1, alpha(styleSecondaryTextColor(style), 0.10));
-            p.fillPath(path, styleCardColor(0.55, style));
+            p.fillPath(path, playerCardFill(0.55, style, AppColors::of(this).isDark()));
             p.fillPath(path, g);
             p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
         } else {
             drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 77 / 255.), u(10), QPointF(0, u(3)));
             QLinearGradient g(card.topLeft(), card.bottomRight());
-            g.setColorAt(0, styleCardColor(0.85, style));
-            g.setColorAt(1, styleCardColor(0.65, style));
+            const bool dark = AppColors::of(this).isDark();
+            g.setColorAt(0, playerCardFill(0.85, style, dark));
+            g.setColorAt(1, playerCardFill(0.65, style, dark));
             p.fillPath(path, g);
             p.setPen(QPen(stylePanelColor(0.2, style), std::max<qreal>(1, u(1))));
         }

@@ -55,7 +55,7 @@ QString socialFieldRules(const AppColors& c) {
     rules += QStringLiteral("QLineEdit[socialField=\"neutral\"] { background: %1; color: %2; border: 1px solid %3;"
                             " border-radius: 20px; padding: 0 14px; }\n"
                             "QLineEdit[socialField=\"neutral\"]:focus { border-color: %4; }\n")
-                 .arg(css(ThemeToken::cardBackground), css(ThemeToken::textStrong), css(ThemeToken::border),
+                 .arg(css(ThemeToken::sheetField), css(ThemeToken::sheetFieldInk), css(ThemeToken::sheetFieldBorder),
                       css(ThemeToken::socialAccent));
     // A form's field shows its focus in the accent.
     rules += QStringLiteral("QLineEdit[socialField=\"form\"]:focus, QPlainTextEdit[socialField=\"form\"]:focus"
@@ -489,7 +489,8 @@ QString recordsRules(const AppColors& colors) {
                "QPushButton[recordsKind=\"outline\"]{background:transparent;border:1.5px solid %13;border-radius:12px;color:%13;}"
                "QPushButton[recordsKind=\"outline\"]:hover{background:%14;}"
                "QPushButton[recordsKind=\"outline\"]:pressed{background:%15;}")
-        .arg(css(T::recordsDialog), css(T::recordsEdge), css(T::recordsDialog, 0.95), css(T::recordsField),
+        // The edit dialog opaque: at 0.95 the cards' edges behind showed through its fields.
+        .arg(css(T::recordsDialog), css(T::recordsEdge), css(T::recordsDialog), css(T::recordsField),
              css(T::recordsText), css(T::recordsTitle), wood(T::woodDeep), wood(T::recordsOrnateFoot), wood(T::gold))
         .arg(wood(T::recordsText), wood(T::sheetAccentInk), css(T::recordsLabel), createInk,
              tokenCss(b, colors.isDark() ? T::sheetAccentInk : T::recordsTitle, 0.08),

@@ -334,11 +334,12 @@ private slots:
             return picker->findChild<QLabel*>()->palette().color(QPalette::WindowText).name() + ' ' +
                    picker->findChild<QRadioButton*>("languageEnglish")->palette().color(QPalette::WindowText).name();
         };
-        QCOMPARE(fillShown(), QString("#ebeef0"));
-        QCOMPARE(inks(), QString("#22272d #343c44"));
+        // The sheets' ground and inks, as the sheet it is opened from.
+        QCOMPARE(fillShown(), QString("#fff8ec"));
+        QCOMPARE(inks(), QString("#3a2214 #3a2214"));
         w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
-        QTRY_COMPARE(fillShown(), QString("#343c44"));
-        QCOMPARE(inks(), QString("#f6f7f8 #ebeef0"));
+        QTRY_COMPARE(fillShown(), QString("#3a2518"));
+        QCOMPARE(inks(), QString("#f5f0e8 #f5e6c8"));
     }
 
     // The theme is switched by mouse from the sheet, and the choice is the stored theme mode.

@@ -1,6 +1,7 @@
 // The splash (its controller, its minimum time, first-open bookkeeping,
 // leaving early) and the forced-update screen (texts, themes, the update
 // link), with screenshots at two window sizes.
+#include "core/theme_tokens.h"
 #include "account/user_storage.h"
 #include "app/startup/force_update_screen.h"
 #include "core/app_colors.h"
@@ -254,11 +255,13 @@ private slots:
                 AppTheme::apply(*qApp, theme.colors());
                 ForceUpdateScreen screen(*w.c);
                 const QImage light = shot(&screen, size);
-                QCOMPARE(light.pixelColor(size.width() / 2, 1), QColor(0xF6, 0xF7, 0xF8));
+                // The pages' own ground and the sheets' title ink, as every screen.
+                auto role = [](Brightness b, ThemeToken t) { return themeToken(b, kAppVisualStyle, t); };
+                QCOMPARE(light.pixelColor(size.width() / 2, 1), role(Brightness::light, ThemeToken::pageGroundTop));
                 theme.setBrightness(Brightness::dark);
                 const QImage dark = shot(&screen, size);
-                QCOMPARE(dark.pixelColor(size.width() / 2, 1), QColor(0x22, 0x27, 0x2D));
-                QCOMPARE(screen.titleLabel()->palette().color(QPalette::WindowText), QColor(0xF6, 0xF7, 0xF8));
+                QCOMPARE(dark.pixelColor(size.width() / 2, 1), role(Brightness::dark, ThemeToken::pageGroundTop));
+                QCOMPARE(screen.titleLabel()->palette().color(QPalette::WindowText), role(Brightness::dark, ThemeToken::sheetTitle));
                 // The update mark stands out of its ground in both themes (its
                 // strongest pixel against the ground beside it).
                 auto* mark = screen.findChild<QWidget*>("forceUpdateMark");

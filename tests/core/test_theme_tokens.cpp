@@ -181,13 +181,13 @@ private slots:
         }
     }
 
-    // The forced-update screen's ground runs from the page colour to the card colour.
+    // The pages' ground (the forced-update screen's too) runs from its top to its foot.
     void gradientsRunBetweenTokens() {
         for (Brightness b : {Brightness::light, Brightness::dark}) {
             const auto gradients = themeTokenGradients(b, kAppVisualStyle, AppThemeColor::green);
-            const std::pair<QColor, QColor> forcedUpdate{themeToken(b, kAppVisualStyle, ThemeToken::background),
-                                                         themeToken(b, kAppVisualStyle, ThemeToken::cardBackground)};
-            QVERIFY(gradients.contains(forcedUpdate));
+            const std::pair<QColor, QColor> pageGround{themeToken(b, kAppVisualStyle, ThemeToken::pageGroundTop),
+                                                       themeToken(b, kAppVisualStyle, ThemeToken::pageGroundFoot)};
+            QVERIFY(gradients.contains(pageGround));
             const QList<QColor> colours = themeTokenColours(b, kAppVisualStyle, AppThemeColor::green);
             for (const auto& [from, to] : gradients) QVERIFY(colours.contains(from) && colours.contains(to));
         }

@@ -810,8 +810,22 @@ private slots:
         // The header's bottom line in its own colour, not the fill's.
         const QImage band = panel->header()->grab().toImage();
         const bool dark = AppColors::of(panel->header()).isDark();
-        QCOMPARE(QColor(band.pixel(band.width() / 2, band.height() - 1)), dark ? QColor(0x4C5560) : QColor(0xD7DCE0));
-        QCOMPARE(QColor(band.pixel(band.width() / 2, band.height() - 4)), dark ? QColor(0x343C44) : QColor(0xEBEEF0));
+        // A sheet's header band over its body, its line the sheet's edge at half strength.
+        const Brightness inForce = dark ? Brightness::dark : Brightness::light;
+        const auto laid = [inForce](bool line) {
+            QImage one(1, 1, QImage::Format_RGB32);
+            QPainter painter(&one);
+            painter.fillRect(one.rect(), themeToken(inForce, kAppVisualStyle, ThemeToken::sheetFill));
+            painter.fillRect(one.rect(), themeToken(inForce, kAppVisualStyle, ThemeToken::sheetHeader));
+            if (line) painter.fillRect(one.rect(), withOpacity(themeToken(inForce, kAppVisualStyle, ThemeToken::sheetEdge), 0.5));
+            painter.end();
+            return one.pixel(0, 0);
+        };
+        const auto alike = [](QRgb x, QRgb y) {
+            return std::max({std::abs(qRed(x) - qRed(y)), std::abs(qGreen(x) - qGreen(y)), std::abs(qBlue(x) - qBlue(y))}) <= 2;
+        };
+        QVERIFY(alike(band.pixel(band.width() / 2, band.height() - 1), laid(true)));
+        QVERIFY(alike(band.pixel(band.width() / 2, band.height() - 4), laid(false)));
         // The quick profile's name replaces the message's.
         QTRY_COMPARE(panel->header()->nameLabel()->toolTip(), QString("Chi"));
         // Drags: 79 springs back, 81 closes.

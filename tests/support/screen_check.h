@@ -25,22 +25,37 @@
 
 namespace testsupport {
 
+// The base table's blue-greys: the toolkit's window, field and card roles
+// under the app's own look. Texts and lines take them; an area in them is a
+// screen the theme's sheets, fields and bars never reached.
+inline bool neutralBaseRole(pelvaro::ThemeToken t) {
+    using pelvaro::ThemeToken;
+    switch (t) {
+    case ThemeToken::background: case ThemeToken::surface: case ThemeToken::cardBackground:
+    case ThemeToken::schemeSurface: case ThemeToken::border: case ThemeToken::outline:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The colours of the theme in force, from the token table: its surface
 // roles and its colour theme's tones, each also drawn translucent over the
-// grounds, the gradients it paints, and every role as an ink. The visual
-// style's roles are the same in both brightnesses, but its light ones are no
-// surface of the dark theme (a parchment panel in it reads as a hole). The
-// wood sheets keep their dark wood in the light theme too.
+// grounds, the gradients it paints, and every role as an ink. A role the
+// same in both brightnesses but light (a visual style's parchment, the cream
+// header cards) is no surface of the dark theme: a cream panel in it reads as
+// a hole. The wood sheets keep their dark wood in the light theme too.
 inline LayoutPalette themeLayoutPalette(const pelvaro::AppColors& c) {
     using namespace pelvaro;
     const Brightness b = c.brightness();
+    const Brightness other = b == Brightness::dark ? Brightness::light : Brightness::dark;
     auto token = [&](ThemeToken t, Brightness in) { return themeToken(in, kAppVisualStyle, t).toRgb(); };
     LayoutPalette palette;
     for (const auto& [from, to] : themeTokenGradients(b, kAppVisualStyle, c.themeColor()))
         palette.ramps.append({from.toRgb(), to.toRgb()});
     QList<QColor> grounds;
     for (ThemeToken t : {ThemeToken::pageGroundTop, ThemeToken::pageGroundFoot, ThemeToken::sheetFill,
-                         ThemeToken::sheetFillEnd, ThemeToken::background, ThemeToken::surface})
+                         ThemeToken::sheetFillEnd})
         grounds << token(t, b);
     QList<QColor> surfaces;
     for (int i = 0; i < kThemeTokenCount; ++i) {
@@ -49,9 +64,11 @@ inline LayoutPalette themeLayoutPalette(const pelvaro::AppColors& c) {
         // A colour a player chose is no colour of the theme: it passes nothing drawn near it.
         if (themeTokenUse(t) == TokenUse::mark) continue;
         palette.inks << colour;
-        if (themeTokenUse(t) != TokenUse::surface) continue;
+        if (themeTokenUse(t) != TokenUse::surface || neutralBaseRole(t)) continue;
         const bool styleRole = QByteArray(themeTokenName(t)).startsWith("style");
+        const bool sameInBoth = token(t, other) == colour;
         if (b == Brightness::dark && styleRole && relativeLuminance(colour) >= 0.4) continue;
+        if (b == Brightness::dark && sameInBoth && relativeLuminance(colour) >= 0.6) continue;
         surfaces << colour;
     }
     const ThemePalette& tones = themeTones(c.themeColor());

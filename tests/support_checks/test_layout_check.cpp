@@ -696,13 +696,13 @@ private slots:
         auto ramp = [](const QColor& a, const QColor& b) {
             return QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)").arg(a.name(), b.name());
         };
-        const QColor darkCard = AppColors(Brightness::dark).cardBackground();
+        const QColor darkCard = themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetFill);
         const QGradientStops night = pageGroundStops(true);
         QTest::newRow("grey-blue bar on the dark wood") << true << flat(QColor(0xB8C0C8)) << QSize(320, 44) << true;
         QTest::newRow("the bar in the sheet's wood") << true << flat(sheetLook(true).fill) << QSize(320, 44) << false;
         QTest::newRow("Qt's white panel in the dark theme") << true << flat(Qt::white) << QSize(400, 200) << true;
         QTest::newRow("the panel as a dark card") << true << flat(darkCard) << QSize(400, 200) << false;
-        QTest::newRow("the dark card, ΔE under 3 off") << true << flat(QColor(0x37, 0x3F, 0x47)) << QSize(400, 200) << false;
+        QTest::newRow("the dark card, ΔE under 3 off") << true << flat(QColor(0x3D, 0x2A, 0x1D)) << QSize(400, 200) << false;
         QTest::newRow("the dark card, violet by ΔE over 3") << true << flat(QColor(0x3A, 0x2E, 0x5C)) << QSize(400, 200)
                                                              << true;
         QTest::newRow("a card at 60 % over the page") << true << flat(withOpacity(sheetLook(true).fill, 0.6))
@@ -716,6 +716,21 @@ private slots:
                                                             << false;
         QTest::newRow("a grey chip of 28 px") << true << flat(QColor(0xB8C0C8)) << QSize(90, 28) << true;
         QTest::newRow("a grey strip of 16 px") << true << flat(QColor(0xB8C0C8)) << QSize(300, 16) << false;
+        // A light role of both themes (the cream header cards and chips) is a
+        // hole in the dark theme: such an area is a screen the theme's own
+        // sheets and bars never reached. The sheets' panel is right in both.
+        auto role = [](bool inDark, ThemeToken t) {
+            return themeToken(inDark ? Brightness::dark : Brightness::light, kAppVisualStyle, t);
+        };
+        for (const bool inDark : {false, true}) {
+            const char* theme = inDark ? "dark" : "light";
+            QTest::addRow("the cream header chip in the %s theme", theme)
+                << inDark << flat(role(inDark, ThemeToken::headerCardFoot)) << QSize(400, 200) << inDark;
+            QTest::addRow("the style's cream card in the %s theme", theme)
+                << inDark << flat(role(inDark, ThemeToken::styleCard)) << QSize(400, 200) << inDark;
+            QTest::addRow("the sheet's panel in the %s theme", theme)
+                << inDark << flat(role(inDark, ThemeToken::sheetPanel)) << QSize(400, 200) << false;
+        }
     }
     void surfacesOffThePalette() {
         QFETCH(bool, dark);

@@ -711,8 +711,9 @@ void LanguagePickerDialog::choose(const QString& code) {
 }
 
 QColor LanguagePickerDialog::fill() const {
+    // The sheets' own ground, as the Quick Settings sheet under it.
     return themeToken(container_.read(themeControllerProvider)->colors().brightness(), kAppVisualStyle,
-                      ThemeToken::cardBackground);
+                      ThemeToken::sheetFill);
 }
 
 void LanguagePickerDialog::restyle() {
@@ -721,10 +722,10 @@ void LanguagePickerDialog::restyle() {
     const QColor fill = this->fill();
     const bool dark = container_.read(themeControllerProvider)->colors().isDark();
     const Brightness brightness = dark ? Brightness::dark : Brightness::light;
-    const QColor title = themeToken(brightness, kAppVisualStyle, ThemeToken::textPrimary);
+    const QColor title = themeToken(brightness, kAppVisualStyle, ThemeToken::sheetInk);
     const QColor accent = legibleOn(QColor(pal.icon.rgb()), fill, 4.5);
     title_->setText(/*% "Language" */ qtTrId("settings_language"));
-    setInk(title_, ThemeToken::textStrong);
+    setInk(title_, ThemeToken::sheetTitle);
     english_->setText(/*% "English" */ qtTrId("settings_language_english"));
     vietnamese_->setText(/*% "Vietnamese" */ qtTrId("settings_language_vietnamese"));
     QPalette line = rule_->palette();

@@ -5,6 +5,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "services/network_providers.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -158,12 +159,12 @@ void ForceUpdateScreen::restyle() {
     auto text = [&](qreal design, qreal floor) { return qMax(scale.sp(design), floor); };
     QFont titleFont = AppFonts::textFont(text(28, 22), QFont::Bold);
     title_->setFont(titleFont);
-    setInk(title_, ThemeToken::textStrong);
+    setInk(title_, ThemeToken::sheetTitle);
     message_->setFont(AppFonts::textFont(text(16, 15)));
-    setInk(message_, ThemeToken::textSecondary);
+    setInk(message_, ThemeToken::sheetMutedInk);
     footer_->setFont(AppFonts::textFont(text(14, 13)));
-    // Quieter by its size: faded any further it no longer reads on the light gradient.
-    setInk(footer_, ThemeToken::textSecondary);
+    // Quieter by its size: faded any further it no longer reads on the light ground.
+    setInk(footer_, ThemeToken::sheetMutedInk);
     button_->setFont(AppFonts::textFont(text(18, 17), QFont::Bold));
     button_->setFixedHeight(int(scale.h(112)));
     auto* button = static_cast<BrandButton*>(button_);
@@ -175,13 +176,9 @@ void ForceUpdateScreen::restyle() {
 }
 
 void ForceUpdateScreen::paintEvent(QPaintEvent*) {
-    const AppColors colors = container_.read(themeControllerProvider)->colors();
+    // The pages' own ground, parchment or wood, as every screen of the app.
     QPainter p(this);
-    p.fillRect(rect(), colors.background());
-    QLinearGradient gradient(rect().topLeft(), rect().bottomLeft());
-    gradient.setColorAt(0, colors.background());
-    gradient.setColorAt(1, colors.cardBackground());
-    p.fillRect(rect(), gradient);
+    paintPageGround(p, rect(), container_.read(themeControllerProvider)->colors().isDark());
 }
 
 }  // namespace pelvaro

@@ -31,6 +31,12 @@ namespace {
 
 QColor inkOf(const QWidget* w) { return sheetLook(w).ink; }
 
+// The engine bar is the dark wood in the dark theme and the page's parchment
+// foot in the light one, as the Studio's other bands.
+bool darkBar(const QWidget* w) { return AppColors::of(w).isDark(); }
+ThemeToken barInkRole(const QWidget* w) { return darkBar(w) ? ThemeToken::darkWoodInk : ThemeToken::sheetInk; }
+QColor barInk(const QWidget* w) { return localToken(w, barInkRole(w)); }
+
 void paintCard(QWidget* w, const QRectF& r) {
     QPainter p(w);
     p.setRenderHint(QPainter::Antialiasing);
@@ -106,7 +112,7 @@ protected:
             QPainter ip(&image);
             svg.render(&ip);
             ip.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            ip.fillRect(image.rect(), fixedToken(red_ ? ThemeToken::errorMark : ThemeToken::darkWoodInk));
+            ip.fillRect(image.rect(), red_ ? fixedToken(ThemeToken::errorMark) : barInk(this));
         }
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -187,8 +193,6 @@ void EngineSidesPanel::buildRows() {
 
 void EngineSidesPanel::buildBar() {
     setObjectName(QStringLiteral("playSideSettingsPanel"));
-    // The sliders on the dark panel: gold on faint cream.
-    useSheetControlColors(this, fixedToken(ThemeToken::darkWoodInk));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(8);
@@ -264,6 +268,9 @@ void EngineSidesPanel::refresh() {
 
 void EngineSidesPanel::refreshBar() {
     refreshing_ = true;
+    // The sliders: gold on a faint track of the bar's ink.
+    useSheetControlColors(this, barInk(this));
+    const ThemeToken ink = barInkRole(this);
     for (int side = 0; side < 2; ++side) {
         const bool red = side == 0;
         const bool isAi = red ? params_.aiRed : params_.aiBlack;
@@ -274,7 +281,7 @@ void EngineSidesPanel::refreshBar() {
                           : /*% "Human" */ qtTrId("local_play_human"));
             const bool chosen = bool(ai) == isAi;
             b->setFont(kitTextFont(13, chosen ? QFont::Bold : QFont::Normal));
-            setInk(b, chosen ? ThemeToken::inkOnLight : ThemeToken::darkWoodInk, chosen ? 1 : 0.6);
+            setInk(b, chosen ? ThemeToken::inkOnLight : ink, chosen ? 1 : 0.6);
             setSurface(b, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 8, chosen ? -1.0 : 0.0, 0, QMargins(8, 4, 8, 4)});
         }
         // The bar's sliders are its own (buildBar).
@@ -285,7 +292,10 @@ void EngineSidesPanel::refreshBar() {
         slider->setFocusPolicy(isAi ? Qt::StrongFocus : Qt::NoFocus);
         slider->setOpacity(sliderOpacity(red));
         values_[side]->setText(QString::number(seconds, 'f', 1) + QLatin1Char('s'));
-        setInk(values_[side], ThemeToken::darkWoodInk, timeOpacity(red));
+        // A human side's time is quieter: faded on the wood, the muted ink on parchment (faded, it no longer reads).
+        const bool quiet = timeOpacity(red) < 1;
+        if (darkBar(this) || !quiet) setInk(values_[side], ink, timeOpacity(red));
+        else setInk(values_[side], ThemeToken::sheetMutedInk);
     }
     refreshing_ = false;
 }
@@ -293,7 +303,7 @@ void EngineSidesPanel::refreshBar() {
 void EngineSidesPanel::paintEvent(QPaintEvent*) {
     if (look_ != Look::bar) return;
     QPainter p(this);
-    p.fillRect(rect(), fixedToken(ThemeToken::darkWoodPanel));
+    p.fillRect(rect(), localToken(this, darkBar(this) ? ThemeToken::darkWoodPanel : ThemeToken::pageGroundFoot));
     p.setPen(QPen(fixedToken(ThemeToken::gold, 160 / 255.0), 1));
     p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
 }

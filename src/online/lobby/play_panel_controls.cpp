@@ -1,6 +1,7 @@
 #include "online/lobby/play_panel_controls.h"
 #include "shell/theme.h"
 
+#include "core/app_colors.h"
 #include "core/theme_tokens.h"
 
 #include "core/app_localizations.h"
@@ -361,10 +362,15 @@ void TimeOptionChip::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setBrush(mix(fixedRole(ThemeToken::headerCardFoot), kRed, t_));
-    p.setPen(QPen(mix(kBrown, fixedRole(ThemeToken::chatMineEdge), t_), 1.2));
+    // At rest the cream chip in the light theme, the sheets' wood in the dark one (a cream chip there is a hole).
+    const bool dark = AppColors::of(this).isDark();
+    const Brightness b = dark ? Brightness::dark : Brightness::light;
+    const QColor rest = dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetFill) : fixedRole(ThemeToken::headerCardFoot);
+    const QColor edge = dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetEdge) : kBrown;
+    p.setBrush(mix(rest, kRed, t_));
+    p.setPen(QPen(mix(edge, fixedRole(ThemeToken::chatMineEdge), t_), 1.2));
     p.drawRoundedRect(r, 10, 10);
-    p.setPen(mix(kDark, kCream, t_));
+    p.setPen(mix(dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetInk) : kDark, kCream, t_));
     p.setFont(kitTextFont(qMax<qreal>(13, ssp(20)), QFont::Bold));
     p.drawText(r, Qt::AlignCenter, label_);
 }

@@ -1,6 +1,7 @@
 #include "shared/widgets/animated_text.h"
 #include "shell/theme.h"
 
+#include "core/app_colors.h"
 #include "core/theme_tokens.h"
 
 #include "core/scaling.h"
@@ -252,7 +253,10 @@ void IconActionButton::paintEvent(QPaintEvent*) {
     d.shadows = {{QColor::fromRgbF(0, 0, 0, 0.38), QPointF(0, s.r(6)), s.r(16), 0}};
     const qreal m = boxDecorationOverhang(d);
     const QRectF box = QRectF(rect()).adjusted(m / 2, m / 4, -m / 2, -m * 0.75);
-    const QLinearGradient g = parchmentGradient(box);
+    // The Part's cream in the light theme; the sheets' wood, gold edge and ink in the dark one.
+    const bool dark = AppColors::of(this).isDark();
+    if (dark) d.borderColor = themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetEdge);
+    const QLinearGradient g = headerCardGradient(box, dark);
     BoxDecoration shadowOnly = d;
     shadowOnly.gradient.clear();
     shadowOnly.borderWidth = 0;
@@ -264,7 +268,7 @@ void IconActionButton::paintEvent(QPaintEvent*) {
     if (pressed_) p.fillPath(shape, fixedRole(ThemeToken::chatMineEdge, 30 / 255.));
     p.strokePath(shape, QPen(d.borderColor, d.borderWidth));
     p.setFont(kitIconFont(s.r(100)));
-    p.setPen(QColor::fromRgba(0xFF5B1F18));
+    p.setPen(dark ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetAccentInk) : QColor::fromRgba(0xFF5B1F18));
     p.drawText(box.adjusted(s.r(24), s.r(24), -s.r(24), -s.r(24)), Qt::AlignCenter, kitIconGlyph(icon_));
 }
 

@@ -339,6 +339,14 @@ QLinearGradient parchmentGradient(const QRectF& r) {
     return g;
 }
 
+QLinearGradient headerCardGradient(const QRectF& r, bool dark) {
+    if (!dark) return parchmentGradient(r);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetFill));
+    g.setColorAt(1, themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetFillEnd));
+    return g;
+}
+
 namespace {
 
 // What a widget's texts, colours and sizes depend on: the text table, the

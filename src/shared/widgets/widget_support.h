@@ -77,6 +77,9 @@ QString comboBoxSheet(const QColor& text, const QColor& field, const QColor& bor
 
 // The parchment of the cards: light at the top of `r`, warmer at its foot.
 QLinearGradient parchmentGradient(const QRectF& r);
+// The header cards and pills: the cream parchment in the light theme, the
+// sheets' wood in the dark one (a cream tile there reads as a hole).
+QLinearGradient headerCardGradient(const QRectF& r, bool dark);
 
 // A left-button release inside the widget: what a tap on a drawn control is.
 bool isTapInside(const QWidget* widget, const QMouseEvent* event);

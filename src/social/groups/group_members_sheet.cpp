@@ -265,9 +265,9 @@ JoinRequestsSheet::JoinRequestsSheet(ProviderContainer& container, GroupSummary 
     title->setObjectName(QStringLiteral("requestsTitle"));
     auto* close = new QPushButton(kitIconGlyph(0xe5cd), this);
     close->setFont(kitIconFont(20));
-    setInk(title, ThemeToken::textStrong);
+    setInk(title, ThemeToken::socialInk);
     setGroupFont(title, 17, QFont::Bold);
-    setGlyphButton(close, ThemeToken::textSecondary);
+    setGlyphButton(close, ThemeToken::socialMutedInk);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(close);
     column->addLayout(titleRow);
@@ -333,11 +333,11 @@ void JoinRequestsSheet::respond(const QString& userId, bool approve) {
 }
 
 void JoinRequestsSheet::render() {
-    // The dialog takes the app's card, text and secondary-text roles by brightness alone.
-    setSurface(this, {ThemeToken::cardBackground, ThemeToken::cardBackground, std::nullopt, 16, -1, 0});
+    // The dialog takes the social sheet and inks, as the members sheet beside it.
+    setSurface(this, {ThemeToken::socialSheet, ThemeToken::socialBorder, std::nullopt, 16, -1, -1});
     clearRows(rows_);
     QString text;
-    ThemeToken colour = ThemeToken::textSecondary;
+    ThemeToken colour = ThemeToken::socialMutedInk;
     if (!loading_ && error_) {
         text = *error_;
         colour = ThemeToken::socialDangerInk;
@@ -345,7 +345,7 @@ void JoinRequestsSheet::render() {
         text = /*% "No requests." */ qtTrId("social_no_requests");
     message_->setText(text);
     setInk(message_, colour);
-    setSurface(message_, {ThemeToken::cardBackground, ThemeToken::cardBackground, std::nullopt, 0, 0, 0, QMargins(18, 18, 18, 18)});
+    setSurface(message_, {ThemeToken::socialSheet, ThemeToken::socialSheet, std::nullopt, 0, 0, 0, QMargins(18, 18, 18, 18)});
     setGroupFont(message_, 14);
     message_->setVisible(loading_ || !text.isEmpty());
     showBusyIn(message_, loading_, GroupLook::of(this).accent);
@@ -364,10 +364,10 @@ void JoinRequestsSheet::render() {
         h->addWidget(new UserAvatar(o, &container_, row));
         auto* texts = new QVBoxLayout;
         auto* name = new QLabel(*o.displayName, row);
-        setInk(name, ThemeToken::textStrong);
+        setInk(name, ThemeToken::socialInk);
         setGroupFont(name, 0, QFont::DemiBold);
         auto* want = new QLabel(/*% "Wants to join the group" */ qtTrId("social_wants_join_group"), row);
-        setInk(want, ThemeToken::textSecondary);
+        setInk(want, ThemeToken::socialMutedInk);
         setGroupFont(want, 12);
         texts->addWidget(name);
         texts->addWidget(want);

@@ -239,11 +239,11 @@ void MiniChatHeader::restyle() {
     const AppColors colors = AppColors::of(this);
     for (QPushButton* b : {profile_, close_}) {
         if (!b) continue;
-        setInk(b, ThemeToken::textStrong);
-        setSurface(b, {ThemeToken::textStrong, ThemeToken::textStrong, std::nullopt, 0, 0, 0});
+        setInk(b, ThemeToken::sheetTitle);
+        setSurface(b, {ThemeToken::sheetTitle, ThemeToken::sheetTitle, std::nullopt, 0, 0, 0});
         b->setProperty(ControlStyle::kContentSizedProperty, true);
     }
-    setInk(name_, ThemeToken::textStrong);
+    setInk(name_, ThemeToken::sheetTitle);
     elide();
     if (mark_) {
         // The system's mark in black or white, whichever reads on its fill.
@@ -265,13 +265,14 @@ void MiniChatHeader::paintEvent(QPaintEvent*) {
     const QRectF rr = rect();
     path.addRoundedRect(rr.adjusted(0, 0, 0, radius), radius, radius);
     p.setClipRect(rr);
-    p.fillPath(path, groupToken(this, ThemeToken::cardBackground));
+    // A sheet's header band over its body, as every bottom sheet of the app.
+    p.fillPath(path, groupToken(this, ThemeToken::sheetFill));
+    p.fillPath(path, groupToken(this, ThemeToken::sheetHeader));
     p.setClipping(false);
     // The bottom line inside the band's last pixels.
     const qreal line = std::max(1.0, r(1));
-    p.fillRect(QRectF(0, rr.height() - line, rr.width(), line), groupToken(this, ThemeToken::border));
-    // The handle's grey is one in both themes.
-    QColor handle = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::textDisabled);
+    p.fillRect(QRectF(0, rr.height() - line, rr.width(), line), withOpacity(groupToken(this, ThemeToken::sheetEdge), 0.5));
+    QColor handle = groupToken(this, ThemeToken::sheetHandle);
     handle.setAlphaF(0.65);
     p.setPen(Qt::NoPen);
     p.setBrush(handle);
@@ -410,9 +411,9 @@ bool MiniChatPanel::isSystem() const {
 }
 
 void MiniChatPanel::restyle() {
-    // The same neutral roles as the header, whatever the visual style.
-    setSurface(textBox_, {ThemeToken::cardBackground, ThemeToken::cardBackground, std::nullopt, 14, -1, 0});
-    setInk(text_, ThemeToken::textStrong);
+    // The message in the sheet's field, whatever the visual style.
+    setSurface(textBox_, {ThemeToken::sheetField, ThemeToken::sheetField, std::nullopt, 14, -1, 0});
+    setInk(text_, ThemeToken::sheetFieldInk);
     if (reply_) {
         // Here rather than at construction, so a language change reaches it.
         // The table of the container it listens to, so the hint changes with the very switch that asked.
@@ -421,7 +422,7 @@ void MiniChatPanel::restyle() {
         reply_->setPlaceholderText(translatedText("common_type_message", vi));
         if (reply_->property("socialField").isNull()) setSocialField(reply_, SocialField::neutral);
         QPalette p = reply_->palette();
-        p.setColor(QPalette::PlaceholderText, groupToken(this, ThemeToken::textSecondary));
+        p.setColor(QPalette::PlaceholderText, groupToken(this, ThemeToken::sheetPlaceholder));
         reply_->setPalette(p);
     }
     if (send_) {
@@ -439,8 +440,8 @@ void MiniChatPanel::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0, 0, 0, radius), radius, radius);
     p.setClipRect(rect());
-    p.fillPath(path, groupToken(this, ThemeToken::background));
-    p.setPen(QPen(groupToken(this, ThemeToken::border), 1));
+    p.fillPath(path, groupToken(this, ThemeToken::sheetFill));
+    p.setPen(QPen(withOpacity(groupToken(this, ThemeToken::sheetEdge), 0.5), 1));
     p.drawPath(path);
 }
 
