@@ -147,6 +147,8 @@ inline bool checkScreenIfAsked(QWidget* screen, const QString& name, const std::
         if (own) own->set(appLocalizationsProvider, table);
         if (shared && shared != own) shared->set(appLocalizationsProvider, table);
         if (own) own->set(screenScaleProvider, ScreenScale::forWindow(v->size));
+        // Views follow a scale change on the next turn: let them, so what the variant opens stays open.
+        QCoreApplication::sendPostedEvents();
         if (inVariant) inVariant();
     }, palette, holds);
 }
