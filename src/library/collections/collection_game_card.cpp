@@ -103,6 +103,31 @@ void CollectionGameCard::elideTitle() {
 void CollectionGameCard::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     elideTitle();
+    boardArt_.prepare(boardArtKey(), boardArtMaker());
+}
+
+QString CollectionGameCard::boardArtKey() const {
+    const QRect board = boardRect();
+    if (board.isEmpty()) return {};
+    return QStringLiteral("collection-board:%1x%2:%3:%4|").arg(board.width()).arg(board.height()).arg(devicePixelRatioF()).arg(font().key()) + fen_;
+}
+
+// The position as the card paints it over its board area, on any thread.
+PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
+    return [board = boardRect(), dpr = devicePixelRatioF(), font = font(), fen = fen_] {
+        QImage art((QSizeF(board.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        art.setDevicePixelRatio(dpr);
+        art.fill(Qt::transparent);
+        QPainter p(&art);
+        p.setFont(font);
+        p.translate(-board.topLeft());
+        p.fillRect(board, BoardThumbnail::kBackground);
+        // The picture keeps the board's shape, centred in its area.
+        QSizeF shape(9, 10);
+        shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
+        paintBoardThumbnail(p, QRectF(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height()), fen);
+        return art;
+    };
 }
 
 void CollectionGameCard::paintEvent(QPaintEvent*) {
@@ -124,11 +149,7 @@ void CollectionGameCard::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(board, BoardThumbnail::kBackground);
-    // The picture keeps the board's shape, centred in its area.
-    QSizeF shape(9, 10);
-    shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
-    paintBoardThumbnail(p, QRectF(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height()), fen_);
+    if (!board.isEmpty()) p.drawImage(board.topLeft(), boardArt_.take(boardArtKey(), boardArtMaker()));
     p.restore();
     p.setPen(QPen(c.border.lighter(120), 1));
     p.drawLine(QPointF(r.left(), board.bottom() + 0.5), QPointF(r.right(), board.bottom() + 0.5));

@@ -1,0 +1,154 @@
+// Pictures made ahead on the work pool: each kind of widget that keeps its
+// art this way has it made off the painting thread as soon as it has its
+// size, and paints it exactly as when it is made at paint time.
+
+#include "board/art_cache.h"
+#include "core/work_pool.h"
+#include "library/collections/collection_game_card.h"
+#include "library/library_views.h"
+#include "online/player_panel.h"
+#include "shared/widgets/prepared_art.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+using namespace pelvaro;
+
+namespace {
+
+struct Kind {
+    const char* name;
+    QSize size;
+    std::function<QWidget*()> make;
+};
+
+QList<Kind> kinds() {
+    return {
+        {"player panel on its page's ground", {620, 96},
+         [] {
+             auto* panel = new PlayerPanel({.isOpponent = true});
+             panel->setGroundPainter(
+                 [](QPainter& p, const QWidget* on) {
+                     QLinearGradient g(0, 0, 0, on->height());
+                     g.setColorAt(0, QColor(240, 226, 200));
+                     g.setColorAt(1, QColor(196, 160, 112));
+                     p.fillRect(on->rect(), g);
+                 },
+                 [](const QWidget*) { return QStringLiteral("test-ground"); });
+             return panel;
+         }},
+        {"collection game card", {220, 300},
+         [] {
+             CollectionGameSummary game;
+             game.id = 3;
+             game.title = QString::fromUtf8("Pháo đầu");
+             game.initialFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C4C2/9/RNBAKABNR b - - 1 1");
+             return new CollectionGameCard(game, 7, {});
+         }},
+        {"book cover without a picture", {160, 230},
+         [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
+    };
+}
+
+// Every worker of the pool held until the returned release runs.
+std::function<void()> holdPool() {
+    QThreadPool& pool = workPool();
+    auto held = std::make_shared<QSemaphore>();
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i) pool.start([held] { held->acquire(); });
+    return [held, workers] { held->release(workers); };
+}
+
+QImage shownAndGrabbed(const Kind& kind, bool poolHeld, qsizetype* cachedBeforePaint = nullptr) {
+    std::unique_ptr<QWidget> widget(kind.make());
+    widget->resize(kind.size);
+    std::function<void()> release = poolHeld ? holdPool() : std::function<void()>();
+    // Shown: it takes its size, and its first paint waits in the event queue.
+    widget->show();
+    if (!poolHeld) workPool().waitForDone();
+    if (cachedBeforePaint) *cachedBeforePaint = artCache().bytes();
+    QImage picture = widget->grab().toImage();
+    if (release) release();
+    workPool().waitForDone();
+    return picture;
+}
+
+}  // namespace
+
+class TestPreparedArt : public QObject {
+    Q_OBJECT
+private slots:
+    void madeAheadAndPaintedAlike() {
+        for (const Kind& kind : kinds()) {
+            artCache().clear();
+            qsizetype cached = 0;
+            const QImage ahead = shownAndGrabbed(kind, false, &cached);
+            QVERIFY2(cached > 0, qPrintable(QStringLiteral("%1: nothing made before the first paint").arg(kind.name)));
+            // Made at paint time instead: the workers are busy, so the paint takes the job itself.
+            artCache().clear();
+            const QImage atPaint = shownAndGrabbed(kind, true);
+            QVERIFY2(!ahead.isNull() && ahead == atPaint,
+                     qPrintable(QStringLiteral("%1: the picture made ahead differs from the one made at paint").arg(kind.name)));
+        }
+        artCache().clear();
+    }
+
+    void takesWhatWasMadeOrMakesItOnce() {
+        struct Case {
+            const char* name;
+            bool prepare, holdWorkers, otherKey, cachedByAnother;
+            bool madeOnWorker;  // else on the painting thread, or not at all when cached
+            int makes;
+        };
+        const Case cases[] = {
+            {"prepared and finished", true, false, false, false, true, 1},
+            {"prepared, still queued", true, true, false, false, false, 1},
+            {"prepared for another size", true, false, true, false, false, 2},
+            {"made before by a widget now gone", false, false, false, true, false, 0},
+            {"never prepared", false, false, false, false, false, 1},
+        };
+        for (const Case& c : cases) {
+            artCache().clear();
+            std::atomic<int> makes{0};
+            std::atomic<bool> onWorker{false};
+            QThread* painting = QThread::currentThread();
+            auto maker = [&] {
+                return PreparedArt::Maker([&makes, &onWorker, painting] {
+                    ++makes;
+                    onWorker = QThread::currentThread() != painting;
+                    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::red);
+                    return image;
+                });
+            };
+            if (c.cachedByAnother) {
+                PreparedArt gone;
+                (void)gone.take(QStringLiteral("art"), maker());
+                makes = 0;
+            }
+            PreparedArt art;
+            std::function<void()> release = c.holdWorkers ? holdPool() : std::function<void()>();
+            if (c.prepare) art.prepare(c.otherKey ? QStringLiteral("other") : QStringLiteral("art"), maker());
+            if (!c.holdWorkers) workPool().waitForDone();
+            const QImage picture = art.take(QStringLiteral("art"), maker());
+            if (release) release();
+            workPool().waitForDone();
+            QVERIFY2(picture.pixelColor(0, 0) == QColor(Qt::red), c.name);
+            QVERIFY2(makes == c.makes, qPrintable(QStringLiteral("%1: made %2 times").arg(c.name).arg(makes.load())));
+            if (c.makes > 0 && !c.otherKey) QVERIFY2(onWorker == c.madeOnWorker, c.name);
+            QVERIFY2(art.covers(QStringLiteral("art")), c.name);
+        }
+        artCache().clear();
+    }
+};
+
+QTEST_MAIN(TestPreparedArt)
+#include "test_prepared_art.moc"
