@@ -103,9 +103,8 @@ CoverImage::CoverImage(QString url, QString title, int paletteIndex, QWidget* pa
         const bool ok = reply->error() == QNetworkReply::NoError && image_.loadFromData(reply->readAll());
         failed_ = !ok;
         // Names the picture in the cover's art key: the same cover loaded again draws at once.
-        imageHash_ = ok ? qHash(QByteArrayView(reinterpret_cast<const char*>(image_.constBits()), image_.sizeInBytes())) ^
-                              (size_t(image_.width()) << 16 ^ size_t(image_.height()))
-                        : 0;
+        const QByteArrayView bits(reinterpret_cast<const char*>(image_.constBits()), image_.sizeInBytes());
+        imageHash_ = ok ? qHash(bits) ^ (size_t(image_.width()) << 16 ^ size_t(image_.height())) : 0;
         art_.prepare(artKey(), artMaker());
         update();
         emit finished(ok);
@@ -184,13 +183,14 @@ QString CoverImage::artKey() const {
 }
 
 PreparedArt::Maker CoverImage::artMaker() const {
-    return [size = size(), dpr = devicePixelRatioF(), font = font(), image = image_, title = title_, palette = paletteIndex_] {
-        QImage art((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    return [logical = size(), dpr = devicePixelRatioF(), typeface = font(), image = image_, title = title_,
+            palette = paletteIndex_] {
+        QImage art((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         art.setDevicePixelRatio(dpr);
         art.fill(Qt::transparent);
         QPainter p(&art);
-        p.setFont(font);
-        paintCover(p, size, image, title, palette);
+        p.setFont(typeface);
+        paintCover(p, logical, image, title, palette);
         return art;
     };
 }

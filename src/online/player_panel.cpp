@@ -925,7 +925,8 @@ QImage paintCard(const CardLook& look, const QImage& behind) {
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(QPointF(0, 0), QSizeF(look.size)).adjusted(look.inset, look.inset, -look.inset, -look.inset);
+    const QRectF card =
+        QRectF(QPointF(0, 0), QSizeF(look.size)).adjusted(look.inset, look.inset, -look.inset, -look.inset);
     QPainterPath path;
     path.addRoundedRect(card, look.radius, look.radius);
     if (!behind.isNull()) {

@@ -109,23 +109,29 @@ void CollectionGameCard::resizeEvent(QResizeEvent* event) {
 QString CollectionGameCard::boardArtKey() const {
     const QRect board = boardRect();
     if (board.isEmpty()) return {};
-    return QStringLiteral("collection-board:%1x%2:%3:%4|").arg(board.width()).arg(board.height()).arg(devicePixelRatioF()).arg(font().key()) + fen_;
+    return QStringLiteral("collection-board:%1x%2:%3:%4|")
+               .arg(board.width())
+               .arg(board.height())
+               .arg(devicePixelRatioF())
+               .arg(font().key()) +
+           fen_;
 }
 
 // The position as the card paints it over its board area, on any thread.
 PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
-    return [board = boardRect(), dpr = devicePixelRatioF(), font = font(), fen = fen_] {
+    return [board = boardRect(), dpr = devicePixelRatioF(), typeface = font(), fen = fen_] {
         QImage art((QSizeF(board.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         art.setDevicePixelRatio(dpr);
         art.fill(Qt::transparent);
         QPainter p(&art);
-        p.setFont(font);
+        p.setFont(typeface);
         p.translate(-board.topLeft());
         p.fillRect(board, BoardThumbnail::kBackground);
         // The picture keeps the board's shape, centred in its area.
         QSizeF shape(9, 10);
         shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
-        paintBoardThumbnail(p, QRectF(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height()), fen);
+        const QRectF at(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height());
+        paintBoardThumbnail(p, at, fen);
         return art;
     };
 }

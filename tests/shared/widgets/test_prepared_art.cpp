@@ -96,7 +96,7 @@ private slots:
             artCache().clear();
             const QImage atPaint = shownAndGrabbed(kind, true);
             QVERIFY2(!ahead.isNull() && ahead == atPaint,
-                     qPrintable(QStringLiteral("%1: the picture made ahead differs from the one made at paint").arg(kind.name)));
+                     qPrintable(QStringLiteral("%1: made ahead, it differs from the one made at paint").arg(kind.name)));
         }
         artCache().clear();
     }
