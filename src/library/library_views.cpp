@@ -105,7 +105,6 @@ CoverImage::CoverImage(QString url, QString title, int paletteIndex, QWidget* pa
         // Names the picture in the cover's art key: the same cover loaded again draws at once.
         const QByteArrayView bits(reinterpret_cast<const char*>(image_.constBits()), image_.sizeInBytes());
         imageHash_ = ok ? qHash(bits) ^ (size_t(image_.width()) << 16 ^ size_t(image_.height())) : 0;
-        art_.prepare(artKey(), artMaker());
         update();
         emit finished(ok);
     });
@@ -113,7 +112,8 @@ CoverImage::CoverImage(QString url, QString title, int paletteIndex, QWidget* pa
 
 namespace {
 
-// The whole cover, on any thread: it depends only on what its key names.
+// The whole cover: it depends only on what its key names. Drawn in the
+// paint, not ahead on a worker: a worker's first text loads its own fonts.
 void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QString& title, int paletteIndex) {
     const QRect rect(QPoint(0, 0), size);
     const int width = size.width(), height = size.height();
@@ -193,11 +193,6 @@ PreparedArt::Maker CoverImage::artMaker() const {
         paintCover(p, logical, image, title, palette);
         return art;
     };
-}
-
-void CoverImage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    art_.prepare(artKey(), artMaker());
 }
 
 void CoverImage::paintEvent(QPaintEvent*) {

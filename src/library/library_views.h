@@ -63,7 +63,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString artKey() const;
@@ -74,6 +73,7 @@ private:
     QImage image_;
     size_t imageHash_ = 0;
     bool failed_ = false;
+    // Kept by size and contents: the page visited again draws its covers at once.
     PreparedArt art_;
 };
 

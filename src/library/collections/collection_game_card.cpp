@@ -103,7 +103,6 @@ void CollectionGameCard::elideTitle() {
 void CollectionGameCard::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     elideTitle();
-    boardArt_.prepare(boardArtKey(), boardArtMaker());
 }
 
 QString CollectionGameCard::boardArtKey() const {
@@ -117,7 +116,9 @@ QString CollectionGameCard::boardArtKey() const {
            fen_;
 }
 
-// The position as the card paints it over its board area, on any thread.
+// The position as the card paints it over its board area. Made at paint
+// time, not ahead on a worker: a worker's first text (the pieces' glyphs)
+// loads its own fonts, slower than the painting thread's warm ones.
 PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
     return [board = boardRect(), dpr = devicePixelRatioF(), typeface = font(), fen = fen_] {
         QImage art((QSizeF(board.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);

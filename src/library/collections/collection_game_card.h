@@ -44,7 +44,7 @@ private:
     QWidget* text_ = nullptr;
     QLabel* number_label_ = nullptr;
     QLabel* title_ = nullptr;
-    // The position, drawn once per size (a page of cards is many boards).
+    // The position, drawn once per size and kept: a page of cards is many boards.
     PreparedArt boardArt_;
 };
 

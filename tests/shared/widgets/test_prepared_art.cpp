@@ -1,6 +1,7 @@
-// Pictures made ahead on the work pool: each kind of widget that keeps its
-// art this way has it made off the painting thread as soon as it has its
-// size, and paints it exactly as when it is made at paint time.
+// Pictures kept by what they depend on: each kind of widget that keeps its
+// art this way makes it once (ahead on the work pool as soon as it has its
+// size, where it draws no text) and a twin paints it without making it
+// again; made on a worker or at paint time, it looks the same.
 
 #include "board/art_cache.h"
 #include "core/work_pool.h"
@@ -27,12 +28,13 @@ namespace {
 struct Kind {
     const char* name;
     QSize size;
+    bool ahead;  // made on a worker before the first paint, else in it
     std::function<QWidget*()> make;
 };
 
 QList<Kind> kinds() {
     return {
-        {"player panel on its page's ground", {620, 96},
+        {"player panel on its page's ground", {620, 96}, true,
          [] {
              auto* panel = new PlayerPanel({.isOpponent = true});
              panel->setGroundPainter(
@@ -45,7 +47,7 @@ QList<Kind> kinds() {
                  [](const QWidget*) { return QStringLiteral("test-ground"); });
              return panel;
          }},
-        {"collection game card", {220, 300},
+        {"collection game card", {220, 300}, false,
          [] {
              CollectionGameSummary game;
              game.id = 3;
@@ -53,7 +55,7 @@ QList<Kind> kinds() {
              game.initialFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C4C2/9/RNBAKABNR b - - 1 1");
              return new CollectionGameCard(game, 7, {});
          }},
-        {"book cover without a picture", {160, 230},
+        {"book cover without a picture", {160, 230}, false,
          [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
     };
 }
@@ -86,16 +88,28 @@ QImage shownAndGrabbed(const Kind& kind, bool poolHeld, qsizetype* cachedBeforeP
 class TestPreparedArt : public QObject {
     Q_OBJECT
 private slots:
-    void madeAheadAndPaintedAlike() {
+    void initTestCase() {
+        // The application's fonts come with the first widget drawn.
+        for (const Kind& kind : kinds()) (void)shownAndGrabbed(kind, false);
+    }
+
+    void madeOnceKeptAndPaintedAlike() {
         for (const Kind& kind : kinds()) {
             artCache().clear();
-            qsizetype cached = 0;
-            const QImage ahead = shownAndGrabbed(kind, false, &cached);
-            QVERIFY2(cached > 0, qPrintable(QStringLiteral("%1: nothing made before the first paint").arg(kind.name)));
+            qsizetype beforePaint = 0;
+            const QImage first = shownAndGrabbed(kind, false, &beforePaint);
+            const qsizetype kept = artCache().bytes();
+            QVERIFY2((beforePaint > 0) == kind.ahead,
+                     qPrintable(QStringLiteral("%1: %2 KB made before the first paint").arg(kind.name).arg(beforePaint / 1024)));
+            QVERIFY2(kept > 0, qPrintable(QStringLiteral("%1: nothing kept for the next one").arg(kind.name)));
+            // The same widget made anew (the page visited again) makes nothing.
+            const QImage again = shownAndGrabbed(kind, false);
+            QVERIFY2(artCache().bytes() == kept && again == first,
+                     qPrintable(QStringLiteral("%1: made again, or painted otherwise").arg(kind.name)));
             // Made at paint time instead: the workers are busy, so the paint takes the job itself.
             artCache().clear();
             const QImage atPaint = shownAndGrabbed(kind, true);
-            QVERIFY2(!ahead.isNull() && ahead == atPaint,
+            QVERIFY2(!first.isNull() && first == atPaint,
                      qPrintable(QStringLiteral("%1: made ahead, it differs from the one made at paint").arg(kind.name)));
         }
         artCache().clear();
