@@ -23,7 +23,9 @@
 // SCREENS_ROUTES=<regex> visits only the matching routes; SCREENS_FRAMES=1
 // prints every entrance frame of each visit; SCREENS_VISITS=1 prints each
 // visit's own figures and what it (with its return home) changed in the RSS
-// and in malloc's live bytes, to find the screen that keeps something.
+// and in malloc's live bytes, to find the screen that keeps something;
+// SCREENS_EVENTS=1 splits each slow entrance frame into the events it ran
+// (type, widget class and name, own milliseconds).
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "bench_session.h"
 #include "board/art_cache.h"
@@ -47,6 +49,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -125,7 +128,34 @@ public:
     int openReplies = 0;
     double lastReplyDone = 0;
 
+    // SCREENS_EVENTS=1: each event's own time (its nested events' taken off),
+    // so a slow frame can be split by widget without a profiler's call stacks.
+    struct Timed {
+        double start, self;
+        QString what;
+    };
+    std::vector<Timed> timed;
+    std::vector<double> nested{0};
+    const bool timeEvents = qEnvironmentVariableIsSet("SCREENS_EVENTS");
+
     bool notify(QObject* receiver, QEvent* event) override {
+        if (!timeEvents || QThread::currentThread() != thread()) return route(receiver, event);
+        const double start = nowMs();
+        nested.push_back(0);
+        const QString what = receiver->isWidgetType()
+                                 ? QStringLiteral("%1 %2(%3)").arg(int(event->type())).arg(receiver->metaObject()->className(), receiver->objectName())
+                                 : QString();
+        const bool result = route(receiver, event);
+        const double took = nowMs() - start;
+        const double self = took - nested.back();
+        nested.pop_back();
+        nested.back() += took;
+        if (self > 0.4 && !what.isEmpty()) timed.push_back({start, self, what});
+        return result;
+    }
+
+private:
+    bool route(QObject* receiver, QEvent* event) {
         if (event->type() == QEvent::ChildAdded && receiver->inherits("QNetworkAccessManager")) {
             // The reply is still being constructed: look at it once it is.
             QPointer<QObject> child(static_cast<QChildEvent*>(event)->child());
@@ -134,7 +164,6 @@ public:
         return FrameTimedApplication::notify(receiver, event);
     }
 
-private:
     void follow(QPointer<QObject> child) {
         auto* reply = qobject_cast<QNetworkReply*>(child.data());
         if (!reply || reply->isFinished()) return;
@@ -182,6 +211,21 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
         for (const Frame& f : app.frames)
             if (f.end - t0 <= kEntranceMs) std::fprintf(figures, " %.0f+%.1f", f.start - t0, f.end - f.start);
         std::fprintf(figures, "\n");
+    }
+    if (app.timeEvents) {
+        // The events of each entrance frame over half a frame, slowest first.
+        for (const Frame& f : app.frames) {
+            if (f.end - t0 > kEntranceMs || f.end - f.start < kFrameGoalMs / 2) continue;
+            std::vector<BenchApplication::Timed> in;
+            for (const auto& e : app.timed)
+                if (e.start >= f.start && e.start < f.end) in.push_back(e);
+            std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.self > b.self; });
+            std::fprintf(figures, "  frame at %.0f (%.1f ms):", f.start - t0, f.end - f.start);
+            for (size_t i = 0; i < std::min<size_t>(12, in.size()); ++i)
+                std::fprintf(figures, " [%s %.1f]", qPrintable(in[i].what), in[i].self);
+            std::fprintf(figures, "\n");
+        }
+        app.timed.clear();
     }
     if (v.openMs < 0) v.openMs = (app.frames.empty() ? nowMs() : app.frames.back().end) - t0;
     v.rss = rssMb();

@@ -102,34 +102,42 @@ CoverImage::CoverImage(QString url, QString title, int paletteIndex, QWidget* pa
         reply->deleteLater();
         const bool ok = reply->error() == QNetworkReply::NoError && image_.loadFromData(reply->readAll());
         failed_ = !ok;
+        // Names the picture in the cover's art key: the same cover loaded again draws at once.
+        const QByteArrayView bits(reinterpret_cast<const char*>(image_.constBits()), image_.sizeInBytes());
+        imageHash_ = ok ? qHash(bits) ^ (size_t(image_.width()) << 16 ^ size_t(image_.height())) : 0;
         update();
         emit finished(ok);
     });
 }
 
-void CoverImage::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+namespace {
+
+// The whole cover: it depends only on what its key names. Drawn in the
+// paint, not ahead on a worker: a worker's first text loads its own fonts.
+void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QString& title, int paletteIndex) {
+    const QRect rect(QPoint(0, 0), size);
+    const int width = size.width(), height = size.height();
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 10, 10);
+    clip.addRoundedRect(QRectF(rect), 10, 10);
     p.setClipPath(clip);
-    QRectF strip(0, height() * 0.62, width(), height() * 0.38);
-    if (!image_.isNull()) {
+    QRectF strip(0, height * 0.62, width, height * 0.38);
+    if (!picture.isNull()) {
         // Fill the card without distorting the cover: crop what overflows.
-        const QSizeF shown = QSizeF(image_.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(QPointF((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown), image_);
+        const QSizeF shown = QSizeF(picture.size()).scaled(size, Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(QPointF((width - shown.width()) / 2, (height - shown.height()) / 2), shown), picture);
     } else {
         QPainterPath cloth;
-        cloth.addRect(QRectF(rect()));
-        paintBookCloth(p, cloth, libraryPaletteColor(paletteIndex_));
+        cloth.addRect(QRectF(rect));
+        paintBookCloth(p, cloth, libraryPaletteColor(paletteIndex));
         // Without a picture the cover shows a board in its opening array above
         // the title, slightly turned like a diagram laid on the cover.
         const qreal room = strip.top() - 8;
-        const qreal bh = std::min(room * 0.9, (width() - 16) * 10.0 / 9.0);
+        const qreal bh = std::min(room * 0.9, (width - 16) * 10.0 / 9.0);
         if (bh > 24) {
             const QRectF board(0, 0, bh * 0.9, bh);
             p.save();
-            p.translate(width() / 2.0, 4 + room / 2.0 + 4);
+            p.translate(width / 2.0, 4 + room / 2.0 + 4);
             p.rotate(-4);
             p.translate(-board.width() / 2, -board.height() / 2);
             p.setPen(Qt::NoPen);
@@ -144,20 +152,54 @@ void CoverImage::paintEvent(QPaintEvent*) {
     }
     // A walnut band for the title, whatever the picture carries there (none of it shows through).
     p.fillRect(strip, fixedRole(ThemeToken::libraryCoverBand));
-    if (!image_.isNull()) {
+    if (!picture.isNull()) {
         // A picture has no rim of its own: a faint gold edge keeps the card apart from a dark page.
         p.setClipping(false);
         p.setPen(QPen(fixedRole(ThemeToken::libraryCoverRule, 110 / 255.), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         p.setClipPath(clip);
     }
     p.setPen(fixedRole(ThemeToken::onScheme));
-    QFont f = font();
+    QFont f = p.font();
     f.setPixelSize(12);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(strip.adjusted(6, 4, -6, -4), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, title_);
+    p.drawText(strip.adjusted(6, 4, -6, -4), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter, title);
+}
+
+}  // namespace
+
+QString CoverImage::artKey() const {
+    if (width() < 1 || height() < 1) return {};
+    return QStringLiteral("cover:%1x%2:%3:%4:%5:%6|")
+               .arg(width())
+               .arg(height())
+               .arg(devicePixelRatioF())
+               .arg(paletteIndex_)
+               .arg(imageHash_)
+               .arg(font().key()) +
+           title_;
+}
+
+PreparedArt::Maker CoverImage::artMaker() const {
+    return [logical = size(), dpr = devicePixelRatioF(), typeface = font(), image = image_, title = title_,
+            palette = paletteIndex_] {
+        QImage art((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        art.setDevicePixelRatio(dpr);
+        art.fill(Qt::transparent);
+        QPainter p(&art);
+        p.setFont(typeface);
+        paintCover(p, logical, image, title, palette);
+        return art;
+    };
+}
+
+void CoverImage::paintEvent(QPaintEvent*) {
+    const QString key = artKey();
+    if (key.isEmpty()) return;
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), art_.take(key, artMaker()));
 }
 
 void retireWidget(QWidget* widget) {

@@ -7,6 +7,7 @@
 #include "core/app_colors.h"
 #include "core/provider_container.h"
 #include "core/theme_tokens.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QColor>
 #include <QImage>
@@ -64,10 +65,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString artKey() const;
+    PreparedArt::Maker artMaker() const;
+
     QString url_, title_;
     int paletteIndex_;
     QImage image_;
+    size_t imageHash_ = 0;
     bool failed_ = false;
+    // Kept by size and contents: the page visited again draws its covers at once.
+    PreparedArt art_;
 };
 
 // A small board drawn from a FEN's board field (the start position when empty).

@@ -890,89 +890,154 @@ QSize PlayerPanel::sizeHint() const { return QSize(int(u(params_.isOpponent ? 90
 // The card's mean ground, kept with its picture in the shared art cache.
 const QLatin1String kCardGroundTag("panel-ground");
 
-void PlayerPanel::paintEvent(QPaintEvent*) {
+namespace {
+
+// Everything a card's picture depends on, taken on the painting thread, so
+// the picture itself can be drawn on any thread.
+struct CardLook {
+    QSize size;
+    qreal dpr = 1;
+    bool active = false;
+    qreal inset = 0, radius = 0, textInset = 0, shadowBlur = 0, rim = 0;
+    QPointF shadowOffset;
+    QColor shadow, fill, gradientTop, gradientBottom, rimColour;
+};
+
+CardLook cardLook(const QWidget* panel, bool active) {
+    const AppVisualStyle style = styleOf(panel);
+    const bool dark = AppColors::of(panel).isDark();
+    CardLook look;
+    look.size = panel->size();
+    look.dpr = panel->devicePixelRatioF();
+    look.active = active;
+    look.inset = u(6);
+    look.radius = u(22);
+    look.textInset = u(22);
+    if (active) {
+        look.shadow = alpha(styleSecondaryTextColor(style), 0.35);
+        look.shadowBlur = u(12);
+        look.fill = playerCardFill(0.55, style, dark);
+        look.gradientTop = alpha(styleSecondaryTextColor(style), 0.25);
+        look.gradientBottom = alpha(styleSecondaryTextColor(style), 0.10);
+        look.rimColour = stylePanelColor(0.6, style);
+        look.rim = u(2);
+    } else {
+        look.shadow = fixedRole(ThemeToken::shadow, 77 / 255.);
+        look.shadowBlur = u(10);
+        look.shadowOffset = QPointF(0, u(3));
+        look.gradientTop = playerCardFill(0.85, style, dark);
+        look.gradientBottom = playerCardFill(0.65, style, dark);
+        look.rimColour = stylePanelColor(0.2, style);
+        look.rim = std::max<qreal>(1, u(1));
+    }
+    return look;
+}
+
+// The card over the blurred page behind it, with the mean colour its texts stand on.
+QImage paintCard(const CardLook& look, const QImage& behind) {
+    QImage image((QSizeF(look.size) * look.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(look.dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card =
+        QRectF(QPointF(0, 0), QSizeF(look.size)).adjusted(look.inset, look.inset, -look.inset, -look.inset);
+    QPainterPath path;
+    path.addRoundedRect(card, look.radius, look.radius);
+    if (!behind.isNull()) {
+        p.save();
+        p.setClipPath(path);
+        p.drawImage(QPointF(0, 0), behind);
+        p.restore();
+    }
+    drawSoftShadow(p, path, look.shadow, look.shadowBlur, look.shadowOffset);
+    QLinearGradient g(card.topLeft(), card.bottomRight());
+    g.setColorAt(0, look.gradientTop);
+    g.setColorAt(1, look.gradientBottom);
+    if (look.active) p.fillPath(path, look.fill);
+    p.fillPath(path, g);
+    p.setPen(QPen(look.rimColour, look.rim));
+    p.drawPath(path);
+    p.end();
+    const QRectF text = card.adjusted(look.textInset, look.textInset, -look.textInset, -look.textInset);
+    const QRect inner = QRectF(text.topLeft() * look.dpr, text.size() * look.dpr).toRect();
+    const QColor ground = inner.isEmpty() ? QColor()
+                                          : image.copy(inner)
+                                                .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                .pixelColor(0, 0);
+    image.setText(kCardGroundTag, ground.isValid() ? ground.name(QColor::HexArgb) : QString());
+    return image;
+}
+
+}  // namespace
+
+struct PlayerPanel::CardRequest {
+    QString key;        // this panel's: size, look and place in the window
+    QString sharedKey;  // the art cache's, where the page names its ground
+};
+
+PlayerPanel::CardRequest PlayerPanel::cardRequest() const {
     const AppVisualStyle style = styleOf(this);
     const qreal dpr = devicePixelRatioF();
     // The card changes only with its size, turn and look: drawn once, then copied.
-    const QString key = QStringLiteral("%1x%2:%3:%4:%5")
-                            .arg(width())
-                            .arg(height())
-                            .arg(int(style))
-                            .arg(AppColors::of(this).isDark())
-                            .arg(dpr) +
-                        backdropKey(this);
-    Card& shown = cards_[params_.isActive ? 1 : 0];
+    CardRequest r;
+    r.key = QStringLiteral("%1x%2:%3:%4:%5")
+                .arg(width())
+                .arg(height())
+                .arg(int(style))
+                .arg(AppColors::of(this).isDark())
+                .arg(dpr) +
+            backdropKey(const_cast<PlayerPanel*>(this));
     // A page visited again paints the card it painted before.
-    const QString sharedKey = groundPainter_ && groundKey_
-                                  ? QStringLiteral("panel-card:%1:%2:").arg(int(params_.isActive)).arg(key) + groundKey_(this)
-                                  : QString();
-    if (key != shown.key && !sharedKey.isEmpty()) {
-        if (const std::optional<QImage> hit = artCache().find(sharedKey)) {
-            shown.key = key;
-            shown.pixmap = QPixmap::fromImage(*hit);
-            shown.ground = QColor::fromString(hit->text(kCardGroundTag));
-        }
-    }
-    if (key != shown.key) {
-        shown.key = key;
-        // Taken before the card's painter starts: it renders the page behind.
-        QImage behind;
-        if (groundPainter_) {
-            QImage ground(size(), QImage::Format_ARGB32_Premultiplied);
-            ground.fill(Qt::transparent);
-            QPainter gp(&ground);
-            groundPainter_(gp, this);
-            gp.end();
-            behind = blurredLikeBackdrop(ground, 12);
-        } else {
-            behind = blurredBackdrop(this, 12);
-        }
-        shown.pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
-        shown.pixmap.setDevicePixelRatio(dpr);
-        shown.pixmap.fill(Qt::transparent);
-        QPainter p(&shown.pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF card = QRectF(rect()).adjusted(u(6), u(6), -u(6), -u(6));
-        QPainterPath path;
-        path.addRoundedRect(card, u(22), u(22));
-        if (!behind.isNull()) {
-            p.save();
-            p.setClipPath(path);
-            p.drawImage(QPointF(0, 0), behind);
-            p.restore();
-        }
-        if (params_.isActive) {
-            drawSoftShadow(p, path, alpha(styleSecondaryTextColor(style), 0.35), u(12));
-            QLinearGradient g(card.topLeft(), card.bottomRight());
-            g.setColorAt(0, alpha(styleSecondaryTextColor(style), 0.25));
-            g.setColorAt(1, alpha(styleSecondaryTextColor(style), 0.10));
-            p.fillPath(path, playerCardFill(0.55, style, AppColors::of(this).isDark()));
-            p.fillPath(path, g);
-            p.setPen(QPen(stylePanelColor(0.6, style), u(2)));
-        } else {
-            drawSoftShadow(p, path, fixedRole(ThemeToken::shadow, 77 / 255.), u(10), QPointF(0, u(3)));
-            QLinearGradient g(card.topLeft(), card.bottomRight());
-            const bool dark = AppColors::of(this).isDark();
-            g.setColorAt(0, playerCardFill(0.85, style, dark));
-            g.setColorAt(1, playerCardFill(0.65, style, dark));
-            p.fillPath(path, g);
-            p.setPen(QPen(stylePanelColor(0.2, style), std::max<qreal>(1, u(1))));
-        }
-        p.drawPath(path);
-        p.end();
-        const QRect inner = QRectF(card.adjusted(u(22), u(22), -u(22), -u(22)).topLeft() * dpr,
-                                   card.adjusted(u(22), u(22), -u(22), -u(22)).size() * dpr)
-                                .toRect();
-        shown.ground = inner.isEmpty() ? QColor()
-                                       : shown.pixmap.toImage()
-                                             .copy(inner)
-                                             .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                             .pixelColor(0, 0);
-        if (!sharedKey.isEmpty()) {
-            QImage kept = shown.pixmap.toImage();
-            kept.setText(kCardGroundTag, shown.ground.isValid() ? shown.ground.name(QColor::HexArgb) : QString());
-            artCache().insert(sharedKey, kept);
-        }
+    if (groundPainter_ && groundKey_)
+        r.sharedKey = QStringLiteral("panel-card:%1:%2:").arg(int(params_.isActive)).arg(r.key) + groundKey_(this);
+    return r;
+}
+
+void PlayerPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    prepareCard();
+}
+
+void PlayerPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    prepareCard();
+}
+
+void PlayerPanel::prepareCard() {
+    // Without a ground painter the card renders the window behind it, which
+    // only the painting thread may do.
+    if (!groundPainter_ || !groundKey_ || width() < 1 || height() < 1) return;
+    const CardRequest r = cardRequest();
+    if (r.key == cards_[params_.isActive ? 1 : 0].key || cardArt_.covers(r.sharedKey)) return;
+    cardArt_.prepare(r.sharedKey, [look = cardLook(this, params_.isActive), ground = paintedGround()] {
+        return paintCard(look, blurredLikeBackdrop(ground, 12));
+    });
+}
+
+QImage PlayerPanel::paintedGround() const {
+    QImage ground(size(), QImage::Format_ARGB32_Premultiplied);
+    ground.fill(Qt::transparent);
+    QPainter gp(&ground);
+    groundPainter_(gp, this);
+    gp.end();
+    return ground;
+}
+
+void PlayerPanel::paintEvent(QPaintEvent*) {
+    const CardRequest r = cardRequest();
+    Card& shown = cards_[params_.isActive ? 1 : 0];
+    if (r.key != shown.key) {
+        const auto here = [this] {
+            // Taken before the card's painter starts: it renders the page behind.
+            const QImage behind = groundPainter_ ? blurredLikeBackdrop(paintedGround(), 12) : blurredBackdrop(this, 12);
+            return paintCard(cardLook(this, params_.isActive), behind);
+        };
+        // Usually made on a worker once the panel had its size.
+        QImage card = r.sharedKey.isEmpty() ? here() : cardArt_.take(r.sharedKey, here);
+        shown.key = r.key;
+        shown.ground = QColor::fromString(card.text(kCardGroundTag));
+        shown.pixmap = QPixmap::fromImage(std::move(card));
     }
     if (shown.ground.isValid() && shown.ground.rgb() != cardGround_.rgb()) {
         cardGround_ = QColor(shown.ground.rgb());

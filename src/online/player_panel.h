@@ -8,6 +8,7 @@
 #include "core/visual_style.h"
 #include "online/room_models.h"
 #include "shared/widgets/animated_text.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QPixmap>
 #include <QPointer>
@@ -147,8 +148,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    struct CardRequest;
+    CardRequest cardRequest() const;
+    // Starts the card of the size the panel now has on a worker, so its
+    // first paint takes it rather than blurring the page's ground itself.
+    void prepareCard();
+    QImage paintedGround() const;
     // Every part without `previous`, else those whose inputs differ from it.
     void rebuildParts(const PlayerPanelParams* previous);
     void startClock();
@@ -185,6 +194,7 @@ private:
     Card cards_[2];
     GroundPainter groundPainter_;
     GroundKey groundKey_;
+    PreparedArt cardArt_;
     // The card's mean colour where its texts stand (it lets the page show
     // through), so the texts can keep their contrast on it.
     QColor cardGround_;

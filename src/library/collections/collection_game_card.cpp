@@ -105,6 +105,38 @@ void CollectionGameCard::resizeEvent(QResizeEvent* event) {
     elideTitle();
 }
 
+QString CollectionGameCard::boardArtKey() const {
+    const QRect board = boardRect();
+    if (board.isEmpty()) return {};
+    return QStringLiteral("collection-board:%1x%2:%3:%4|")
+               .arg(board.width())
+               .arg(board.height())
+               .arg(devicePixelRatioF())
+               .arg(font().key()) +
+           fen_;
+}
+
+// The position as the card paints it over its board area. Made at paint
+// time, not ahead on a worker: a worker's first text (the pieces' glyphs)
+// loads its own fonts, slower than the painting thread's warm ones.
+PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
+    return [board = boardRect(), dpr = devicePixelRatioF(), typeface = font(), fen = fen_] {
+        QImage art((QSizeF(board.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        art.setDevicePixelRatio(dpr);
+        art.fill(Qt::transparent);
+        QPainter p(&art);
+        p.setFont(typeface);
+        p.translate(-board.topLeft());
+        p.fillRect(board, BoardThumbnail::kBackground);
+        // The picture keeps the board's shape, centred in its area.
+        QSizeF shape(9, 10);
+        shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
+        const QRectF at(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height());
+        paintBoardThumbnail(p, at, fen);
+        return art;
+    };
+}
+
 void CollectionGameCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -124,11 +156,7 @@ void CollectionGameCard::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(board, BoardThumbnail::kBackground);
-    // The picture keeps the board's shape, centred in its area.
-    QSizeF shape(9, 10);
-    shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
-    paintBoardThumbnail(p, QRectF(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height()), fen_);
+    if (!board.isEmpty()) p.drawImage(board.topLeft(), boardArt_.take(boardArtKey(), boardArtMaker()));
     p.restore();
     p.setPen(QPen(c.border.lighter(120), 1));
     p.drawLine(QPointF(r.left(), board.bottom() + 0.5), QPointF(r.right(), board.bottom() + 0.5));

@@ -6,6 +6,7 @@
 // in every style and language.
 
 #include "library/library_models.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QPushButton>
 
@@ -35,12 +36,16 @@ protected:
 
 private:
     void elideTitle();
+    QString boardArtKey() const;
+    PreparedArt::Maker boardArtMaker() const;
     QString title_text_;
     int number_;
     QString fen_;
     QWidget* text_ = nullptr;
     QLabel* number_label_ = nullptr;
     QLabel* title_ = nullptr;
+    // The position, drawn once per size and kept: a page of cards is many boards.
+    PreparedArt boardArt_;
 };
 
 }  // namespace pelvaro

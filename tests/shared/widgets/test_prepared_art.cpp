@@ -1,0 +1,168 @@
+// Pictures kept by what they depend on: each kind of widget that keeps its
+// art this way makes it once (ahead on the work pool as soon as it has its
+// size, where it draws no text) and a twin paints it without making it
+// again; made on a worker or at paint time, it looks the same.
+
+#include "board/art_cache.h"
+#include "core/work_pool.h"
+#include "library/collections/collection_game_card.h"
+#include "library/library_views.h"
+#include "online/player_panel.h"
+#include "shared/widgets/prepared_art.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+using namespace pelvaro;
+
+namespace {
+
+struct Kind {
+    const char* name;
+    QSize size;
+    bool ahead;  // made on a worker before the first paint, else in it
+    std::function<QWidget*()> make;
+};
+
+QList<Kind> kinds() {
+    return {
+        {"player panel on its page's ground", {620, 96}, true,
+         [] {
+             auto* panel = new PlayerPanel({.isOpponent = true});
+             panel->setGroundPainter(
+                 [](QPainter& p, const QWidget* on) {
+                     QLinearGradient g(0, 0, 0, on->height());
+                     g.setColorAt(0, QColor(240, 226, 200));
+                     g.setColorAt(1, QColor(196, 160, 112));
+                     p.fillRect(on->rect(), g);
+                 },
+                 [](const QWidget*) { return QStringLiteral("test-ground"); });
+             return panel;
+         }},
+        {"collection game card", {220, 300}, false,
+         [] {
+             CollectionGameSummary game;
+             game.id = 3;
+             game.title = QString::fromUtf8("Pháo đầu");
+             game.initialFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C4C2/9/RNBAKABNR b - - 1 1");
+             return new CollectionGameCard(game, 7, {});
+         }},
+        {"book cover without a picture", {160, 230}, false,
+         [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
+    };
+}
+
+// Every worker of the pool held until the returned release runs.
+std::function<void()> holdPool() {
+    QThreadPool& pool = workPool();
+    auto held = std::make_shared<QSemaphore>();
+    const int workers = pool.maxThreadCount();
+    for (int i = 0; i < workers; ++i) pool.start([held] { held->acquire(); });
+    return [held, workers] { held->release(workers); };
+}
+
+QImage shownAndGrabbed(const Kind& kind, bool poolHeld, qsizetype* cachedBeforePaint = nullptr) {
+    std::unique_ptr<QWidget> widget(kind.make());
+    widget->resize(kind.size);
+    std::function<void()> release = poolHeld ? holdPool() : std::function<void()>();
+    // Shown: it takes its size, and its first paint waits in the event queue.
+    widget->show();
+    if (!poolHeld) workPool().waitForDone();
+    if (cachedBeforePaint) *cachedBeforePaint = artCache().bytes();
+    QImage picture = widget->grab().toImage();
+    if (release) release();
+    workPool().waitForDone();
+    return picture;
+}
+
+}  // namespace
+
+class TestPreparedArt : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // The application's fonts come with the first widget drawn.
+        for (const Kind& kind : kinds()) (void)shownAndGrabbed(kind, false);
+    }
+
+    void madeOnceKeptAndPaintedAlike() {
+        for (const Kind& kind : kinds()) {
+            artCache().clear();
+            qsizetype beforePaint = 0;
+            const QImage first = shownAndGrabbed(kind, false, &beforePaint);
+            const qsizetype kept = artCache().bytes();
+            QVERIFY2((beforePaint > 0) == kind.ahead,
+                     qPrintable(QStringLiteral("%1: %2 KB made before the first paint").arg(kind.name).arg(beforePaint / 1024)));
+            QVERIFY2(kept > 0, qPrintable(QStringLiteral("%1: nothing kept for the next one").arg(kind.name)));
+            // The same widget made anew (the page visited again) makes nothing.
+            const QImage again = shownAndGrabbed(kind, false);
+            QVERIFY2(artCache().bytes() == kept && again == first,
+                     qPrintable(QStringLiteral("%1: made again, or painted otherwise").arg(kind.name)));
+            // Made at paint time instead: the workers are busy, so the paint takes the job itself.
+            artCache().clear();
+            const QImage atPaint = shownAndGrabbed(kind, true);
+            QVERIFY2(!first.isNull() && first == atPaint,
+                     qPrintable(QStringLiteral("%1: made ahead, it differs from the one made at paint").arg(kind.name)));
+        }
+        artCache().clear();
+    }
+
+    void takesWhatWasMadeOrMakesItOnce() {
+        struct Case {
+            const char* name;
+            bool prepare, holdWorkers, otherKey, cachedByAnother;
+            bool madeOnWorker;  // else on the painting thread, or not at all when cached
+            int makes;
+        };
+        const Case cases[] = {
+            {"prepared and finished", true, false, false, false, true, 1},
+            {"prepared, still queued", true, true, false, false, false, 1},
+            {"prepared for another size", true, false, true, false, false, 2},
+            {"made before by a widget now gone", false, false, false, true, false, 0},
+            {"never prepared", false, false, false, false, false, 1},
+        };
+        for (const Case& c : cases) {
+            artCache().clear();
+            std::atomic<int> makes{0};
+            std::atomic<bool> onWorker{false};
+            QThread* painting = QThread::currentThread();
+            auto maker = [&] {
+                return PreparedArt::Maker([&makes, &onWorker, painting] {
+                    ++makes;
+                    onWorker = QThread::currentThread() != painting;
+                    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+                    image.fill(Qt::red);
+                    return image;
+                });
+            };
+            if (c.cachedByAnother) {
+                PreparedArt gone;
+                (void)gone.take(QStringLiteral("art"), maker());
+                makes = 0;
+            }
+            PreparedArt art;
+            std::function<void()> release = c.holdWorkers ? holdPool() : std::function<void()>();
+            if (c.prepare) art.prepare(c.otherKey ? QStringLiteral("other") : QStringLiteral("art"), maker());
+            if (!c.holdWorkers) workPool().waitForDone();
+            const QImage picture = art.take(QStringLiteral("art"), maker());
+            if (release) release();
+            workPool().waitForDone();
+            QVERIFY2(picture.pixelColor(0, 0) == QColor(Qt::red), c.name);
+            QVERIFY2(makes == c.makes, qPrintable(QStringLiteral("%1: made %2 times").arg(c.name).arg(makes.load())));
+            if (c.makes > 0 && !c.otherKey) QVERIFY2(onWorker == c.madeOnWorker, c.name);
+            QVERIFY2(art.covers(QStringLiteral("art")), c.name);
+        }
+        artCache().clear();
+    }
+};
+
+QTEST_MAIN(TestPreparedArt)
+#include "test_prepared_art.moc"
