@@ -758,6 +758,39 @@ private slots:
         QVERIFY2(off <= 24, qPrintable(ground.name() + " on a card of " + expected.name()));
     }
 
+    // The chat button's disc is light on the light theme's cards and dark on
+    // the dark theme's, in every style (royal's wood card is translucent).
+    void chatDiscFollowsTheTheme_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<int>("style");
+        for (Brightness b : {Brightness::light, Brightness::dark})
+            for (AppVisualStyle v : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
+                QTest::addRow("%s-%d", b == Brightness::light ? "light" : "dark", int(v)) << int(b) << int(v);
+    }
+    void chatDiscFollowsTheTheme() {
+        QFETCH(int, brightness);
+        QFETCH(int, style);
+        uitest::Look look = lookIn("en");
+        look.brightness = Brightness(brightness);
+        look.style = AppVisualStyle(style);
+        ClockWorld w(look);
+        PlayerPanelParams p = ticking(60000);
+        p.isOpponent = false;
+        p.isPlaying = true;
+        PlayerPanel panel(p, w.page());
+        panel.resize(1100, panel.height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        w.advance(0);
+        QTest::qWait(60);  // the card's ground is known after its first paint
+        QWidget* chat = panel.chatButton();
+        const QImage shot = panel.grab().toImage();
+        // Inside the disc, clear of the icon.
+        const QPoint at = chat->geometry().topLeft() + QPoint(chat->width() / 2, chat->height() / 6);
+        const QColor disc = shot.pixelColor(at);
+        QVERIFY2((disc.lightnessF() < 0.5) == (look.brightness == Brightness::dark), qPrintable(disc.name()));
+    }
+
     // The draw-offer and more-time prompts stand on the sheets' parchment or
     // wood of the theme in force, dark in the dark theme.
     void promptTakesTheSheetsGround_data() {
