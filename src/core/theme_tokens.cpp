@@ -305,10 +305,6 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::eloTeal, "eloTeal", {0xFF009688}),
             anyTheme(Tk::eloBlueDeep, "eloBlueDeep", {0xFF1976D2}),
             anyTheme(Tk::eloBlue, "eloBlue", {0xFF2196F3}),
-            lightDark(Tk::promptFill, "promptFill", {0xFFE3F0FD}, {0xFF102644}),
-            lightDark(Tk::promptEdge, "promptEdge", {0xFF64A6E8}, {0xFF428BD9}),
-            lightDark(Tk::promptTitle, "promptTitle", {0xFF0D2F5A}, {0xFFE3F0FD}),
-            lightDark(Tk::promptBody, "promptBody", {0xFF2E4F78}, {0xFFB3CDEA}),
             anyTheme(Tk::alertRed, "alertRed", {0xFFF44336}),
             anyTheme(Tk::destructiveFill, "destructiveFill", {0xFF3A1111}),
             anyTheme(Tk::destructiveInk, "destructiveInk", {0xFFFF8A80}),
@@ -695,8 +691,6 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::softErrorMark: return TokenUse::ink;
     case Tk::warningMark: return TokenUse::ink;
     case Tk::alertOrange: return TokenUse::ink;
-    case Tk::promptTitle: return TokenUse::ink;
-    case Tk::promptBody: return TokenUse::ink;
     case Tk::alertRed: return TokenUse::ink;
     case Tk::destructiveInk: return TokenUse::ink;
     case Tk::clockCritical: return TokenUse::ink;

@@ -158,12 +158,6 @@ enum class ThemeToken {
     eloTeal,
     eloBlueDeep,
     eloBlue,
-    // The game's question panel (a draw offer, more move time): the blue family its fill, edge and mark, title
-    // and message.
-    promptFill,
-    promptEdge,
-    promptTitle,
-    promptBody,
     // The red of alarms: time nearly out, a lost connection, a destructive action's edge.
     alertRed,
     // A destructive menu tile's fill and its light red ink.

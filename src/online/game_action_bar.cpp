@@ -4,6 +4,7 @@
 #include "core/theme_tokens.h"
 #include "online/game_view_support.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme_icons.h"
 
 #include <QFontMetricsF>
@@ -120,14 +121,15 @@ void GameActionBar::layoutButtons() {
 void GameActionBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = roleColour(this, ThemeToken::promptFill);
-    const QColor edge = roleColour(this, ThemeToken::promptEdge);
-    const QColor titleColor = roleColour(this, ThemeToken::promptTitle);
-    const QColor bodyColor = roleColour(this, ThemeToken::promptBody);
+    // The sheets' parchment or wood of the theme in force, as the game's other panels.
+    const SheetLook look = sheetLook(this);
+    const QColor edge = look.edge;
+    const QColor titleColor = look.title;
+    const QColor bodyColor = look.mutedInk;
     const QRectF box = QRectF(rect()).adjusted(0, u(4), 0, 0);
     // Shadow upwards, then the panel and its top border.
     for (int i = 1; i <= 4; ++i) p.fillRect(QRectF(box.left(), box.top() - i * u(1.5), box.width(), u(1.5)), roleColour(this, ThemeToken::shadow, (40 - i * 8) / 255.0));
-    p.fillRect(box, fill);
+    p.fillRect(box, sheetBodyGradient(look, box));
     p.fillRect(QRectF(box.left(), box.top(), box.width(), u(3)), edge);
     const QRectF badge(u(28), box.center().y() - u(36), u(72), u(72));
     p.setPen(Qt::NoPen);
@@ -136,7 +138,7 @@ void GameActionBar::paintEvent(QPaintEvent*) {
     p.setPen(QPen(alpha(edge, 0.6), u(1.5)));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(badge);
-    drawIcon(p, badge, showsDrawOffer() ? MaterialIcon::handshake : MaterialIcon::moreTime, edge, u(40));
+    drawIcon(p, badge, showsDrawOffer() ? MaterialIcon::handshake : MaterialIcon::moreTime, look.accentInk, u(40));
     const qreal left = badge.right() + u(22);
     const qreal right = std::min(refuse_->geometry().left(), agree_->geometry().left()) - u(20);
     const QRectF column(left, box.top() + u(14), std::max<qreal>(0, right - left), box.height() - u(28));

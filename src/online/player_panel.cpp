@@ -691,14 +691,21 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
                 const AppVisualStyle style = styleOf(this);
                 const QRectF c = r.adjusted(u(4), u(4), -u(4), -u(4));
                 const std::optional<QString> badge = unreadBadgeText(params_.unreadCount);
+                const bool dark = AppColors::of(this).isDark();
+                // The card as painted: a style's wood lies translucent over the light page, so its own
+                // colour would make a dark disc on a light card.
+                const QColor ground = cardGround_.isValid() ? cardGround_ : playerCardFill(1, style, dark);
+                QColor under = ground;
                 if (!badge) {
+                    const QColor disc = dark ? playerCardFill(0.7, style, dark) : ground.lighter(104);
+                    under = laidOver(ground, disc);
                     QPainterPath path;
                     path.addEllipse(c);
-                    p.fillPath(path, playerCardFill(0.7, style, AppColors::of(this).isDark()));
+                    p.fillPath(path, disc);
                     p.setPen(QPen(stylePanelColor(0.4, style), 1));
                     p.drawPath(path);
                 }
-                drawIcon(p, c, MaterialIcon::chat, styleAccentColor(style), c.width() * 0.55);
+                drawIcon(p, c, MaterialIcon::chat, legibleOn(styleAccentColor(style), under, 3.2), c.width() * 0.55);
                 if (badge) {
                     const qreal b = c.width() * 0.42;
                     const QRectF dot(c.right() - b, c.top(), b, b);
@@ -717,7 +724,11 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
         chat_->setObjectName(QStringLiteral("chatButton"));
         static_cast<RoundButton*>(chat_)->setCacheKey(
             [this] {
-                return QStringLiteral("%1:%2:%3").arg(int(styleOf(this))).arg(params_.unreadCount).arg(AppColors::of(this).isDark());
+                return QStringLiteral("%1:%2:%3:%4")
+                    .arg(int(styleOf(this)))
+                    .arg(params_.unreadCount)
+                    .arg(AppColors::of(this).isDark())
+                    .arg(cardGround_.rgb());
             });
         quickChat_->setFixedSize(int(side), int(side));
         chat_->setFixedSize(int(side), int(side));
@@ -1047,6 +1058,7 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
             [this] {
                 if (nameArea_) static_cast<PanelNameView*>(nameArea_)->groundChanged();
                 if (clockBox_) clockBox_->update();
+                if (chat_) chat_->update();
             },
             Qt::QueuedConnection);
     }

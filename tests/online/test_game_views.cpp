@@ -758,6 +758,71 @@ private slots:
         QVERIFY2(off <= 24, qPrintable(ground.name() + " on a card of " + expected.name()));
     }
 
+    // The chat button's disc is light on the light theme's cards and dark on
+    // the dark theme's, in every style (royal's wood card is translucent).
+    void chatDiscFollowsTheTheme_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<int>("style");
+        for (Brightness b : {Brightness::light, Brightness::dark})
+            for (AppVisualStyle v : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
+                QTest::addRow("%s-%d", b == Brightness::light ? "light" : "dark", int(v)) << int(b) << int(v);
+    }
+    void chatDiscFollowsTheTheme() {
+        QFETCH(int, brightness);
+        QFETCH(int, style);
+        uitest::Look look = lookIn("en");
+        look.brightness = Brightness(brightness);
+        look.style = AppVisualStyle(style);
+        ClockWorld w(look);
+        PlayerPanelParams p = ticking(60000);
+        p.isOpponent = false;
+        p.isPlaying = true;
+        PlayerPanel panel(p, w.page());
+        panel.resize(1100, panel.height());
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
+        w.advance(0);
+        QTest::qWait(60);  // the card's ground is known after its first paint
+        QWidget* chat = panel.chatButton();
+        const QImage shot = panel.grab().toImage();
+        // Inside the disc, clear of the icon.
+        const QPoint at = chat->geometry().topLeft() + QPoint(chat->width() / 2, chat->height() / 6);
+        const QColor disc = shot.pixelColor(at);
+        QVERIFY2((disc.lightnessF() < 0.5) == (look.brightness == Brightness::dark), qPrintable(disc.name()));
+    }
+
+    // The draw-offer and more-time prompts stand on the sheets' parchment or
+    // wood of the theme in force, dark in the dark theme.
+    void promptTakesTheSheetsGround_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<bool>("drawOffer");
+        for (Brightness b : {Brightness::light, Brightness::dark})
+            for (bool draw : {true, false})
+                QTest::addRow("%s-%s", b == Brightness::light ? "light" : "dark", draw ? "draw" : "time")
+                    << int(b) << draw;
+    }
+    void promptTakesTheSheetsGround() {
+        QFETCH(int, brightness);
+        QFETCH(bool, drawOffer);
+        uitest::Look look = lookIn("en");
+        look.brightness = Brightness(brightness);
+        ClockWorld w(look);
+        GameActionBar::Params p;
+        p.hasPendingDrawOffer = drawOffer;
+        p.showMoveTimeWarning = !drawOffer;
+        GameActionBar bar(p, w.page());
+        bar.resize(1200, bar.height());
+        bar.show();
+        const QImage shot = bar.grab().toImage();
+        // Just under the top border, clear of the badge, texts and buttons.
+        const QColor ground = shot.pixelColor(bar.width() / 2, int(gameview::u(4) + gameview::u(3)) + 2);
+        const QColor expected = sheetLook(look.brightness == Brightness::dark).fill;
+        const int off = std::abs(ground.red() - expected.red()) + std::abs(ground.green() - expected.green()) +
+                        std::abs(ground.blue() - expected.blue());
+        QVERIFY2(off <= 24, qPrintable(ground.name() + " on a sheet of " + expected.name()));
+        QCOMPARE(ground.lightnessF() < 0.5, look.brightness == Brightness::dark);
+    }
+
     void resultTexts() {
         QCOMPARE(gameOutcome("1/2-1/2", QString("w")), GameOutcome::draw);
         QCOMPARE(gameOutcome("1/2-1/2", QString("b")), GameOutcome::draw);
