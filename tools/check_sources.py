@@ -4,7 +4,7 @@
     tools/check_sources.py [--list] [--write-baseline]
 
 In the feature folders, the shared widgets, the shell, the board and core it finds colour literals
-("#RRGGBB" / "#AARRGGBB" in a string, QColor(0x...), QColor(r, g, b...),
+("#RRGGBB" / "#AARRGGBB" in a string, QColor(0x...), QColor(r, g, b...), QColor k(...),
 qRgb/qRgba), setStyleSheet calls, pickText calls and player-visible string
 literals outside qtTrId: handed to a widget's text setters or to keepText /
 keepPlaceholder / keptText (which take a text id), or picked by language
@@ -34,6 +34,10 @@ COLOUR = [
     re.compile(r"\bQColor\(\s*0x[0-9A-Fa-f]+"),
     re.compile(r"\bQColor\(\s*\d+\s*,\s*\d+\s*,\s*\d+"),
     re.compile(r"\bqRgba?\("),
+    # Declared colours: QColor kRed(0xE5, 0x39, 0x35); QColor a{1, 2, 3}, b(0x22C55E);
+    re.compile(r"\bQColor\s*\{\s*(?:0x[0-9A-Fa-f]+|\d+\s*,\s*\d+\s*,\s*\d+)"),
+    re.compile(r"\bQColor\s+(?:\w+\s*(?:\([^()]*\)|\{[^{}]*\}|=\s*[\w.:>-]+)?\s*,\s*)*"
+               r"\w+\s*[({]\s*(?:0x[0-9A-Fa-f]+|\d+\s*,\s*\d+\s*,\s*\d+)"),
 ]
 STYLE = re.compile(r"\bsetStyleSheet\(")
 PICK = re.compile(r"\bpickText\(")

@@ -29,6 +29,13 @@ CASES = [
     ('auto* ok = new QPushButton(/*% "OK" */ qtTrId("common_ok"), this);', []),
     ('history_ = new PanelActionButton(QStringLiteral("home.online.history"), icon);', []),
     ('auto* head = new QLabel(QStringLiteral("<span>%1</span>").arg(name));', []),
+    # Colours written as a declaration, one or several on a line, not only as QColor(...).
+    ('const QColor kRefuse(0xE5, 0x39, 0x35);', ["colour"]),
+    ('    QColor border{183, 131, 67};', ["colour"]),
+    ('const QColor grey = ink, green(0x22C55E);', ["colour"]),
+    ('return QColor{0x22, 0x15, 0x0D};', ["colour"]),
+    ('const QColor ink(themeToken(b, s, ThemeToken::textPrimary));', []),
+    ('QColor faded(ink); faded.setAlpha(120);', []),
 ]
 
 failed = 0
