@@ -41,7 +41,7 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kGold(0xD4, 0xA8, 0x43);
+const QColor kGold = fixedRole(ThemeToken::gold);
 
 
 struct FormatError : std::runtime_error {

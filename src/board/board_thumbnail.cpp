@@ -7,6 +7,9 @@
 
 namespace pelvaro {
 
+const QColor BoardThumbnail::kBackground =
+    themeToken(Brightness::light, kAppVisualStyle, ThemeToken::thumbnailGround);
+
 QString ThumbnailPieceDisc::symbol() const {
     static const char* red[] = {"帥", "仕", "相", "傌", "俥", "炮", "兵"};
     static const char* black[] = {"將", "士", "象", "馬", "車", "砲", "卒"};

@@ -36,7 +36,7 @@ void paintBoardThumbnail(QPainter& p, const QRectF& rect, const QString& fen);
 
 class BoardThumbnail : public QWidget {
 public:
-    static inline const QColor kBackground{229, 204, 159};
+    static const QColor kBackground;
 
     explicit BoardThumbnail(const QString& fen = {}, QWidget* parent = nullptr);
     QString fen() const { return fen_; }

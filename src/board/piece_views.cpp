@@ -29,7 +29,9 @@ QString scoreLabelText(double score) {
 }
 
 QColor scoreBadgeColor(std::optional<double> bestScore, std::optional<double> score) {
-    const QColor grey(0x78716C), green(0x22C55E), red(0xEF4444), amber(0xFBBF24);
+    auto role = [](ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); };
+    const QColor grey = role(ThemeToken::scoreBadgeNone), green = role(ThemeToken::scoreBadgeGood);
+    const QColor red = role(ThemeToken::danger), amber = role(ThemeToken::scoreBadgeFair);
     if (!score) return grey;
     if (std::abs(*score) > 9000) return *score > 0 ? green : red;
     if (!bestScore) return grey;

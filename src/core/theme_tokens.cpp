@@ -405,6 +405,16 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::evaluationRed, "evaluationRed", {0xFFFF5252}),
             anyTheme(Tk::evaluationBlack, "evaluationBlack", {0xFF212121}),
             anyTheme(Tk::woodDemoGround, "woodDemoGround", {0xFF1A1A1A}),
+            anyTheme(Tk::resultVideoOutline, "resultVideoOutline", {0xFF3A0908}),
+            anyTheme(Tk::resultVideoWinFill, "resultVideoWinFill", {0xFFFFE78A}),
+            anyTheme(Tk::resultVideoLossFill, "resultVideoLossFill", {0xFFFFE4E0}),
+            anyTheme(Tk::scoreBadgeNone, "scoreBadgeNone", {0xFF78716C}),
+            anyTheme(Tk::scoreBadgeGood, "scoreBadgeGood", {0xFF22C55E}),
+            anyTheme(Tk::scoreBadgeFair, "scoreBadgeFair", {0xFFFBBF24}),
+            anyTheme(Tk::splashGround, "splashGround", {0xFF0F172A}),
+            anyTheme(Tk::clockCalm, "clockCalm", {0xFF81C784}),
+            anyTheme(Tk::agreeGreen, "agreeGreen", {0xFF43A047}),
+            anyTheme(Tk::thumbnailGround, "thumbnailGround", {0xFFE5CC9F}),
             // Light royal, jade, classic, then dark royal, jade, classic.
             {Tk::themedSheetGround, "themedSheetGround",
              {{{0xFFFFF8EC}, {0xFFF7F4EE}, {0xFFFFF8EC}, {0xFF1A0E08}, {0xFF3A2518}, {0xFF3E2D20}}}},
@@ -735,6 +745,13 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::countBadgeGlowOnBlack: case Tk::countBadgeOnRed: case Tk::countBadgeOnBlack: case Tk::evaluationTrack:
     case Tk::evaluationEdge: case Tk::evaluationRed: case Tk::evaluationBlack: case Tk::woodDemoGround:
         return TokenUse::mark;
+    case Tk::resultVideoOutline: return TokenUse::line;
+    case Tk::resultVideoWinFill: case Tk::resultVideoLossFill: return TokenUse::surface;
+    case Tk::scoreBadgeNone: case Tk::scoreBadgeGood: case Tk::scoreBadgeFair: return TokenUse::mark;
+    case Tk::splashGround: return TokenUse::surface;
+    case Tk::clockCalm: return TokenUse::ink;
+    case Tk::agreeGreen: return TokenUse::mark;
+    case Tk::thumbnailGround: return TokenUse::surface;
     case Tk::brightGold: return TokenUse::line;
     case Tk::panelEdgeBrown: return TokenUse::line;
     case Tk::neutralGrey: return TokenUse::ink;

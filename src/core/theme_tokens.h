@@ -231,6 +231,18 @@ enum class ThemeToken {
     evaluationTrack, evaluationEdge, evaluationRed, evaluationBlack,
     // The wood board page's dark ground.
     woodDemoGround,
+    // A result video's caption: its outline, and its fill on a win and on a loss.
+    resultVideoOutline, resultVideoWinFill, resultVideoLossFill,
+    // A move's score badge: no score, a move near the best, one a little off it.
+    scoreBadgeNone, scoreBadgeGood, scoreBadgeFair,
+    // The splash screen's ground.
+    splashGround,
+    // A player panel's clock with time to spare.
+    clockCalm,
+    // The green of accepting an offer.
+    agreeGreen,
+    // A position thumbnail's ground.
+    thumbnailGround,
     // A visual style's own sheet in the theme in force: the style's ground, accent and ink in the dark theme;
     // in the light theme parchment with deep gold and brown where the style's sheet is dark wood.
     themedSheetGround, themedSheetAccent, themedSheetInk,

@@ -36,10 +36,10 @@ using namespace gameview;
 
 namespace {
 
-const QColor kGold(0xD4, 0xA8, 0x43);
-const QColor kCream(0xE8, 0xD5, 0xA8);
-const QColor kIvory(0xF5, 0xF0, 0xE8);
-const QColor kDarkBrown(0x1A, 0x0E, 0x08);
+const QColor kGold = fixedRole(ThemeToken::gold);
+const QColor kCream = fixedRole(ThemeToken::sandInk);
+const QColor kIvory = fixedRole(ThemeToken::ivoryInk);
+const QColor kDarkBrown = fixedRole(ThemeToken::darkBrownGround);
 
 // Room for the glow around the bubble's box.
 qreal glowMargin() { return u(18); }

@@ -1,5 +1,6 @@
 #include "online/game_action_bar.h"
 
+#include "shell/theme.h"
 #include "core/app_colors.h"
 #include "core/theme_tokens.h"
 #include "online/game_view_support.h"
@@ -20,8 +21,8 @@ using namespace gameview;
 
 namespace {
 
-const QColor kRefuse(0xE5, 0x39, 0x35);
-const QColor kAgree(0x43, 0xA0, 0x47);
+const QColor kRefuse = fixedRole(ThemeToken::errorMark);
+const QColor kAgree = fixedRole(ThemeToken::agreeGreen);
 
 QFont buttonFont() { return textFont(u(24), QFont::Bold); }
 

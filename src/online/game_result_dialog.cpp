@@ -1,5 +1,6 @@
 #include "online/game_result_dialog.h"
 
+#include "shell/theme.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -50,10 +51,10 @@ using namespace gameview;
 
 namespace {
 
-const QColor kAmber(0xFF, 0xC1, 0x07);
-const QColor kGreen(0x4C, 0xAF, 0x50);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
-const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kAmber = fixedRole(ThemeToken::eloAmber);
+const QColor kGreen = fixedRole(ThemeToken::noticeGreen);
+const QColor kGrey = fixedRole(ThemeToken::neutralGrey);
+const QColor kRed = fixedRole(ThemeToken::noticeRed);
 
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {

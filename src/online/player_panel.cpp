@@ -32,12 +32,12 @@ using namespace gameview;
 
 namespace {
 
-const QColor kGreen(0x81, 0xC7, 0x84);
-const QColor kOrange(0xFF, 0xB7, 0x4D);
-const QColor kRed(0xE5, 0x73, 0x73);
-const QColor kGreenBorder(0x4C, 0xAF, 0x50);
-const QColor kOrangeStrong(0xFF, 0x98, 0x00);
-const QColor kRedStrong(0xF4, 0x43, 0x36);
+const QColor kGreen = fixedRole(ThemeToken::clockCalm);
+const QColor kOrange = fixedRole(ThemeToken::warningMark);
+const QColor kRed = fixedRole(ThemeToken::softErrorMark);
+const QColor kGreenBorder = fixedRole(ThemeToken::noticeGreen);
+const QColor kOrangeStrong = fixedRole(ThemeToken::alertOrange);
+const QColor kRedStrong = fixedRole(ThemeToken::alertRed);
 
 constexpr qreal kAvatar = 114;
 

@@ -113,6 +113,17 @@ private slots:
                  {ThemeToken::countBadgeGlowOnRed, classic, "#1565C0", "#1565C0"},
                  {ThemeToken::countBadgeOnRed, classic, "#1A237E", "#1A237E"},
                  {ThemeToken::woodDemoGround, classic, "#1A1A1A", "#1A1A1A"},
+                 // Marks and grounds drawn alike in both themes: a result video's caption, a move's score
+                 // badge, the splash ground, a calm clock and a position thumbnail's wood.
+                 {ThemeToken::resultVideoOutline, classic, "#3A0908", "#3A0908"},
+                 {ThemeToken::resultVideoWinFill, classic, "#FFE78A", "#FFE78A"},
+                 {ThemeToken::resultVideoLossFill, classic, "#FFE4E0", "#FFE4E0"},
+                 {ThemeToken::scoreBadgeNone, classic, "#78716C", "#78716C"},
+                 {ThemeToken::scoreBadgeGood, classic, "#22C55E", "#22C55E"},
+                 {ThemeToken::scoreBadgeFair, classic, "#FBBF24", "#FBBF24"},
+                 {ThemeToken::splashGround, classic, "#0F172A", "#0F172A"},
+                 {ThemeToken::clockCalm, classic, "#81C784", "#81C784"},
+                 {ThemeToken::thumbnailGround, classic, "#E5CC9F", "#E5CC9F"},
              })
             QTest::addRow("%s %s", themeTokenName(r.token), qPrintable(visualStyleStorageKey(AppVisualStyle(r.style))))
                 << int(r.token) << r.style << QString::fromLatin1(r.light) << QString::fromLatin1(r.dark);

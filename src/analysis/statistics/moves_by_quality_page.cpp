@@ -65,7 +65,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         const AppColors colors = AppColors::of(this);
-        const QColor shadow(0, 0, 0, colors.isDark() ? 70 : 22);
+        const QColor shadow = fixedRole(ThemeToken::shadow, (colors.isDark() ? 70 : 22) / 255.0);
         const QColor fill = sheetLook(colors.isDark()).fill;
         const QPen pen = border_.isValid() ? QPen(border_, 1.2) : QPen(withOpacity(colors.border(), 0.8), 1);
         QPainter p(this);

@@ -27,8 +27,8 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kBackground(0x0F, 0x17, 0x2A);
-const QColor kGold(0xD4, 0xAF, 0x37);
+const QColor kBackground = fixedRole(ThemeToken::splashGround);
+const QColor kGold = fixedRole(ThemeToken::brandGold);
 
 QEasingCurve cubic(qreal x1, qreal y1, qreal x2, qreal y2) {
     QEasingCurve curve(QEasingCurve::BezierSpline);

@@ -17,10 +17,10 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kCream(0xF5, 0xE6, 0xC8);
-const QColor kBrown(0x8B, 0x5E, 0x3C);
-const QColor kDark(0x22, 0x15, 0x0D);
-const QColor kRed(0x8D, 0x2F, 0x20);
+const QColor kCream = fixedRole(ThemeToken::woodInk);
+const QColor kBrown = fixedRole(ThemeToken::libraryRim);
+const QColor kDark = fixedRole(ThemeToken::inkOnLight);
+const QColor kRed = fixedRole(ThemeToken::woodCrimson);
 
 QColor mix(const QColor& a, const QColor& b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,

@@ -1,5 +1,6 @@
 #include "shared/media/game_result_video_overlay.h"
 
+#include "shell/theme.h"
 #include "board/easing.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
@@ -28,10 +29,10 @@ constexpr CubicEase kEaseIn{0.42, 0, 1, 1};
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
-const QColor kOutline(0x3A, 0x09, 0x08);
-const QColor kWinFill(0xFF, 0xE7, 0x8A);
-const QColor kLoseFill(0xFF, 0xE4, 0xE0);
-const QColor kShadow(0, 0, 0, 0xCC);
+const QColor kOutline = fixedRole(ThemeToken::resultVideoOutline);
+const QColor kWinFill = fixedRole(ThemeToken::resultVideoWinFill);
+const QColor kLoseFill = fixedRole(ThemeToken::resultVideoLossFill);
+const QColor kShadow = fixedRole(ThemeToken::shadow, 0.8);
 constexpr qreal kWordSize = 76;
 constexpr qreal kStroke = 9;
 constexpr qreal kShadowBlur = 18;

@@ -28,7 +28,7 @@ constexpr qreal kPadH = 14;
 constexpr qreal kPadV = 10;
 constexpr qreal kGap = 12;
 constexpr qreal kAvatarGlow = 10;  // the portrait's glow beyond its circle
-const QColor kInk(0x3E, 0x27, 0x23);
+const QColor kInk = fixedRole(ThemeToken::plateInk);
 
 int countCodePoints(const QString& s) { return int(s.toUcs4().size()); }
 

@@ -19,14 +19,14 @@ namespace pelvaro {
 
 namespace {
 
-const QColor kBrown(0x8B, 0x5E, 0x3C);
+const QColor kBrown = fixedRole(ThemeToken::libraryRim);
 // The cream ink of the dark sheets, on the red badges and covers in every theme.
 QColor cream(int alpha = 255) {
     QColor c = themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetInk);
     c.setAlpha(alpha);
     return c;
 }
-const QColor kTitle(0x22, 0x15, 0x0D);
+const QColor kTitle = fixedRole(ThemeToken::inkOnLight);
 
 // The cards' inks: the home look's browns on parchment, the sheets' in the dark.
 struct CardInk {
@@ -402,7 +402,7 @@ void RankBadge::paintEvent(QPaintEvent*) {
     const qreal s = qMin(width(), height());
     const QRectF box((width() - s) / 2, (height() - s) / 2, s, s);
     const Look look = lookFor(rank_);
-    QColor text(0xF5, 0xF0, 0xE8);
+    QColor text = fixedRole(ThemeToken::ivoryInk);
     if (numberInk_.isValid()) text = numberInk_;
     int weight = QFont::Bold;
     // In the units the badge was sized in: the window's scale may have changed

@@ -53,7 +53,7 @@ void SectionCard::paintEvent(QPaintEvent*) {
         p.drawPath(path.translated(0, sr(2)));
     }
     p.fillPath(path, parchmentGradient(card));
-    QColor border(0xB7, 0x83, 0x43);
+    QColor border = fixedRole(ThemeToken::panelEdgeBrown);
     border.setAlphaF(0.62);
     p.setPen(QPen(border, std::max<qreal>(1, sr(1))));
     p.drawPath(path);
