@@ -68,6 +68,15 @@ GameResultDialog::Params resultParams(const QString& result, TerminationReason r
     return p;
 }
 
+// Rows of both themes by every visual style.
+void themeAndStyleRows() {
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<int>("style");
+    for (Brightness b : {Brightness::light, Brightness::dark})
+        for (AppVisualStyle v : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
+            QTest::addRow("%s-%d", b == Brightness::light ? "light" : "dark", int(v)) << int(b) << int(v);
+}
+
 }  // namespace
 
 class TestGameViews : public QObject {
@@ -233,11 +242,7 @@ private slots:
     // first state the panel shows what it showed before, and the name keeps
     // its widget, taking the ink of the card it now stands on.
     void theTurnSwapsTheCards_data() {
-        QTest::addColumn<int>("brightness");
-        QTest::addColumn<int>("style");
-        for (Brightness b : {Brightness::light, Brightness::dark})
-            for (AppVisualStyle v : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
-                QTest::addRow("%s-%d", b == Brightness::light ? "light" : "dark", int(v)) << int(b) << int(v);
+        themeAndStyleRows();
     }
     void theTurnSwapsTheCards() {
         QFETCH(int, brightness);
@@ -761,11 +766,7 @@ private slots:
     // The chat button's disc is light on the light theme's cards and dark on
     // the dark theme's, in every style (royal's wood card is translucent).
     void chatDiscFollowsTheTheme_data() {
-        QTest::addColumn<int>("brightness");
-        QTest::addColumn<int>("style");
-        for (Brightness b : {Brightness::light, Brightness::dark})
-            for (AppVisualStyle v : {AppVisualStyle::royal, AppVisualStyle::jade, AppVisualStyle::classic})
-                QTest::addRow("%s-%d", b == Brightness::light ? "light" : "dark", int(v)) << int(b) << int(v);
+        themeAndStyleRows();
     }
     void chatDiscFollowsTheTheme() {
         QFETCH(int, brightness);

@@ -93,17 +93,14 @@ void TypewriterText::setText(const QString& text) {
 void TypewriterText::setSkip(bool skip) {
     const bool turnedOn = skip && !skip_;
     skip_ = skip;
-    if (!turnedOn) return;
-    delay_.stop();
-    typing_.stop();
-    shown_ = count_;
-    waiting_ = false;
-    QWidget::update();
-    complete();
+    if (turnedOn) showWhole();
 }
 
 void TypewriterText::finishTyping() {
-    if (!delay_.isActive() && !typing_.isActive()) return;
+    if (delay_.isActive() || typing_.isActive()) showWhole();
+}
+
+void TypewriterText::showWhole() {
     delay_.stop();
     typing_.stop();
     shown_ = count_;

@@ -56,6 +56,7 @@ protected:
 private:
     void start();
     void step();
+    void showWhole();
     void complete();
     QRectF textBounds(int width, const QString& text) const;
 
