@@ -129,10 +129,14 @@ QRect ModalLayer::contentRect() const {
     const QRect area = freeArea();
     QRect centred(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     if (options_.over && !options_.replacesOver && options_.over->window() == window() && window() != this) {
-        // Centred on the surface beneath, within the window.
-        const QRect below(mapFrom(window(), options_.over->mapTo(window(), QPoint(0, 0))), options_.over->size());
-        centred.moveCenter(below.center());
-        centred.moveTop(std::clamp(centred.top(), 0, std::max(0, height() - size.height())));
+        // Centred on what shows of the surface beneath (a sheet may run past the
+        // window's foot), kept clear of the window's edges; one taller than that
+        // surface stands in the window's middle instead.
+        const QRect below =
+            QRect(mapFrom(window(), options_.over->mapTo(window(), QPoint(0, 0))), options_.over->size()).intersected(rect());
+        if (below.height() >= size.height() + 32) centred.moveCenter(below.center());
+        const int room = std::max(0, height() - size.height()), low = std::min(16, room / 2);
+        centred.moveTop(std::clamp(centred.top(), low, std::max(low, room - 16)));
         centred.moveLeft(std::clamp(centred.left(), 0, std::max(0, width() - size.width())));
     }
     // Moved only when a snack bar would cover it.
