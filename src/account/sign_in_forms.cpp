@@ -427,8 +427,27 @@ AuthDialog::AuthDialog(ProviderContainer& container, int maxWidth, qreal maxHeig
 }
 
 bool AuthDialog::compact() const {
-    const QWidget* w = window();
+    // Before the layer takes it in, the window is the opener's.
+    const QWidget* w = window() != this ? window() : opener_ ? opener_->window() : nullptr;
     return w && w != this && w->height() < 800;
+}
+
+// The header is built before the dialog knows its window: it takes the
+// window's sizes when it opens.
+// In a short window the form stands under the login screen's logo, whole:
+// the logo is its emblem there, so its own disc steps out.
+void AuthDialog::applyCompact() {
+    const bool small = compact();
+    appliedCompact_ = small;
+    column_->setSpacing(small ? 8 : 12);
+    column_->setContentsMargins(24, small ? 16 : 22, 24, small ? 18 : 24);
+    if (!header_) return;
+    header_->setContentsMargins(0, 0, 0, small ? 2 : 6);
+    header_->setSpacing(small ? 4 : 8);
+    disc_->setVisible(!small);
+    disc_->setFixedSize(60, 60);
+    disc_->setFont(kitIconFont(30));
+    title_->setFont(kitTextFont(small ? 19 : 22, QFont::Bold));
 }
 
 QSize AuthDialog::sizeHint() const {
@@ -445,7 +464,9 @@ QSize AuthDialog::sizeHint() const {
 }
 
 ModalLayer* AuthDialog::openOver(QWidget* context, QWidget* card) {
-    column_->setSpacing(compact() ? 8 : 12);
+    opener_ = context;
+    if (context) context->window()->installEventFilter(this);
+    applyCompact();
     ModalLayer::Options options;
     options.label = QStringLiteral("auth_dialog");
     options.over = card;
@@ -458,6 +479,9 @@ ModalLayer* AuthDialog::openOver(QWidget* context, QWidget* card) {
 }
 
 bool AuthDialog::eventFilter(QObject* watched, QEvent* event) {
+    // A window that grew or shrank past the compact height while it is open.
+    if (opener_ && watched == opener_->window() && event->type() == QEvent::Resize && compact() != appliedCompact_)
+        applyCompact();
     if (watched == body_ && event->type() == QEvent::LayoutRequest) {
         QPointer<AuthDialog> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -505,20 +529,16 @@ void AuthDialog::closeDialog() {
 QWidget* AuthDialog::makeHeader(uint icon, const QString& title, const QString& subtitle, QLabel** subtitleOut) {
     auto* header = new QWidget(body_);
     auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, compact() ? 2 : 6);
-    column->setSpacing(compact() ? 4 : 8);
+    header_ = column;
     auto* disc = new GoldDisc(kitIconGlyph(icon), header);
-    const int d = compact() ? 48 : 60;
-    disc->setFixedSize(d, d);
+    disc_ = disc;
     disc->setAlignment(Qt::AlignCenter);
-    disc->setFont(kitIconFont(d * 0.5));
     setInk(disc, ThemeToken::inkOnDark);
     column->addWidget(disc, 0, Qt::AlignHCenter);
     auto* titleLabel = new QLabel(title, header);
     titleLabel->setObjectName(QStringLiteral("dialogTitle"));
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
-    titleLabel->setFont(kitTextFont(compact() ? 19 : 22, QFont::Bold));
     setInk(titleLabel, ThemeToken::signInTitle);
     column->addWidget(titleLabel);
     title_ = titleLabel;
@@ -531,6 +551,7 @@ QWidget* AuthDialog::makeHeader(uint icon, const QString& title, const QString& 
     column->addWidget(sub);
     subtitle_ = sub;
     if (subtitleOut) *subtitleOut = sub;
+    applyCompact();
     return header;
 }
 

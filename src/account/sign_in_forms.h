@@ -9,6 +9,7 @@
 #include "services/result.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -197,6 +198,7 @@ protected:
     // A header: icon disc, title and subtitle.
     QWidget* makeHeader(uint icon, const QString& title, const QString& subtitle, QLabel** subtitleOut = nullptr);
     void setHeaderTitle(const QString& title);
+    void applyCompact();
     QLabel* subtitle() const { return subtitle_; }
     // Sets every text in vietnamese(); the derived constructor calls
     // followLanguage() once its widgets exist.
@@ -213,6 +215,10 @@ private:
     QVBoxLayout* column_;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
+    QVBoxLayout* header_ = nullptr;
+    QLabel* disc_ = nullptr;
+    QPointer<QWidget> opener_;
+    bool appliedCompact_ = false;
     const void* table_ = nullptr;
     bool vi_ = true;
 };

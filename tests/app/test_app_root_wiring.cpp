@@ -10,8 +10,10 @@
 #include "services/network_providers.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/toast_stack.h"
+#include "social/community/community_screen.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -94,6 +96,18 @@ private slots:
         const qsizetype at = out.indexOf("board-style:");
         QVERIFY2(at >= 0, qPrintable(out));
         QCOMPARE(out.mid(at).section('\n', 0, 0), "board-style:" + skin + " " + set);
+    }
+
+    // The community hub the program builds shows its Friends and Live pages,
+    // never the placeholders a hub with nothing plugged in keeps.
+    void communityHubHasItsPages() {
+        auto container = makeContainer();
+        AppRoot root(*container, quietSetup());
+        const CommunityPlugins plugins = container->read(communityPluginsProvider);
+        QVERIFY2(plugins.friendsTab && plugins.liveTab, "a tab of the hub is left unfilled");
+        CommunityScreen hub(*container, nullptr, &root);
+        const QLabel* placeholder = hub.findChild<QLabel*>(QStringLiteral("communityPlaceholder"));
+        QVERIFY2(!placeholder, qPrintable(placeholder ? placeholder->text() : QString()));
     }
 
     void keyStoreLossToldOnce_data() {

@@ -1,6 +1,7 @@
 // Layers stacked over other layers: what lies beneath the top one is dimmed,
 // the top one does not land on the title of the surface it opens over, and a
-// form that takes a card's place does not leave the card peeking out around it.
+// form that takes a card's place does not leave the card peeking out around it
+// and stands under what is above the card, whole.
 #include "account/login_screen.h"
 #include "app/settings/quick_settings_sheet.h"
 #include "core/container_scope.h"
@@ -15,6 +16,8 @@
 #include "shell/theme.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,6 +53,24 @@ ModalLayer* layerOf(QWidget* w) {
     return nullptr;
 }
 
+// A form opened from the login card: it takes the card's place, under the logo.
+Kind loginForm(const char* name, void (LoginScreen::*open)()) {
+    return {name, true,
+            [](ProviderContainer& c, QWidget& window) {
+                auto* login = new LoginScreen(c, &window);
+                login->setGeometry(window.rect());
+                login->show();
+                return Beneath{login->findChild<QWidget*>(QStringLiteral("loginPanel")),
+                               login->findChild<QWidget*>(QStringLiteral("loginLogo"))};
+            },
+            [open](ProviderContainer&, const Beneath& b) {
+                QWidget* window = b.surface->window();
+                (window->findChild<LoginScreen*>()->*open)();
+                QWidget* form = window->findChildren<ModalLayer*>().last()->content();
+                return Top{form, [form] { layerOf(form)->close(); }};
+            }};
+}
+
 const QList<Kind>& kinds() {
     static const QList<Kind> list{
         {"language picker over quick settings", false,
@@ -63,19 +84,9 @@ const QList<Kind>& kinds() {
              auto* picker = b.surface->window()->findChild<LanguagePickerDialog*>();
              return Top{picker, [picker] { layerOf(picker)->close(); }};
          }},
-        {"register form over the login card", true,
-         [](ProviderContainer& c, QWidget& window) {
-             auto* login = new LoginScreen(c, &window);
-             login->setGeometry(window.rect());
-             login->show();
-             return Beneath{login->findChild<QWidget*>(QStringLiteral("loginPanel"))};
-         },
-         [](ProviderContainer&, const Beneath& b) {
-             QWidget* window = b.surface->window();
-             window->findChild<LoginScreen*>()->openRegister();
-             QWidget* form = window->findChildren<ModalLayer*>().last()->content();
-             return Top{form, [form] { layerOf(form)->close(); }};
-         }},
+        loginForm("register form over the login card", &LoginScreen::openRegister),
+        loginForm("guest form over the login card", &LoginScreen::openGuest),
+        loginForm("forgot-password form over the login card", &LoginScreen::openForgotPassword),
         {"rematch sheet over the result dialog", false,
          [](ProviderContainer&, QWidget& window) {
              auto* page = new QWidget(&window);
@@ -169,6 +180,16 @@ private slots:
                                     .arg(at.x())
                                     .arg(at.y())
                                     .arg(seen.name(), ground.name())));
+            // Whole in the window, none of it hidden in a scroll.
+            int hidden = 0;
+            for (const QScrollArea* scroll : t.layer->findChildren<QScrollArea*>())
+                hidden = std::max(hidden, scroll->verticalScrollBar()->maximum());
+            QVERIFY2(top.top() >= 0 && top.bottom() < window.height() - 8 && hidden == 0,
+                     qPrintable(QStringLiteral("the form (%1..%2) in a window %3 high hides %4 px")
+                                    .arg(top.top())
+                                    .arg(top.bottom())
+                                    .arg(window.height())
+                                    .arg(hidden)));
         } else {
             // Where the surface beneath still shows, it is dimmed.
             QPoint at(beneath.center().x(), beneath.top() + 6);

@@ -1,6 +1,7 @@
-// Surfaces without a board in a tall window: a dialog, a sheet and a list
-// leave no empty band taller than the gaps their own content keeps; the
+// Surfaces without a board in a tall window: a dialog, a sheet, a search, the
+// avatar sheet and a list leave no empty band taller than the gaps their own content keeps; the
 // room a tall window gives goes to the content or is not taken.
+#include "account/avatar/avatar_picker.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
@@ -12,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -101,6 +103,48 @@ QWidget* sheet(QWidget* window) {
     return panel;
 }
 
+// A search as the add-friend and find-group ones: a title, a field and the
+// rows found in a scroll area; `rows` found so far.
+ModalPanel* search(QWidget* window, int rows) {
+    auto* panel = new ModalPanel(0.9, 0.8, 560);
+    panel->setGrowsWithRows(320);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(10);
+    column->addWidget(text(QStringLiteral("Find new friends"), panel));
+    column->addWidget(new QPushButton(QStringLiteral("Search"), panel));
+    auto* scroll = new QScrollArea(panel);
+    scroll->setObjectName(QStringLiteral("rows"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* found = new QWidget;
+    auto* list = new QVBoxLayout(found);
+    list->setSpacing(8);
+    for (int i = 0; i < rows; ++i) list->addWidget(new QPushButton(QStringLiteral("Player %1").arg(i + 1), found));
+    list->addStretch(1);
+    scroll->setWidget(found);
+    column->addWidget(scroll, 1);
+    openGroupModal(window, panel, false, QStringLiteral("band_search"));
+    return panel;
+}
+
+// The avatar sheet on its first view, or on the crop view of a picked picture.
+QWidget* avatarSheet(QWidget* window, bool picked) {
+    showAvatarPicker(*containerOf(window), window);
+    auto* picker = window->findChild<AvatarPicker*>();
+    if (picked) {
+        QImage shade(240, 180, QImage::Format_RGB32);
+        for (int y = 0; y < shade.height(); ++y)
+            for (int x = 0; x < shade.width(); ++x) shade.setPixel(x, y, qRgb(x, y, (x + y) / 2));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        shade.save(&buffer, "PNG");
+        picker->setPickedBytes(bytes);
+    }
+    return picker;
+}
+
 // The move list a page stretches down its free height, with a game longer
 // than the window (the foot of a short list is room for the moves to come).
 QWidget* moveList(QWidget* window) {
@@ -145,6 +189,11 @@ private slots:
         QTest::newRow("dialog") << std::function<QWidget*(QWidget*)>(dialog) << 40;
         QTest::newRow("sheet") << std::function<QWidget*(QWidget*)>(sheet) << 40;
         QTest::newRow("move list") << std::function<QWidget*(QWidget*)>(moveList) << 40;
+        QTest::newRow("search") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return search(w, 8); }) << 40;
+        QTest::newRow("avatar sheet") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return avatarSheet(w, false); })
+                                      << 40;
+        QTest::newRow("avatar crop") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return avatarSheet(w, true); })
+                                     << 40;
     }
     void noEmptyBandInATallWindow() {
         QFETCH(std::function<QWidget*(QWidget*)>, build);
@@ -166,6 +215,42 @@ private slots:
                                                  .arg(band)
                                                  .arg(surface->height())
                                                  .arg(gap)));
+        }
+    }
+
+    // Rows arriving in a search grow it from its foot: the field stays under
+    // the pointer; before any row it keeps room for its empty state.
+    void aSearchGrowsFromItsFoot() {
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            c_.set(screenScaleProvider, ScreenScale::forWindow(size));
+            QWidget window;
+            attachContainer(&window, c_);
+            window.resize(size);
+            ModalPanel* panel = search(&window, 0);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::qWait(50);
+            const QRect empty = panel->geometry();
+            QVERIFY2(empty.height() >= 320, qPrintable(QStringLiteral("%1 px high with no rows").arg(empty.height())));
+            auto* list = static_cast<QVBoxLayout*>(panel->findChild<QScrollArea*>(QStringLiteral("rows"))->widget()->layout());
+            int last = empty.height();
+            for (const int more : {3, 30}) {
+                for (int i = 0; i < more; ++i) list->insertWidget(0, new QPushButton(QStringLiteral("Found"), list->parentWidget()));
+                QTest::qWait(50);
+                const QRect now = panel->geometry();
+                QVERIFY2(now.top() == empty.top() && now.height() >= last,
+                         qPrintable(QStringLiteral("%1x%2: with %3 more rows at %4..%5, empty at %6..%7")
+                                        .arg(size.width())
+                                        .arg(size.height())
+                                        .arg(more)
+                                        .arg(now.top())
+                                        .arg(now.bottom())
+                                        .arg(empty.top())
+                                        .arg(empty.bottom())));
+                QVERIFY(now.bottom() < size.height() - 16);
+                last = now.height();
+            }
+            QVERIFY2(last > empty.height(), "the search did not grow with its rows");
         }
     }
 };

@@ -17,6 +17,8 @@
 #include "shell/shell_state.h"
 #include "shell/theme.h"
 #include "social/community/community_screen.h"
+#include "social/friends/friends_ui.h"
+#include "online/live/live_games_tab.h"
 #include "social/groups/group_chat_screen.h"
 #include "social/groups/group_chat_state.h"
 #include "social/groups/group_dialogs.h"
@@ -112,6 +114,13 @@ struct ScreenWorld {
         auto* screen = new CommunityScreen(*c, header, window.get());
         window->layout()->addWidget(screen);
         return screen;
+    }
+    // The Friends and Live tabs as the app fills them, so the pictures show what a player meets.
+    void installCommunityTabs() {
+        installFriends(*c, [host = window.get()] { return host; });
+        CommunityPlugins plugins = c->read(communityPluginsProvider);
+        plugins.liveTab = [](ProviderContainer& container, QWidget* parent) -> QWidget* { return new LiveGamesTab(container, parent); };
+        c->set(communityPluginsProvider, plugins);
     }
     GroupSummary group(const QString& id) {
         auto list = await<QList<GroupSummary>>([&](auto done) { me->repo->getGroups(done); });
@@ -742,6 +751,7 @@ void GroupScreensTest::screenshots() {
                     };
                     ground();
                     QObject::connect(&theme, &ThemeController::changed, shot, ground);
+                    s.installCommunityTabs();
                     CommunityScreen* hub = s.hub();
                     hub->setTab(1);
                     QTRY_COMPARE(hub->groupsTab()->viewState(), "list");
@@ -751,6 +761,7 @@ void GroupScreensTest::screenshots() {
                 };
                 shoot("groups_tab", [](ScreenWorld&, CommunityScreen*) {});
                 shoot("community_friends", [](ScreenWorld&, CommunityScreen* hub) { hub->setTab(0); });
+                shoot("community_live", [](ScreenWorld&, CommunityScreen* hub) { hub->setTab(2); });
                 shoot("group_chat", [](ScreenWorld& s, CommunityScreen*) { s.chat("country_VN"); });
                 shoot("group_members", [](ScreenWorld& s, CommunityScreen*) {
                     GroupMembersSheet::open(*s.c, s.window.get(), s.group("grp_club"), {});

@@ -17,6 +17,7 @@
 #include "shared/widgets/small_painters.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/loading_service.h"
+#include "shell/popups/content_height.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/sheet_look.h"
@@ -409,6 +410,20 @@ AvatarPicker::AvatarPicker(ProviderContainer& container, QWidget* parent) : QWid
 
 AvatarPicker::~AvatarPicker() { finish(std::nullopt); }
 
+// At most 95 % of the window, as high as the view shown needs, so a tall
+// window leaves no empty band above and below it.
+void AvatarPicker::fitInto(QSize window) {
+    fittedFor_ = window;
+    const int width = std::min(int(window.width() * 0.95), 2000), most = std::min(int(window.height() * 0.95), 2500);
+    const int side = std::min({int(most * 0.45), width - 48, 1000});
+    crop_->setFixedSize(QSize(1, 1) * std::max(side, 1));
+    const QMargins m = layout()->contentsMargins();
+    const int inner = width - m.left() - m.right();
+    const int header = layout()->itemAt(0)->sizeHint().height();
+    const int page = contentHeight(stack_->currentWidget(), inner);
+    setFixedSize(width, std::min(most, m.top() + header + layout()->spacing() + page + m.bottom()));
+}
+
 QSize AvatarPicker::sizeHint() const {
     return minimumSize() == maximumSize() ? minimumSize() : QWidget::sizeHint();
 }
@@ -510,6 +525,10 @@ void AvatarPicker::showView() {
     useSheetControlColors(slider_, accent, accent, themedSheetGround(this));
     crop_->setStyle(style, styleSurfaceColor(style), accent);
     stack_->setCurrentIndex(adjusting() ? 1 : 0);
+    if (fittedFor_.isValid()) {
+        fitInto(fittedFor_);
+        if (auto* layer = qobject_cast<ModalLayer*>(parentWidget())) layer->refit();
+    }
     applyFrame();
     update();
 }
@@ -818,12 +837,7 @@ public:
         if (watched == host_ && event->type() == QEvent::Resize) fit(host_, picker_);
         return false;
     }
-    static void fit(const QWidget* host, AvatarPicker* picker) {
-        const QSize w = host->size();
-        picker->setFixedSize(std::min(int(w.width() * 0.95), 2000), std::min(int(w.height() * 0.95), 2500));
-        const int side = std::min({int(picker->height() * 0.45), picker->width() - 48, 1000});
-        picker->cropView()->setFixedSize(QSize(1, 1) * std::max(side, 1));
-    }
+    static void fit(const QWidget* host, AvatarPicker* picker) { picker->fitInto(host->size()); }
 
 private:
     QPointer<QWidget> host_;

@@ -128,6 +128,8 @@ public:
     void closePicker();
     // The size its opener fixed (the modal layer places it by its hint).
     QSize sizeHint() const override;
+    // Fixes its size for a window of `window`'s size, and again for each view shown.
+    void fitInto(QSize window);
 
 signals:
     // The new avatar URL, or none when closed without one. Emitted once.
@@ -156,6 +158,7 @@ private:
     QImage previewImage_;
     int previewGeneration_ = 0;
     QStackedWidget* stack_ = nullptr;
+    QSize fittedFor_;
     QLabel* title_ = nullptr;
     QToolButton* close_ = nullptr;
     QWidget* preview_ = nullptr;

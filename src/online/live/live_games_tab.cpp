@@ -212,7 +212,13 @@ void fillStatePage(QWidget* page, uint icon, ThemeToken iconInk, qreal iconOpaci
         button->setParent(card);
         cl->addWidget(button, 0, Qt::AlignHCenter);
     }
-    l->addWidget(card, 0, Qt::AlignHCenter);
+    // Between stretches, not aligned: an aligned item is asked its height for
+    // the whole row's width, and a title that wraps in the narrower card is cut.
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
+    l->addLayout(row);
     l->addStretch();
 }
 

@@ -139,6 +139,18 @@ QRect ModalLayer::contentRect() const {
         centred.moveTop(std::clamp(centred.top(), low, std::max(low, room - 16)));
         centred.moveLeft(std::clamp(centred.left(), 0, std::max(0, width() - size.width())));
     }
+    if (options_.tallest && !options_.over) {
+        const int tallest = std::clamp(options_.tallest(), size.height(), height());
+        centred.moveTop((height() - tallest) / 2);
+    }
+    if (options_.replacesOver && options_.over && options_.over->window() == window() && window() != this) {
+        // In the surface's place: from its top down, so what stands above it
+        // (the login screen's logo) stays clear; one taller than the room below
+        // rises only as far as it must to keep 16 px from the window's foot.
+        const int top = mapFrom(window(), options_.over->mapTo(window(), QPoint(0, 0))).y();
+        const int room = std::max(0, height() - size.height()), low = std::min(16, room / 2);
+        centred.moveTop(std::clamp(top, low, std::max(low, room - 16)));
+    }
     // Moved only when a snack bar would cover it.
     if (centred.bottom() <= area.bottom()) return centred;
     const QSize fitted = wanted.boundedTo(area.size());

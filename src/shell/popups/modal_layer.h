@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QVariantAnimation;
@@ -64,8 +65,13 @@ public:
         QPointer<QWidget> over;
         // The layer takes the place of `over` (a form opened from a card): the
         // surface steps out while the layer is open, keeping its room, so it
-        // does not peek out around a narrower layer; the layer stays centred.
+        // does not peek out around a narrower layer; the layer stands where the
+        // surface's top was, centred across.
         bool replacesOver = false;
+        // A centred layer whose content grows as rows arrive (a search): its
+        // top stands where content this tall would stand, so new rows move only
+        // its foot and nothing jumps under the pointer. Unset: centred.
+        std::function<int()> tallest;
     };
 
     // The layer covers host's window; it owns content.

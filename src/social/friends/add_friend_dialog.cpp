@@ -283,8 +283,8 @@ void AddFriendDialog::showResults() {
 
 void showAddFriendDialog(ProviderContainer& container, QWidget* host) {
     auto* panel = new ModalPanel(0.9, 0.8, 560);
-    // A search keeps its height while results come and go.
-    panel->setHeightForContent(false);
+    // As tall as the rows found, with room for the empty and searching states.
+    panel->setGrowsWithRows(320);
     panel->setObjectName("addFriendPanel");
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);

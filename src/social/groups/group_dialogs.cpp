@@ -323,8 +323,8 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
 
 FindGroupsDialog* FindGroupsDialog::open(ProviderContainer& container, QWidget* host) {
     auto* panel = new ModalPanel(0.92, 0.6, 560);
-    // A search keeps its height while results come and go.
-    panel->setHeightForContent(false);
+    // As tall as the rows found, with room for the empty and searching states.
+    panel->setGrowsWithRows(320);
     auto* dialog = new FindGroupsDialog(container, panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);

@@ -53,12 +53,20 @@ ModalPanel::ModalPanel(qreal widthFraction, qreal heightFraction, int maxWidth, 
     setAttribute(Qt::WA_StyledBackground, false);
 }
 
+namespace {
+QSize panelArea(const QWidget* panel) {
+    const QWidget* over = panel->parentWidget() ? panel->parentWidget()->window() : panel;
+    return over->size().isEmpty() ? QSize(1280, 720) : over->size();
+}
+}  // namespace
+
+int ModalPanel::tallestHeight() const { return int(panelArea(this).height() * heightFraction_); }
+
 QSize ModalPanel::sizeHint() const {
-    const QWidget* over = parentWidget() ? parentWidget()->window() : this;
-    const QSize area = over->size().isEmpty() ? QSize(1280, 720) : over->size();
+    const QSize area = panelArea(this);
     const int w = qMin(maxWidth_, int(area.width() * widthFraction_));
-    int h = int(area.height() * heightFraction_);
-    if (heightForContent_ && layout()) h = qMin(h, contentHeight(this, w));
+    int h = tallestHeight();
+    if (heightForContent_ && layout()) h = qMin(h, qMax(rowsMinimum_, contentHeight(this, w)));
     return {w, h};
 }
 
@@ -98,6 +106,8 @@ ModalLayer* openGroupModal(QWidget* host, QWidget* content, bool sheet, const QS
         options.transition = ModalLayer::Transition::sheet;
         options.placement = ModalLayer::Placement::bottom;
         options.dragToDismiss = true;
+    } else if (auto* panel = dynamic_cast<ModalPanel*>(content); panel && panel->growsWithRows()) {
+        options.tallest = [panel] { return panel->tallestHeight(); };
     }
     auto* layer = new ModalLayer(host, content, options);
     layer->open();

@@ -37,6 +37,16 @@ public:
     // Off: the whole share of the height whatever the content (a chat or a
     // search, whose rows come and go, keeps its height).
     void setHeightForContent(bool on) { heightForContent_ = on; }
+    // A search: the rows shown set its height, from `minimum` (the empty and
+    // searching states) up to its share; it opens with its top where its
+    // tallest would stand, so rows arriving move only its foot.
+    void setGrowsWithRows(int minimum) {
+        heightForContent_ = true;
+        rowsMinimum_ = minimum;
+    }
+    bool growsWithRows() const { return rowsMinimum_ > 0; }
+    // Its share of the window's height, the most it takes.
+    int tallestHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,6 +57,7 @@ private:
     qreal widthFraction_, heightFraction_;
     int maxWidth_;
     bool heightForContent_ = true;
+    int rowsMinimum_ = 0;
 };
 
 // Opens `content` over `host`'s window: a centred dialog or a bottom sheet.
