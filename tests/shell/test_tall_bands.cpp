@@ -218,8 +218,9 @@ private slots:
         }
     }
 
-    // Rows arriving in a search grow it from its foot: the field stays under
-    // the pointer; before any row it keeps room for its empty state.
+    // Rows arriving in a search grow it from its foot and rows that go leave
+    // its height: the field stays under the pointer; before any row it keeps
+    // room for its empty state.
     void aSearchGrowsFromItsFoot() {
         for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
             c_.set(screenScaleProvider, ScreenScale::forWindow(size));
@@ -251,6 +252,14 @@ private slots:
                 last = now.height();
             }
             QVERIFY2(last > empty.height(), "the search did not grow with its rows");
+            // A narrower search or a filter typed: the rows go, the field stays put.
+            while (list->count() > 1) {
+                QLayoutItem* item = list->takeAt(0);
+                delete item->widget();
+                delete item;
+            }
+            QTest::qWait(50);
+            QCOMPARE(panel->geometry(), QRect(empty.topLeft(), QSize(empty.width(), last)));
         }
     }
 };

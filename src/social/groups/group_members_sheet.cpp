@@ -115,6 +115,8 @@ GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary 
 GroupMembersSheet* GroupMembersSheet::open(ProviderContainer& container, QWidget* host, const GroupSummary& group,
                                            std::function<void(const QString&)> openProfile) {
     auto* panel = new ModalPanel(1.0, 0.9, 700);
+    // A filter typed keeps the sheet's height: its field stays where it was.
+    panel->setGrowsWithRows(240);
     auto* sheet = new GroupMembersSheet(container, group, std::move(openProfile), panel);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);

@@ -67,6 +67,9 @@ QSize ModalPanel::sizeHint() const {
     const int w = qMin(maxWidth_, int(area.width() * widthFraction_));
     int h = tallestHeight();
     if (heightForContent_ && layout()) h = qMin(h, qMax(rowsMinimum_, contentHeight(this, w)));
+    // Rows that go (a narrower search, a filter typed) leave it its height while
+    // it shows, so a sheet's field does not drop away under the pointer.
+    if (growsWithRows() && isVisible()) h = tallestShown_ = qMax(h, qMin(tallestShown_, tallestHeight()));
     return {w, h};
 }
 

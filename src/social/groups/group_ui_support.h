@@ -38,8 +38,9 @@ public:
     // search, whose rows come and go, keeps its height).
     void setHeightForContent(bool on) { heightForContent_ = on; }
     // A search: the rows shown set its height, from `minimum` (the empty and
-    // searching states) up to its share; it opens with its top where its
-    // tallest would stand, so rows arriving move only its foot.
+    // searching states) up to its share, and it does not shrink while it
+    // shows; centred, it opens with its top where its tallest would stand, so
+    // rows arriving move only its foot.
     void setGrowsWithRows(int minimum) {
         heightForContent_ = true;
         rowsMinimum_ = minimum;
@@ -58,6 +59,7 @@ private:
     int maxWidth_;
     bool heightForContent_ = true;
     int rowsMinimum_ = 0;
+    mutable int tallestShown_ = 0;
 };
 
 // Opens `content` over `host`'s window: a centred dialog or a bottom sheet.
