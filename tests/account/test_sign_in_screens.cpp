@@ -556,6 +556,8 @@ private slots:
         click(dialog->submitButton());
         click(dialog->submitButton());
         QVERIFY(dialog->errorBox()->message().isEmpty());
+        // Read before the page goes home: the form goes with the login page.
+        const QString trace = dialog->traceId();
         QTRY_COMPARE(w.router()->currentLocation(), QString("/"));
         QCOMPARE(w.requestCount("/api/auth/login"), 1);
         const Json body = w.lastBody("/api/auth/login");
@@ -568,7 +570,7 @@ private slots:
         QCOMPARE(QString::fromStdString((*submit)["logger"].get<std::string>()), QString("Auth"));
         QVERIFY(logs.record("auth_guest_success"));
         QVERIFY(logs.record("navigate_home"));
-        QVERIFY(w.c->read(traceIdProvider) == dialog->traceId() || w.c->read(traceIdProvider).startsWith("trace_"));
+        QVERIFY(w.c->read(traceIdProvider) == trace || w.c->read(traceIdProvider).startsWith("trace_"));
         QVERIFY(w.c->read(currentUserProvider).user()->isGuest);
         QVERIFY(w.c->read(loginConfirmedProvider));
     }
