@@ -1,6 +1,5 @@
 #include "shared/move_list/move_history_panel.h"
 
-#include "board/art_cache.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
@@ -747,6 +746,7 @@ void MoveHistoryPanel::fitNavigation() {
 void MoveHistoryPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitNavigation();
+    prepareBackground();
 }
 
 int MoveHistoryPanel::stripHeight() const { return int(u(150)); }
@@ -771,51 +771,59 @@ bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MoveHistoryPanel::paintEvent(QPaintEvent*) {
+MoveHistoryPanel::BackgroundRequest MoveHistoryPanel::backgroundRequest() const {
     const AppVisualStyle style = styleOf(this);
     const MoveListColors colors = moveListColorsOf(this);
     const QColor card = styleCardColor(0.92, style), headerFill = styleCardColor(0.96, style);
-    const bool headed = header_->isVisible();
+    // Not isVisible(): a page lays its panel out before it is shown.
+    const bool headed = !header_->isHidden();
     const QRect head = headed ? header_->geometry() : QRect();
     const qreal dpr = devicePixelRatioF();
     // The card changes only with its size, header and colours, while the
     // page around it animates: drawn once, then copied. The key fixes the
     // picture, so every panel shares it: a page opened again finds it drawn.
-    const QString key = QStringLiteral("moves:%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
-                        QStringLiteral(":%1,%2,%3").arg(card.rgba()).arg(headerFill.rgba()).arg(colors.accent.rgba()) +
-                        QStringLiteral(":%1:%2,%3,%4x%5")
-                            .arg(headed)
-                            .arg(head.x())
-                            .arg(head.y())
-                            .arg(head.width())
-                            .arg(head.height());
-    if (key != backgroundKey_) {
-        backgroundKey_ = key;
-        if (std::optional<QImage> hit = artCache().find(key)) {
-            background_ = *hit;
-        } else {
-            background_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            background_.setDevicePixelRatio(dpr);
-            background_.fill(Qt::transparent);
-            QPainter p(&background_);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-            QPainterPath clip;
-            clip.addRoundedRect(r, u(4), u(4));
-            p.fillPath(clip, card);
-            if (headed) {
-                p.save();
-                p.setClipPath(clip);
-                p.fillRect(QRectF(head), headerFill);
-                p.fillRect(QRectF(0, head.bottom(), width(), qMax<qreal>(1, u(0.6))), withOpacity(colors.accent, 0.3));
-                p.restore();
-            }
-            p.setPen(QPen(withOpacity(colors.accent, 0.3), qMax<qreal>(1, u(0.8))));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(clip);
-            p.end();
-            artCache().insert(key, background_);
+    BackgroundRequest r;
+    r.key = QStringLiteral("moves:%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
+            QStringLiteral(":%1,%2,%3").arg(card.rgba()).arg(headerFill.rgba()).arg(colors.accent.rgba()) +
+            QStringLiteral(":%1:%2,%3,%4x%5").arg(headed).arg(head.x()).arg(head.y()).arg(head.width()).arg(head.height());
+    r.make = [size = size(), dpr, radius = u(4), rule = qMax<qreal>(1, u(0.6)), line = qMax<qreal>(1, u(0.8)), card,
+              headerFill, accent = colors.accent, headed, head] {
+        QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(QRect(QPoint(), size)).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath clip;
+        clip.addRoundedRect(r, radius, radius);
+        p.fillPath(clip, card);
+        if (headed) {
+            p.save();
+            p.setClipPath(clip);
+            p.fillRect(QRectF(head), headerFill);
+            p.fillRect(QRectF(0, head.bottom(), size.width(), rule), withOpacity(accent, 0.3));
+            p.restore();
         }
+        p.setPen(QPen(withOpacity(accent, 0.3), line));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(clip);
+        p.end();
+        return image;
+    };
+    return r;
+}
+
+void MoveHistoryPanel::prepareBackground() {
+    if (width() < 1 || height() < 1) return;
+    BackgroundRequest r = backgroundRequest();
+    if (r.key != backgroundKey_) backgroundArt_.prepare(r.key, std::move(r.make));
+}
+
+void MoveHistoryPanel::paintEvent(QPaintEvent*) {
+    if (BackgroundRequest r = backgroundRequest(); r.key != backgroundKey_) {
+        backgroundKey_ = r.key;
+        // Usually made on a worker once the panel had its size.
+        background_ = backgroundArt_.take(r.key, r.make);
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), background_);
