@@ -746,7 +746,6 @@ void MoveHistoryPanel::fitNavigation() {
 void MoveHistoryPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitNavigation();
-    prepareBackground();
 }
 
 int MoveHistoryPanel::stripHeight() const { return int(u(150)); }
