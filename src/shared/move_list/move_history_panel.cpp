@@ -180,6 +180,9 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const MoveListColors colors = moveListColorsOf(this);
         const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
+        // Fonts and their metrics once a paint, not once a cell.
+        const Fonts fonts = paintFonts();
+        const qreal numberWidth = qMax(u(28), numberColumnWidth());
         for (int pair = 0; pair < pairs(); ++pair) {
             const QRectF box = pairRect(pair);
             if (!box.intersects(dirty)) continue;
@@ -194,17 +197,33 @@ protected:
                 p.drawLine(QPointF(box.left() + u(6), y), QPointF(box.right() - u(6), y));
             } else {
                 p.setPen(colors.number);
-                p.setFont(numberFont());
-                const qreal numberWidth = qMax(u(28), numberColumnWidth());
+                p.setFont(fonts.number);
                 p.drawText(QRectF(box.left(), box.top(), numberWidth - u(4), box.height()),
                            Qt::AlignRight | Qt::AlignVCenter, QString::number(pair + 1) + u'.');
             }
-            for (int i = pair * 2; i < qMin(count(), pair * 2 + 2); ++i) paintCell(p, i, colors);
+            for (int i = pair * 2; i < qMin(count(), pair * 2 + 2); ++i) paintCell(p, i, colors, fonts);
         }
     }
 
 private:
-    void paintCell(QPainter& p, int i, const MoveListColors& colors) {
+    struct Fonts {
+        QFont number, move, moveBold, compactMove;
+        QFontMetricsF numberMetrics{number}, moveMetrics{move};
+    };
+    Fonts paintFonts() const {
+        return Fonts{numberFont(), moveFont(false), moveFont(true), AppFonts::textFont(u(13.5), QFont::Medium)};
+    }
+
+    // A cell's text cut to its box: shaping it is most of a paint, so it is
+    // kept until the text, font or room changes.
+    const QString& elided(const QString& text, const QFont& font, qreal room) {
+        const QString key = text + u'\x1f' + font.key() + u'\x1f' + QString::number(room, 'g', 17);
+        if (auto it = elided_.constFind(key); it != elided_.cend()) return *it;
+        if (elided_.size() > 1024) elided_.clear();
+        return *elided_.insert(key, QFontMetricsF(font).elidedText(text, Qt::ElideRight, room));
+    }
+
+    void paintCell(QPainter& p, int i, const MoveListColors& colors, const Fonts& fonts) {
         const MoveHistoryEntry& e = params().moves[i];
         const QRectF cell = cellRect(i);
         const bool selected = params().currentIndex && *params().currentIndex == i;
@@ -228,9 +247,9 @@ private:
         if (!compact && horizontal()) {
             // The entry's own move number; rows carry it once, in the pair's number column.
             p.setPen(colors.number);
-            p.setFont(numberFont());
+            p.setFont(fonts.number);
             const QString number = QString::number(e.moveNumber) + QStringLiteral(". ");
-            const qreal w = QFontMetricsF(numberFont()).horizontalAdvance(number);
+            const qreal w = fonts.numberMetrics.horizontalAdvance(number);
             p.drawText(QRectF(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, number);
             x += w;
         }
@@ -265,9 +284,8 @@ private:
         case PieceMark::Kind::character:
             if (!compact) {
                 p.setPen(sideColor);
-                const QFont f = moveFont(false);
-                p.setFont(f);
-                const qreal w = QFontMetricsF(f).horizontalAdvance(mark.character);
+                p.setFont(fonts.move);
+                const qreal w = fonts.moveMetrics.horizontalAdvance(mark.character);
                 p.drawText(QRectF(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, mark.character);
                 x += w + u(3);
             }
@@ -277,12 +295,11 @@ private:
         const std::optional<QString> quality = compact ? std::nullopt : panel_->qualityOf(i);
         const qreal qualityWidth = (quality ? u(2) + u(19.8) * 0.8 + u(4) : u(4)) + (compact ? 0 : chipWidth(i));
         const QString text = cellNotation(e, compact);
-        const QFont f = moveFont(!compact || selected);
-        p.setFont(compact && !selected ? AppFonts::textFont(u(13.5), QFont::Medium) : f);
+        const QFont& f = compact && !selected ? fonts.compactMove : fonts.moveBold;
+        p.setFont(f);
         p.setPen(sideColor);
         const QRectF textBox(x, cell.top(), qMax<qreal>(0, cell.right() - qualityWidth - x), cell.height());
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, textBox.width()));
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, elided(text, p.font(), textBox.width()));
         if (quality) {
             const qreal size = u(19.8) * 0.8;
             p.setPen(moveQualityColor(*quality).value_or(colors.number));
@@ -293,6 +310,7 @@ private:
     }
 
     MoveHistoryPanel* panel_;
+    QHash<QString, QString> elided_;
 };
 
 MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
