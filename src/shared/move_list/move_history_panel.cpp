@@ -803,22 +803,22 @@ MoveHistoryPanel::BackgroundRequest MoveHistoryPanel::backgroundRequest() const 
     r.key = QStringLiteral("moves:%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
             QStringLiteral(":%1,%2,%3").arg(card.rgba()).arg(headerFill.rgba()).arg(colors.accent.rgba()) +
             QStringLiteral(":%1:%2,%3,%4x%5").arg(headed).arg(head.x()).arg(head.y()).arg(head.width()).arg(head.height());
-    r.make = [size = size(), dpr, radius = u(4), rule = qMax<qreal>(1, u(0.6)), line = qMax<qreal>(1, u(0.8)), card,
+    r.make = [area = size(), dpr, radius = u(4), rule = qMax<qreal>(1, u(0.6)), line = qMax<qreal>(1, u(0.8)), card,
               headerFill, accent = colors.accent, headed, head] {
-        QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        QImage image((QSizeF(area) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(QRect(QPoint(), size)).adjusted(0.5, 0.5, -0.5, -0.5);
+        const QRectF outline = QRectF(QRect(QPoint(), area)).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath clip;
-        clip.addRoundedRect(r, radius, radius);
+        clip.addRoundedRect(outline, radius, radius);
         p.fillPath(clip, card);
         if (headed) {
             p.save();
             p.setClipPath(clip);
             p.fillRect(QRectF(head), headerFill);
-            p.fillRect(QRectF(0, head.bottom(), size.width(), rule), withOpacity(accent, 0.3));
+            p.fillRect(QRectF(0, head.bottom(), area.width(), rule), withOpacity(accent, 0.3));
             p.restore();
         }
         p.setPen(QPen(withOpacity(accent, 0.3), line));
