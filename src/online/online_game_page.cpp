@@ -247,6 +247,12 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
       model_(std::make_unique<OnlineGamePageModel>(container, std::move(args))) {
     setObjectName(QStringLiteral("OnlineGamePageV2"));
     model_->setView(this);
+    // Built at the size the window will give it, so the cards' art starts on
+    // the workers while the page is still being built, not as it first paints.
+    if (!parent) {
+        const QSize window = container_.read(screenScaleProvider).windowSize().toSize();
+        if (!window.isEmpty()) resize(window);
+    }
 
 
     game_ = new QWidget(this);
@@ -353,6 +359,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     relayout();
     model_->start();
     render();
+    prepareCardsAhead();
     // The page, its cards and the parts that keep pictures of their look
     // (keyed by brightness) are drawn again on a theme switch.
     followLookAndLanguage(this, container_, [this] {
@@ -435,6 +442,14 @@ void OnlineGamePageV2::giveGround(PlayerPanel* panel) {
                 .arg(int(gameview::styleOf(this)))
                 .arg(AppColors::of(this).isDark());
         });
+}
+
+void OnlineGamePageV2::prepareCardsAhead() {
+    // Hidden, the page's layouts wait for its first show: run now, outside in.
+    for (QWidget* w : {game_, sideColumn_, topRow_, static_cast<QWidget*>(moveList_)})
+        if (QLayout* l = w->layout()) l->activate();
+    for (PlayerPanel* panel : {opponentPanel_, ownPanel_}) panel->prepareCard();
+    moveList_->prepareBackground();
 }
 
 QRect OnlineGamePageV2::gameArea() const {

@@ -148,6 +148,8 @@ private:
     // The page's ground, which is all that lies behind its player panels.
     void paintGround(QPainter& p) const;
     void giveGround(PlayerPanel* panel);
+    // Lays the hidden page out and starts its panels' cards on the workers.
+    void prepareCardsAhead();
     void allowBubbles();
     void rescale();
     void placeOverlays();

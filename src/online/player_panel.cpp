@@ -992,16 +992,18 @@ PlayerPanel::CardRequest PlayerPanel::cardRequest() const {
     const qreal dpr = devicePixelRatioF();
     // The card changes only with its size, turn and look: drawn once, then copied.
     CardRequest r;
-    r.key = QStringLiteral("%1x%2:%3:%4:%5")
-                .arg(width())
-                .arg(height())
-                .arg(int(style))
-                .arg(AppColors::of(this).isDark())
-                .arg(dpr) +
-            backdropKey(const_cast<PlayerPanel*>(this));
-    // A page visited again paints the card it painted before.
+    const QString look = QStringLiteral("%1x%2:%3:%4:%5")
+                             .arg(width())
+                             .arg(height())
+                             .arg(int(style))
+                             .arg(AppColors::of(this).isDark())
+                             .arg(dpr);
+    r.key = look + backdropKey(const_cast<PlayerPanel*>(this));
+    // A page visited again paints the card it painted before. The ground key
+    // places the panel on its page, so the key holds before the page is in
+    // its window.
     if (groundPainter_ && groundKey_)
-        r.sharedKey = QStringLiteral("panel-card:%1:%2:").arg(int(params_.isActive)).arg(r.key) + groundKey_(this);
+        r.sharedKey = QStringLiteral("panel-card:%1:%2:").arg(int(params_.isActive)).arg(look) + groundKey_(this);
     return r;
 }
 

@@ -145,6 +145,10 @@ public:
         groundPainter_ = std::move(painter);
         groundKey_ = std::move(groundKey);
     }
+    // Starts the card of the size the panel now has on a worker, so its
+    // first paint takes it rather than blurring the page's ground itself. A
+    // page laid out before it is shown calls it: hidden panels get no resize.
+    void prepareCard();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -154,9 +158,6 @@ protected:
 private:
     struct CardRequest;
     CardRequest cardRequest() const;
-    // Starts the card of the size the panel now has on a worker, so its
-    // first paint takes it rather than blurring the page's ground itself.
-    void prepareCard();
     QImage paintedGround() const;
     // Every part without `previous`, else those whose inputs differ from it.
     void rebuildParts(const PlayerPanelParams* previous);

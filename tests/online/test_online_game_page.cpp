@@ -6,6 +6,8 @@
 // while the opponent moves, a lone page against the bot; and the screen of
 // each phase.
 #include "online/online_game_page.h"
+#include "board/art_cache.h"
+#include "core/work_pool.h"
 #include "shared/player/player_dialogs.h"
 #include "board/xiangqi_board_v2.h"
 #include "online/chat_bubbles.h"
@@ -26,6 +28,8 @@
 
 #include "page_ui_fixture.h"
 #include "screen_check.h"
+
+#include <QThreadPool>
 
 using namespace pelvaro;
 using namespace page_test;
@@ -384,6 +388,31 @@ private slots:
         QCOMPARE(me.state().result->reason, TerminationReason::resignation);
         me.model().onResultVideoClosed();
         QTRY_VERIFY(me.page->resultDialog());
+    }
+
+    // ---- The entrance ----
+
+    // Built as the router builds it, without a parent, the page takes the
+    // window's size at once: its cards and the move list's card are made on
+    // the workers while it is built, not in its first frame.
+    void aPageBuiltForTheWindowMakesItsCardsBeforeItIsShown() {
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player s(server, lookIn("en"));
+        s.userId = "me";
+        s.name = "me";
+        artCache().clear();
+        auto* page = new OnlineGamePageV2(*s.c, s.argsFor("r1"));
+        s.page = page;
+        QCOMPARE(page->size(), s.window->size());
+        workPool().waitForDone();
+        const qsizetype ahead = artCache().bytes();
+        QVERIFY2(ahead > 0, "nothing made before the page was shown");
+        // Shown in the window, it keeps that size.
+        s.window->layout()->addWidget(page);
+        page->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(page->size(), s.window->size());
     }
 
     // ---- The screen of each phase (fed states, no game on the server) ----

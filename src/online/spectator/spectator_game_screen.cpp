@@ -201,6 +201,19 @@ void SpectatorPlayerCard::resizeEvent(QResizeEvent*) {
     avatar_->setGeometry(red_ ? m : width() - m - s, (height() - s) / 2, s, s);
 }
 
+const QFont& SpectatorPlayerCard::clockFont() {
+    // Resolving the family is a font-database search: once per size, not per tick.
+    const int px = qMax(AppFonts::kSmallestTextPx, int(u(10)));
+    if (clockFont_.pixelSize() != px) {
+        QFont cf(QStringLiteral("monospace"));
+        cf.setStyleHint(QFont::Monospace);
+        cf.setPixelSize(px);
+        cf.setBold(true);
+        clockFont_ = cf;
+    }
+    return clockFont_;
+}
+
 void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -234,12 +247,10 @@ void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
                align | Qt::AlignVCenter, eloText());
 
     // Clock box and its time bar.
-    QFont cf(QStringLiteral("monospace"));
-    cf.setStyleHint(QFont::Monospace);
-    cf.setPixelSize(qMax(AppFonts::kSmallestTextPx, int(u(10))));
-    cf.setBold(true);
-    const qreal cw = QFontMetricsF(cf).horizontalAdvance(QStringLiteral("00:00")) + u(8);
-    const qreal ch = QFontMetricsF(cf).height() + u(3);
+    const QFont& cf = clockFont();
+    const QFontMetricsF cm(cf);
+    const qreal cw = cm.horizontalAdvance(QStringLiteral("00:00")) + u(8);
+    const qreal ch = cm.height() + u(3);
     const qreal barY = textBox.bottom() - u(4);
     const QRectF clock(red_ ? textBox.right() - cw : textBox.left(), barY - ch - u(3), cw, ch);
     p.setPen(QPen(clockBorder(), 1.5));

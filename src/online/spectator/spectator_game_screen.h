@@ -6,6 +6,7 @@
 #include "core/provider_container.h"
 #include "online/spectator/spectator_game_state.h"
 
+#include <QFont>
 #include <QWidget>
 
 class QBoxLayout;
@@ -42,6 +43,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const QFont& clockFont();
+
     bool red_;
     bool hiddenGame_ = false;
     std::optional<RoomPlayer> player_;
@@ -50,6 +53,7 @@ private:
     qint64 baseMs_ = 300000;
     bool toMove_ = false;
     UserAvatar* avatar_ = nullptr;
+    QFont clockFont_;
 };
 
 // The result banner's title and reason in the active language.

@@ -1,6 +1,5 @@
 #include "shared/move_list/move_history_panel.h"
 
-#include "board/art_cache.h"
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
@@ -181,6 +180,9 @@ protected:
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const MoveListColors colors = moveListColorsOf(this);
         const QRectF dirty = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
+        // Fonts and their metrics once a paint, not once a cell.
+        const Fonts fonts = paintFonts();
+        const qreal numberWidth = qMax(u(28), numberColumnWidth());
         for (int pair = 0; pair < pairs(); ++pair) {
             const QRectF box = pairRect(pair);
             if (!box.intersects(dirty)) continue;
@@ -195,17 +197,33 @@ protected:
                 p.drawLine(QPointF(box.left() + u(6), y), QPointF(box.right() - u(6), y));
             } else {
                 p.setPen(colors.number);
-                p.setFont(numberFont());
-                const qreal numberWidth = qMax(u(28), numberColumnWidth());
+                p.setFont(fonts.number);
                 p.drawText(QRectF(box.left(), box.top(), numberWidth - u(4), box.height()),
                            Qt::AlignRight | Qt::AlignVCenter, QString::number(pair + 1) + u'.');
             }
-            for (int i = pair * 2; i < qMin(count(), pair * 2 + 2); ++i) paintCell(p, i, colors);
+            for (int i = pair * 2; i < qMin(count(), pair * 2 + 2); ++i) paintCell(p, i, colors, fonts);
         }
     }
 
 private:
-    void paintCell(QPainter& p, int i, const MoveListColors& colors) {
+    struct Fonts {
+        QFont number, move, moveBold, compactMove;
+        QFontMetricsF numberMetrics{number}, moveMetrics{move};
+    };
+    Fonts paintFonts() const {
+        return Fonts{numberFont(), moveFont(false), moveFont(true), AppFonts::textFont(u(13.5), QFont::Medium)};
+    }
+
+    // A cell's text cut to its box: shaping it is most of a paint, so it is
+    // kept until the text, font or room changes.
+    const QString& elided(const QString& text, const QFont& font, qreal room) {
+        const QString key = text + u'\x1f' + font.key() + u'\x1f' + QString::number(room, 'g', 17);
+        if (auto it = elided_.constFind(key); it != elided_.cend()) return *it;
+        if (elided_.size() > 1024) elided_.clear();
+        return *elided_.insert(key, QFontMetricsF(font).elidedText(text, Qt::ElideRight, room));
+    }
+
+    void paintCell(QPainter& p, int i, const MoveListColors& colors, const Fonts& fonts) {
         const MoveHistoryEntry& e = params().moves[i];
         const QRectF cell = cellRect(i);
         const bool selected = params().currentIndex && *params().currentIndex == i;
@@ -229,9 +247,9 @@ private:
         if (!compact && horizontal()) {
             // The entry's own move number; rows carry it once, in the pair's number column.
             p.setPen(colors.number);
-            p.setFont(numberFont());
+            p.setFont(fonts.number);
             const QString number = QString::number(e.moveNumber) + QStringLiteral(". ");
-            const qreal w = QFontMetricsF(numberFont()).horizontalAdvance(number);
+            const qreal w = fonts.numberMetrics.horizontalAdvance(number);
             p.drawText(QRectF(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, number);
             x += w;
         }
@@ -266,9 +284,8 @@ private:
         case PieceMark::Kind::character:
             if (!compact) {
                 p.setPen(sideColor);
-                const QFont f = moveFont(false);
-                p.setFont(f);
-                const qreal w = QFontMetricsF(f).horizontalAdvance(mark.character);
+                p.setFont(fonts.move);
+                const qreal w = fonts.moveMetrics.horizontalAdvance(mark.character);
                 p.drawText(QRectF(x, cell.top(), w, cell.height()), Qt::AlignLeft | Qt::AlignVCenter, mark.character);
                 x += w + u(3);
             }
@@ -278,12 +295,11 @@ private:
         const std::optional<QString> quality = compact ? std::nullopt : panel_->qualityOf(i);
         const qreal qualityWidth = (quality ? u(2) + u(19.8) * 0.8 + u(4) : u(4)) + (compact ? 0 : chipWidth(i));
         const QString text = cellNotation(e, compact);
-        const QFont f = moveFont(!compact || selected);
-        p.setFont(compact && !selected ? AppFonts::textFont(u(13.5), QFont::Medium) : f);
+        const QFont& f = compact && !selected ? fonts.compactMove : fonts.moveBold;
+        p.setFont(f);
         p.setPen(sideColor);
         const QRectF textBox(x, cell.top(), qMax<qreal>(0, cell.right() - qualityWidth - x), cell.height());
-        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, textBox.width()));
+        p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, elided(text, p.font(), textBox.width()));
         if (quality) {
             const qreal size = u(19.8) * 0.8;
             p.setPen(moveQualityColor(*quality).value_or(colors.number));
@@ -294,6 +310,7 @@ private:
     }
 
     MoveHistoryPanel* panel_;
+    QHash<QString, QString> elided_;
 };
 
 MoveHistoryPanel::MoveHistoryPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
@@ -771,51 +788,59 @@ bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MoveHistoryPanel::paintEvent(QPaintEvent*) {
+MoveHistoryPanel::BackgroundRequest MoveHistoryPanel::backgroundRequest() const {
     const AppVisualStyle style = styleOf(this);
     const MoveListColors colors = moveListColorsOf(this);
     const QColor card = styleCardColor(0.92, style), headerFill = styleCardColor(0.96, style);
-    const bool headed = header_->isVisible();
+    // Not isVisible(): a page lays its panel out before it is shown.
+    const bool headed = !header_->isHidden();
     const QRect head = headed ? header_->geometry() : QRect();
     const qreal dpr = devicePixelRatioF();
     // The card changes only with its size, header and colours, while the
     // page around it animates: drawn once, then copied. The key fixes the
     // picture, so every panel shares it: a page opened again finds it drawn.
-    const QString key = QStringLiteral("moves:%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
-                        QStringLiteral(":%1,%2,%3").arg(card.rgba()).arg(headerFill.rgba()).arg(colors.accent.rgba()) +
-                        QStringLiteral(":%1:%2,%3,%4x%5")
-                            .arg(headed)
-                            .arg(head.x())
-                            .arg(head.y())
-                            .arg(head.width())
-                            .arg(head.height());
-    if (key != backgroundKey_) {
-        backgroundKey_ = key;
-        if (std::optional<QImage> hit = artCache().find(key)) {
-            background_ = *hit;
-        } else {
-            background_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-            background_.setDevicePixelRatio(dpr);
-            background_.fill(Qt::transparent);
-            QPainter p(&background_);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-            QPainterPath clip;
-            clip.addRoundedRect(r, u(4), u(4));
-            p.fillPath(clip, card);
-            if (headed) {
-                p.save();
-                p.setClipPath(clip);
-                p.fillRect(QRectF(head), headerFill);
-                p.fillRect(QRectF(0, head.bottom(), width(), qMax<qreal>(1, u(0.6))), withOpacity(colors.accent, 0.3));
-                p.restore();
-            }
-            p.setPen(QPen(withOpacity(colors.accent, 0.3), qMax<qreal>(1, u(0.8))));
-            p.setBrush(Qt::NoBrush);
-            p.drawPath(clip);
-            p.end();
-            artCache().insert(key, background_);
+    BackgroundRequest r;
+    r.key = QStringLiteral("moves:%1x%2@%3/%4").arg(width()).arg(height()).arg(dpr).arg(u(1)) +
+            QStringLiteral(":%1,%2,%3").arg(card.rgba()).arg(headerFill.rgba()).arg(colors.accent.rgba()) +
+            QStringLiteral(":%1:%2,%3,%4x%5").arg(headed).arg(head.x()).arg(head.y()).arg(head.width()).arg(head.height());
+    r.make = [area = size(), dpr, radius = u(4), rule = qMax<qreal>(1, u(0.6)), line = qMax<qreal>(1, u(0.8)), card,
+              headerFill, accent = colors.accent, headed, head] {
+        QImage image((QSizeF(area) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF outline = QRectF(QRect(QPoint(), area)).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath clip;
+        clip.addRoundedRect(outline, radius, radius);
+        p.fillPath(clip, card);
+        if (headed) {
+            p.save();
+            p.setClipPath(clip);
+            p.fillRect(QRectF(head), headerFill);
+            p.fillRect(QRectF(0, head.bottom(), area.width(), rule), withOpacity(accent, 0.3));
+            p.restore();
         }
+        p.setPen(QPen(withOpacity(accent, 0.3), line));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(clip);
+        p.end();
+        return image;
+    };
+    return r;
+}
+
+void MoveHistoryPanel::prepareBackground() {
+    if (width() < 1 || height() < 1) return;
+    BackgroundRequest r = backgroundRequest();
+    if (r.key != backgroundKey_) backgroundArt_.prepare(r.key, std::move(r.make));
+}
+
+void MoveHistoryPanel::paintEvent(QPaintEvent*) {
+    if (BackgroundRequest r = backgroundRequest(); r.key != backgroundKey_) {
+        backgroundKey_ = r.key;
+        // Usually made on a worker once the panel had its size.
+        background_ = backgroundArt_.take(r.key, r.make);
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), background_);

@@ -8,6 +8,7 @@
 #include "rules/branch_records.h"
 #include "shared/move_list/move_history_entry.h"
 #include "shared/move_list/move_list_analysis.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QHash>
 #include <QImage>
@@ -103,6 +104,9 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Starts the card behind the list on a worker at the size the panel has
+    // now. A page laid out before it is shown calls it: hidden panels get no resize.
+    void prepareBackground();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -111,6 +115,11 @@ protected:
 
 private:
     friend class MoveListCanvas;
+    struct BackgroundRequest {
+        QString key;
+        PreparedArt::Maker make;
+    };
+    BackgroundRequest backgroundRequest() const;
     void rebuildHeader();
     void fitNavigation();
     void scrollToEnd();
@@ -130,6 +139,7 @@ private:
     Params params_;
     QImage background_;
     QString backgroundKey_;
+    PreparedArt backgroundArt_;
     int lastMoveCount_ = 0;
     QWidget* header_ = nullptr;
     qreal headerScale_ = 0;  // the scale the header was built at

@@ -8,6 +8,7 @@
 #include "library/collections/collection_game_card.h"
 #include "library/library_views.h"
 #include "online/player_panel.h"
+#include "shared/move_list/move_history_panel.h"
 #include "shared/widgets/prepared_art.h"
 
 #include <QLinearGradient>
@@ -57,6 +58,13 @@ QList<Kind> kinds() {
          }},
         {"book cover without a picture", {160, 230}, false,
          [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
+        {"move list's card", {420, 520}, false,
+         [] {
+             MoveHistoryPanel::Params params;
+             params.moves = {MoveHistoryEntry{.notation = QStringLiteral("C2.5"), .moveNumber = 1, .isRed = true},
+                             MoveHistoryEntry{.notation = QStringLiteral("H8+7"), .moveNumber = 1, .isRed = false}};
+             return new MoveHistoryPanel(params);
+         }},
     };
 }
 
