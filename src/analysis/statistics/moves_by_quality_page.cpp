@@ -191,6 +191,8 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
 
 void MovesByQualityPage::rebuildLook() {
     const int shown = index_;
+    // The player's arrow stays through a theme or language switch.
+    const bool bestWasShown = bestShown_;
     if (fade_) {
         fade_->stop();
         delete fade_;
@@ -201,7 +203,10 @@ void MovesByQualityPage::rebuildLook() {
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
     build();
     index_ = shown;
-    if (!loading_ && !moves_.isEmpty()) showSelectedMove();
+    if (!loading_ && !moves_.isEmpty()) {
+        showSelectedMove();
+        if (bestWasShown) toggleBestMoveArrow();
+    }
     // The new views take their sizes now and once they are shown: the board
     // is sized from the scroll view's.
     layout()->activate();
