@@ -205,7 +205,11 @@ void MovesByQualityPage::rebuildLook() {
     index_ = shown;
     if (!loading_ && !moves_.isEmpty()) {
         showSelectedMove();
-        if (bestWasShown) toggleBestMoveArrow();
+        if (bestWasShown) {
+            toggleBestMoveArrow();
+            // A board made with the arrow already on it has not drawn it in yet.
+            board_->replayArrows();
+        }
     }
     // The new views take their sizes now and once they are shown: the board
     // is sized from the scroll view's.
