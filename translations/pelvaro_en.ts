@@ -97,9 +97,9 @@
     </message>
     <message id="account_join_begin_journey_as_pelvaro">
         <source>Join and begin your journey
-as a Pelvaro player!</source>
+as a %1 player!</source>
         <translation>Join and begin your journey
-as a Pelvaro player!</translation>
+as a %1 player!</translation>
     </message>
     <message id="account_login">
         <source>Login</source>
@@ -1354,8 +1354,8 @@ as a Pelvaro player!</translation>
         <translation>Game Over</translation>
     </message>
     <message id="game_over_white_wins">
-        <source>White wins!</source>
-        <translation>White wins!</translation>
+        <source>Red wins!</source>
+        <translation>Red wins!</translation>
     </message>
     <message id="history_card_opponent_elo">
         <source>ELO: %1</source>
@@ -1936,10 +1936,6 @@ Create a new record to get started!</translation>
     <message id="library_view_all">
         <source>View All</source>
         <translation>View All</translation>
-    </message>
-    <message id="library_white">
-        <source>White</source>
-        <translation>White</translation>
     </message>
     <message id="library_xiangqi_library">
         <source>Xiangqi Library</source>
@@ -3761,8 +3757,8 @@ Positions</translation>
         <translation>Send Friend Request</translation>
     </message>
     <message id="social_send_request">
-        <source>Send Request</source>
-        <translation>Send Request</translation>
+        <source>Send request</source>
+        <translation>Send request</translation>
     </message>
     <message id="social_sender_cancelled_invitation">
         <source>The sender cancelled the invitation</source>
@@ -4071,6 +4067,74 @@ Positions</translation>
     <message id="variant_hidden">
         <source>Upturned Xiangqi</source>
         <translation>Upturned Xiangqi</translation>
+    </message>
+    <message id="online_spectator_title_replay">
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
+    <message id="online_spectator_title_live">
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message id="devtools_fake_result_victory">
+        <source>VICTORY</source>
+        <translation>VICTORY</translation>
+    </message>
+    <message id="devtools_fake_result_defeat">
+        <source>DEFEAT</source>
+        <translation>DEFEAT</translation>
+    </message>
+    <message id="devtools_fake_result_caption">
+        <source>Fake result card</source>
+        <translation>Fake result card</translation>
+    </message>
+    <message id="devtools_result_video_title">
+        <source>Win/Lose Video Overlay Test</source>
+        <translation>Win/Lose Video Overlay Test</translation>
+    </message>
+    <message id="devtools_result_video_win">
+        <source>Win</source>
+        <translation>Win</translation>
+    </message>
+    <message id="devtools_result_video_lose">
+        <source>Lose</source>
+        <translation>Lose</translation>
+    </message>
+    <message id="devtools_result_video_hide">
+        <source>Hide video</source>
+        <translation>Hide video</translation>
+    </message>
+    <message id="devtools_result_video_choose">
+        <source>Choose Win or Lose to preview timing</source>
+        <translation>Choose Win or Lose to preview timing</translation>
+    </message>
+    <message id="devtools_result_video_scales_in">
+        <source>Fake result scales in from second %1 to %2</source>
+        <translation>Fake result scales in from second %1 to %2</translation>
+    </message>
+    <message id="telemetry_facebook_fanpage">
+        <source>Facebook Fanpage</source>
+        <translation>Facebook Fanpage</translation>
+    </message>
+    <message id="telemetry_fanpage_name">
+        <source>Brovanh - %1</source>
+        <translation>Brovanh - %1</translation>
+    </message>
+    <message id="telemetry_facebook_group">
+        <source>Facebook Group</source>
+        <translation>Facebook Group</translation>
+    </message>
+    <message id="telemetry_community_group_name">
+        <source>Brovanh Community</source>
+        <translation>Brovanh Community</translation>
+    </message>
+    <message id="telemetry_telegram_group">
+        <source>Telegram Group</source>
+        <translation>Telegram Group</translation>
+    </message>
+    <message id="telemetry_telegram_channel_name">
+        <source>%1 Channel</source>
+        <translation>%1 Channel</translation>
     </message>
 </context>
 </TS>

@@ -97,9 +97,9 @@
     </message>
     <message id="account_join_begin_journey_as_pelvaro">
         <source>Join and begin your journey
-as a Pelvaro player!</source>
+as a %1 player!</source>
         <translation>Tham gia và bắt đầu hành trình
-trở thành ostravel của bạn!</translation>
+trở thành kỳ thủ %1!</translation>
     </message>
     <message id="account_login">
         <source>Login</source>
@@ -1352,8 +1352,8 @@ trở thành ostravel của bạn!</translation>
         <translation>Kết thúc ván cờ</translation>
     </message>
     <message id="game_over_white_wins">
-        <source>White wins!</source>
-        <translation>Trắng thắng!</translation>
+        <source>Red wins!</source>
+        <translation>Đỏ thắng!</translation>
     </message>
     <message id="history_card_opponent_elo">
         <source>ELO: %1</source>
@@ -1930,10 +1930,6 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
     <message id="library_view_all">
         <source>View All</source>
         <translation>Xem Tất Cả</translation>
-    </message>
-    <message id="library_white">
-        <source>White</source>
-        <translation>Trắng</translation>
     </message>
     <message id="library_xiangqi_library">
         <source>Xiangqi Library</source>
@@ -3752,7 +3748,7 @@ Thế Cờ</translation>
         <translation>Gửi lời mời kết bạn</translation>
     </message>
     <message id="social_send_request">
-        <source>Send Request</source>
+        <source>Send request</source>
         <translation>Gửi lời mời</translation>
     </message>
     <message id="social_sender_cancelled_invitation">
@@ -4062,6 +4058,74 @@ Thế Cờ</translation>
     <message id="variant_hidden">
         <source>Upturned Xiangqi</source>
         <translation>Cờ úp</translation>
+    </message>
+    <message id="online_spectator_title_replay">
+        <source>Replay</source>
+        <translation>Xem lại</translation>
+    </message>
+    <message id="online_spectator_title_live">
+        <source>Live</source>
+        <translation>Trực tiếp</translation>
+    </message>
+    <message id="devtools_fake_result_victory">
+        <source>VICTORY</source>
+        <translation>CHIẾN THẮNG</translation>
+    </message>
+    <message id="devtools_fake_result_defeat">
+        <source>DEFEAT</source>
+        <translation>THUA CUỘC</translation>
+    </message>
+    <message id="devtools_fake_result_caption">
+        <source>Fake result card</source>
+        <translation>Bảng kết quả fake</translation>
+    </message>
+    <message id="devtools_result_video_title">
+        <source>Win/Lose Video Overlay Test</source>
+        <translation>Thử video Thắng/Thua</translation>
+    </message>
+    <message id="devtools_result_video_win">
+        <source>Win</source>
+        <translation>Thắng</translation>
+    </message>
+    <message id="devtools_result_video_lose">
+        <source>Lose</source>
+        <translation>Thua</translation>
+    </message>
+    <message id="devtools_result_video_hide">
+        <source>Hide video</source>
+        <translation>Ẩn video</translation>
+    </message>
+    <message id="devtools_result_video_choose">
+        <source>Choose Win or Lose to preview timing</source>
+        <translation>Chọn Thắng hoặc Thua để xem thời điểm</translation>
+    </message>
+    <message id="devtools_result_video_scales_in">
+        <source>Fake result scales in from second %1 to %2</source>
+        <translation>Bảng kết quả giả hiện dần từ giây %1 đến giây %2</translation>
+    </message>
+    <message id="telemetry_facebook_fanpage">
+        <source>Facebook Fanpage</source>
+        <translation>Trang Facebook</translation>
+    </message>
+    <message id="telemetry_fanpage_name">
+        <source>Brovanh - %1</source>
+        <translation>Brovanh - %1</translation>
+    </message>
+    <message id="telemetry_facebook_group">
+        <source>Facebook Group</source>
+        <translation>Nhóm Facebook</translation>
+    </message>
+    <message id="telemetry_community_group_name">
+        <source>Brovanh Community</source>
+        <translation>Cộng đồng Brovanh</translation>
+    </message>
+    <message id="telemetry_telegram_group">
+        <source>Telegram Group</source>
+        <translation>Nhóm Telegram</translation>
+    </message>
+    <message id="telemetry_telegram_channel_name">
+        <source>%1 Channel</source>
+        <translation>Kênh %1</translation>
     </message>
 </context>
 </TS>

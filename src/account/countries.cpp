@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QAction>
+#include <QCollator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -213,13 +214,22 @@ void whenDefaultCountryKnown(ProviderContainer& container, QObject* context,
     deliver(container.read(defaultCountryProvider));
 }
 
-QList<Country> filterCountries(const QList<Country>& countries, const QString& query) {
-    const QString q = query.trimmed().toLower();
+QList<Country> countriesInShownOrder(QList<Country> countries, bool vietnamese) {
+    if (!vietnamese) return countries;
+    QCollator collator(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(countries.begin(), countries.end(), [&](const Country& a, const Country& b) {
+        return collator.compare(a.shownName(true), b.shownName(true)) < 0;
+    });
+    return countries;
+}
+
+QList<Country> filterCountries(const QList<Country>& countries, const QString& query, bool vietnamese) {
+    const QString q = searchFolded(query.trimmed());
     if (q.isEmpty()) return countries;
     QList<Country> shown;
     for (const auto& c : countries)
-        if (c.name.toLower().contains(q) || c.nameVi.toLower().contains(q) || c.code.toLower().contains(q))
-            shown.append(c);
+        if (searchFolded(c.shownName(vietnamese)).contains(q) || c.code.toLower().contains(q)) shown.append(c);
     return shown;
 }
 
@@ -475,12 +485,12 @@ void CountryPicker::setCountries(const AsyncValue<QList<Country>>& value) {
         return;
     }
     status_->hide();
-    all_ = value.value();
+    all_ = countriesInShownOrder(value.value(), vi_);
     refilter();
 }
 
 void CountryPicker::refilter() {
-    shown_ = filterCountries(all_, search_->text());
+    shown_ = filterCountries(all_, search_->text(), vi_);
     model_->clear();
     for (const auto& c : shown_) {
         auto* item = new QStandardItem(c.shownName(vi_));

@@ -84,9 +84,13 @@ extern const FutureProvider<std::optional<SimpleCountry>> defaultCountryProvider
 void whenDefaultCountryKnown(ProviderContainer& container, QObject* context,
                              std::function<void(std::optional<SimpleCountry>, bool failed)> done);
 
-// The picker's filter: the query trimmed and lower-cased; a country shows when
-// its name, else its code, contains it; the list keeps its order.
-QList<Country> filterCountries(const QList<Country>& countries, const QString& query);
+// The list as a screen lists it: English screens keep the list's order; Vietnamese ones order the
+// Vietnamese names by Vietnamese collation ("Ấn Độ" beside "Anh", not after "Zambia").
+QList<Country> countriesInShownOrder(QList<Country> countries, bool vietnamese);
+
+// The picker's filter: the query trimmed; a country shows when the name the screen shows, else its
+// code, contains it, case and diacritics aside ("viet" finds "Việt Nam"); the list keeps its order.
+QList<Country> filterCountries(const QList<Country>& countries, const QString& query, bool vietnamese = false);
 
 // The picker's content: title, search field, the rows and the empty text.
 class CountryPicker : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "account/current_user.h"
 #include "account/custom_auth_repo.h"
+#include "core/app_localizations.h"
 #include "core/text_translator.h"
 
 #include <QLineEdit>
@@ -39,7 +40,9 @@ RegisterScreen::RegisterScreen(ProviderContainer& container, QWidget* parent)
 void RegisterScreen::retranslate() {
     const bool vi = vietnamese();
     setHeaderTitle(translatedText(/*% "Create Account" */ QT_TRID_NOOP("account_create_account"), vi));
-    subtitle()->setText(translatedText(/*% "Join and begin your journey\nas a Pelvaro player!" */ QT_TRID_NOOP("account_join_begin_journey_as_pelvaro"), vi));
+    // The product's name comes from the one place that names it, never from the text's own spelling.
+    subtitle()->setText(translatedText(/*% "Join and begin your journey\nas a %1 player!" */ QT_TRID_NOOP("account_join_begin_journey_as_pelvaro"), vi)
+                            .arg(appTitle(vi)));
     name_->setLabel(translatedText(/*% "Display Name" */ QT_TRID_NOOP("app_settings_display_name"), vi));
     password_->setLabel(translatedText(/*% "Password" */ QT_TRID_NOOP("app_password"), vi));
     country_->setPlaceholder(translatedText(/*% "Select country" */ QT_TRID_NOOP("account_select_country"), vi));

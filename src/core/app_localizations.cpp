@@ -213,8 +213,9 @@ QString appText(const QString& key) {
 
 QString appTitle() {
     const AppLocalizations* table = AppLocalizations::current();
-    return !table || table->isVietnamese() ? QStringLiteral("Ostravel") : QStringLiteral("Pelvaro");
+    return appTitle(!table || table->isVietnamese());
 }
+QString appTitle(bool vietnamese) { return vietnamese ? QStringLiteral("Ostravel") : QStringLiteral("Pelvaro"); }
 
 QString hiddenVariantName() { return appText(QStringLiteral("variant_hidden")); }
 QString hiddenVariantName(bool vietnamese) {

@@ -50,6 +50,7 @@ QString appText(const QString& key);
 // The app's title: "Ostravel" with the Vietnamese table or none, "Pelvaro" with English.
 // Every screen that names the product shows this (docs/texts.md).
 QString appTitle();
+QString appTitle(bool vietnamese);  // the same in a language chosen by the caller (the sign-in screens)
 
 // One name for each thing on every screen, in the language in force.
 QString hiddenVariantName();         // "Cờ úp" / "Upturned Xiangqi"

@@ -31,6 +31,19 @@ const QHash<QString, QString>& deprecatedLanguageSubtags() {
 
 }  // namespace
 
+QString searchFolded(const QString& text) {
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (QChar ch : decomposed) {
+        if (ch.category() == QChar::Mark_NonSpacing) continue;
+        // The stroke of "đ" is part of the letter, not a combining mark.
+        if (ch == QChar(0x0111) || ch == QChar(0x0110)) ch = u'd';
+        folded.append(ch);
+    }
+    return folded.toCaseFolded();
+}
+
 QString canonicalLanguageCode(const QString& code) {
     const QString lower = code.toLower();
     return deprecatedLanguageSubtags().value(lower, lower);

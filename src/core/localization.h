@@ -29,6 +29,10 @@ QString resolveLanguage(const std::optional<QString>& chosen, const QString& sys
 QString appLanguageCode(const QString& localeName);
 std::optional<QString> appLanguageCodeOrNull(const QString& localeName);
 
+// A text as a search compares it: case-folded, without diacritics, "đ" as "d",
+// so "viet" finds "Việt Nam" and "aland" finds "Åland".
+QString searchFolded(const QString& text);
+
 // The chosen locale (a language code), or none to follow the system's.
 // Stored under "settings.locale" as the canonical code, "" for none.
 class LocaleNotifier : public QObject {

@@ -487,6 +487,7 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     rowLayout_->setSpacing(int(u(12)));
     rowLayout_->addStretch(1);
     scroll_->setWidget(rows_);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { restorePlace(); });
     body_->addWidget(empty_);
     body_->addWidget(scroll_);
     column->addWidget(body_, 1);
@@ -585,10 +586,50 @@ void InGameChatPanel::appendRow(const RoomChatMessage& message) {
 
 void InGameChatPanel::rebuild() {
     rowsScale_ = u(1);
+    // A language or scale switch builds the rows again: the player keeps the open Report pills and
+    // the place in the list (the row at the top, or the end). Rows built again and not yet laid
+    // out tell no place: a rebuild before the last one's place was restored keeps that place.
+    if (!place_.pending) {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        const int top = bar->value();
+        place_ = {};
+        place_.atEnd = bar->maximum() > 0 && top >= bar->maximum();
+        for (int i = 0; i < bubbles_.size() && top > 0; ++i)
+            if (bubbles_[i]->geometry().bottom() >= top) {
+                place_.row = i;
+                place_.offset = bubbles_[i]->y() - top;
+                break;
+            }
+        place_.pending = place_.atEnd || place_.row >= 0;
+    }
+    QList<int> open;
+    for (int i = 0; i < bubbles_.size(); ++i)
+        if (bubbles_[i]->showReport()) open << i;
     for (ChatMessageBubble* b : std::as_const(bubbles_)) delete b;
     bubbles_.clear();
     for (const RoomChatMessage& m : std::as_const(params_.messages)) appendRow(m);
     body_->setCurrentWidget(params_.messages.isEmpty() ? empty_ : scroll_);
+    for (int i : std::as_const(open))
+        if (i < bubbles_.size()) bubbles_[i]->tapBubble();
+}
+
+void InGameChatPanel::restorePlace() {
+    if (!place_.pending) return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (place_.atEnd) {
+        bar->setValue(bar->maximum());
+        place_ = {};
+        return;
+    }
+    if (place_.row >= bubbles_.size()) {
+        place_ = {};
+        return;
+    }
+    // A row not laid out yet stands at the top: wait for the layout that places it.
+    const int wanted = bubbles_[place_.row]->y() - place_.offset;
+    if ((place_.row > 0 && bubbles_[place_.row]->y() == 0) || wanted > bar->maximum()) return;
+    bar->setValue(wanted);
+    place_ = {};
 }
 
 void InGameChatPanel::setMessages(const QList<RoomChatMessage>& messages) {

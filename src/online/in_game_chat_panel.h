@@ -139,6 +139,8 @@ private:
     void appendRow(const RoomChatMessage& message);
     void rebuild();
     void scrollToEndSoon();
+    // Puts the list back where it stood before its rows were built again, once they are laid out.
+    void restorePlace();
     void report(const RoomChatMessage& message);
 
     Params params_;
@@ -163,6 +165,14 @@ private:
     QLabel* emptyBadge_ = nullptr;
     bool dark_ = true;
     qreal rowsScale_ = 0;  // the scale the rows were built at
+    // Where the list stood before its rows were built again, until it stands there again.
+    struct Place {
+        bool pending = false;
+        bool atEnd = false;
+        int row = -1;
+        int offset = 0;
+    };
+    Place place_;
 };
 
 // Opens the room chat as a slide-up sheet (at most 60 % of the window high)

@@ -68,6 +68,26 @@ bool containerIsDark(ProviderContainer& c) {
     return theme ? theme->colors().isDark() : AppColors().isDark();
 }
 
+// Calls `restore` when the style, polishing the widget again in a new parent, drops the font it was given.
+class KeptFont : public QObject {
+public:
+    KeptFont(QWidget* widget, std::function<void()> restore) : QObject(widget), restore_(std::move(restore)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange && !restoring_ && static_cast<QWidget*>(watched)->font().pixelSize() < 0) {
+            restoring_ = true;
+            restore_();
+            restoring_ = false;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> restore_;
+    bool restoring_ = false;
+};
+
 ThemeToken barFill(MessageBarRole role) {
     switch (role) {
     case MessageBarRole::primary: return ThemeToken::schemePrimary;
@@ -327,6 +347,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     bar_->setAlignment(Qt::AlignCenter);
     bar_->setWordWrap(true);
     bar_->hide();
+    new KeptFont(bar_, [this] { styleBar(); });
     barTimer_ = new QTimer(this);
     barTimer_->setSingleShot(true);
     connect(barTimer_, &QTimer::timeout, this, [this] {
@@ -363,6 +384,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
     // The page, its cards and the parts that keep pictures of their look
     // (keyed by brightness) are drawn again on a theme switch.
     followLookAndLanguage(this, container_, [this] {
+        styleBar();
         const bool dark = containerIsDark(container_);
         if (shownDark_ == dark) return;
         const bool first = !shownDark_;
@@ -392,18 +414,23 @@ bool OnlineGamePageV2::showsGameLayout() const { return game_->isVisible(); }
 
 QString OnlineGamePageV2::messageBarText() const { return bar_->isVisible() ? bar_->text() : QString(); }
 void OnlineGamePageV2::showBar(const QString& text, MessageBarRole role, int ms) {
-    const ThemeToken fill = barFill(role);
+    barRole_ = role;
     bar_->setText(text);
+    styleBar();
+    bar_->show();
+    bar_->raise();
+    placeOverlays();
+    barTimer_->start(ms);
+}
+
+void OnlineGamePageV2::styleBar() {
+    const ThemeToken fill = barFill(barRole_);
     bar_->setFont(textFont(std::max<qreal>(13, u(26)), QFont::DemiBold));
     // White where it reads on the fill, else black.
     const bool whiteInk = contrastingTextColor(roleColour(this, fill)) == QColor(Qt::white);
     setInk(bar_, whiteInk ? ThemeToken::onScheme : ThemeToken::shadow);
     const int padX = int(u(28)), padY = int(u(16));
     setSurface(bar_, {fill, fill, std::nullopt, qreal(int(u(18))), -1, 0, QMargins(padX, padY, padX, padY)});
-    bar_->show();
-    bar_->raise();
-    placeOverlays();
-    barTimer_->start(ms);
 }
 
 void OnlineGamePageV2::resizeEvent(QResizeEvent* event) {
@@ -554,6 +581,8 @@ void OnlineGamePageV2::relayout() {
         moveList_->setMaximumHeight(QWIDGETSIZE_MAX);
         root_ = col;
     }
+    // The layout is new after a scale change, whose type the bar takes.
+    if (!bar_->isHidden()) styleBar();
     fitParts();
     game_->setGeometry(gameArea());
     listShown_ = false;

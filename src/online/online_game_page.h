@@ -154,6 +154,8 @@ private:
     void rescale();
     void placeOverlays();
     void showBar(const QString& text, MessageBarRole role, int ms);
+    // The bar's type, padding and fill at the scale and theme in force.
+    void styleBar();
 
     ProviderContainer& container_;
     std::unique_ptr<OnlineGamePageModel> model_;
@@ -181,6 +183,7 @@ private:
     QLabel* bar_;
     QList<QRectF> bubblePieces_;  // board coordinates
     QTimer* barTimer_;
+    MessageBarRole barRole_ = MessageBarRole::tertiary;
     QTimer* reconnectTimer_;
     bool wasMatchReady_ = false;
     quint64 boardVersion_ = 1, shownBoardVersion_ = 0;

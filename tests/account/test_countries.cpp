@@ -10,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QCollator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -155,6 +156,48 @@ private slots:
         // A form holds the English name; its row shows the screen's.
         const Country& found = picker.shownCountries().first();
         QCOMPARE(shownCountryName(c, SimpleCountry{found.code, found.name}, language == "vi"), shown);
+    }
+
+    // The picker searches and orders the names it shows: Vietnamese screens by the Vietnamese names,
+    // without regard to diacritics, in Vietnamese collation; English ones by the English names.
+    void searchAndOrderFollowTheShownNames_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("vi without diacritics") << "vi" << " viet " << QStringList{"VN"};
+        QTest::newRow("vi d for the stroked d") << "vi" << "DUC" << QStringList{"DE"};
+        QTest::newRow("vi with diacritics") << "vi" << QString::fromUtf8("Đức") << QStringList{"DE"};
+        QTest::newRow("vi not by the English name") << "vi" << "germany" << QStringList{};
+        QTest::newRow("vi by the code") << "vi" << "vn" << QStringList{"VN"};
+        QTest::newRow("en without diacritics") << "en" << "aland islands" << QStringList{"AX"};
+        QTest::newRow("en not by the Vietnamese name") << "en" << "duc" << QStringList{};
+    }
+    void searchAndOrderFollowTheShownNames() {
+        QFETCH(QString, language);
+        QFETCH(QString, query);
+        QFETCH(QStringList, codes);
+        ProviderContainer c;
+        c.set(appLocalizationsProvider, &AppLocalizations::load(language));
+        CountryPicker picker(c);
+        picker.show();
+        QTRY_COMPARE(picker.shownCountries().size(), 249);
+        QStringList names;
+        for (int row = 0; row < picker.list()->model()->rowCount(); ++row)
+            names.append(picker.list()->model()->index(row, 0).data().toString());
+        if (language == "vi") {
+            QCollator collator(QLocale(QLocale::Vietnamese, QLocale::Vietnam));
+            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            const auto unordered = std::adjacent_find(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+                return collator.compare(a, b) > 0;
+            });
+            if (unordered != names.end()) QFAIL(qPrintable(*unordered + " listed before " + *(unordered + 1)));
+            // "Ấn-độ" among the A's, not after every plain letter.
+            QVERIFY(names.indexOf(QString::fromUtf8("Ấn-độ")) < names.indexOf(QString::fromUtf8("Bỉ")));
+        }
+        picker.searchField()->setText(query);
+        QStringList found;
+        for (const Country& country : picker.shownCountries()) found.append(country.code);
+        QCOMPARE(found, codes);
     }
 
     void pickerTexts_data() {

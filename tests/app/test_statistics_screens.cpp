@@ -629,6 +629,29 @@ private slots:
         ui.router()->pop();
     }
 
+    // A theme or language switch builds the page again; the move and its best-move arrow stay.
+    void aLookSwitchKeepsTheBestMove_data() {
+        QTest::addColumn<bool>("theme");
+        QTest::newRow("theme") << true;
+        QTest::newRow("language") << false;
+    }
+    void aLookSwitchKeepsTheBestMove() {
+        QFETCH(bool, theme);
+        StatsUi ui({.fixture = false});
+        ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, movesBody(3, false, 3, 1, "Mistake")));
+        auto* page = ui.openMoves("Mistake");
+        QVERIFY(page && !page->hasError());
+        page->goNext();
+        QTest::mouseClick(page->bestMoveRow(), Qt::LeftButton);
+        QVERIFY(page->bestMoveShown());
+        if (theme) ui.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        else ui.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QTRY_COMPARE(page->counterText(), QString("2 / 3"));
+        QVERIFY(page->bestMoveShown());
+        QCOMPARE(page->previewBoard().arrows().size(), 1);
+        QVERIFY(page->bestMoveRow()->findChild<QLabel*>("mbqBestState")->property("shown").toBool());
+    }
+
     void bestMoveBoardAndFaults() {
         StatsUi ui({.fixture = false});
         const QString path = "/api/users/moves-by-quality";
@@ -774,7 +797,7 @@ private slots:
                     QVERIFY(mbq);
                     QTest::mouseClick(mbq->bestMoveRow(), Qt::LeftButton);
                     QTest::qWait(600);  // the arrow has grown
-                    ui.shot("statistics_moves_" + tag);
+                    ui.shot("statistics_moves_" + tag, [mbq] { return mbq->bestMoveShown(); });
                     ui.router()->pop();
                     ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, movesBody(0, false, 0, 1, "Brilliant")));
                     mbq = ui.openMoves("Brilliant");

@@ -248,9 +248,9 @@ void TestTwoPlayerPages::sameEndsOnTheHiddenPage_data() {
     QTest::addColumn<QString>("move");
     QTest::addColumn<QString>("winner");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("stalemate vi") << "vi" << "4k4/3P5/5P3/9/9/9/9/9/9/3K5 w - - 0 1" << "f7f8" << "Trắng thắng!"
+    QTest::newRow("stalemate vi") << "vi" << "4k4/3P5/5P3/9/9/9/9/9/9/3K5 w - - 0 1" << "f7f8" << "Đỏ thắng!"
                                   << "Hết nước đi";
-    QTest::newRow("stalemate en") << "en" << "4k4/3P5/5P3/9/9/9/9/9/9/3K5 w - - 0 1" << "f7f8" << "White wins!"
+    QTest::newRow("stalemate en") << "en" << "4k4/3P5/5P3/9/9/9/9/9/9/3K5 w - - 0 1" << "f7f8" << "Red wins!"
                                   << "Stalemate";
     QTest::newRow("fifty") << "vi" << "3k5/9/9/9/9/9/9/9/4R4/4K4 w - - 49 30" << "e1a1" << "Hòa!" << "Luật 50 nước";
     QTest::newRow("bare") << "vi" << "3k5/9/9/9/9/9/9/9/4r4/4K4 w - - 0 1" << "e0e1" << "Hòa!" << "Không đủ quân cờ";
@@ -557,7 +557,7 @@ void TestTwoPlayerPages::hiddenPageFlow() {
     page->state().endGame({GameResult::whiteWins, GameOverReason::timeout});
     auto* over = w.waitFor<GameOverDialog>();
     QVERIFY(over);
-    QCOMPARE(over->winnerText(), QStringLiteral("White wins!"));
+    QCOMPARE(over->winnerText(), QStringLiteral("Red wins!"));
     QCOMPARE(over->reasonText(), QStringLiteral("Time out"));
     w.click(over->button(GameOverAction::requestNewGame));
     sheet = w.waitFor<GameConfigurationDialog>();

@@ -324,6 +324,40 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // A language or scale switch builds the rows again; the open Report pill and the row at the
+    // list's top stay.
+    void rebuiltRowsKeepTheirPlace_data() {
+        QTest::addColumn<bool>("language");
+        QTest::newRow("language") << true;
+        QTest::newRow("scale") << false;
+    }
+    void rebuiltRowsKeepTheirPlace() {
+        QFETCH(bool, language);
+        controller_test::World cw;
+        cw.initialize();
+        cw.c->set(popupTimingProvider, PopupTiming{0.05, 1});
+        cw.c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
+        cw.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(1280, 720)));
+        setDefaultContainer(cw.c.get());
+        QWidget window;
+        attachContainer(&window, *cw.c);
+        window.resize(1280, 720);
+        window.show();
+        V2Controller& c = cw.controller();
+        for (const RoomChatMessage& m : conversation()) c._onChatMessage(m);
+        InGameChatPanel* panel = showInGameChatSheet(*cw.c, &window, kMe);
+        QTest::qWait(120);
+        QScrollBar* bar = panel->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > panel->bubbles()[3]->y());
+        panel->bubbles()[3]->tapBubble();
+        bar->setValue(panel->bubbles()[3]->y());
+        if (language) cw.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        else cw.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(900, 1600)));
+        QTRY_VERIFY(panel->bubbles()[3]->showReport());
+        QTRY_COMPARE(panel->bubbles()[3]->y() - bar->value(), 0);
+        setDefaultContainer(nullptr);
+    }
+
     void conversationPictures_data() { addLookRows(); }
     void conversationPictures() {
         const Look look = fetchedLook();

@@ -495,6 +495,23 @@ private slots:
         keepsClear(ownBubble, "own");
         if (QWidget* bar = s.page->findChild<QWidget*>("onlineMessageBar"); bar && bar->isVisible())
             QVERIFY2(!inWindow(bar).intersects(inWindow(s.page->ownPanel())), "the message bar over the own panel");
+        // A language switch, and the new layout of a new scale, keep the bar's type of the scale in force.
+        auto* barLabel = s.page->findChild<QLabel*>("onlineMessageBar");
+        const int barPx = barLabel->font().pixelSize();
+        QVERIFY(barPx > 0);
+        for (const char* language : {"en", "vi"}) {
+            s.c->set(appLocalizationsProvider, &AppLocalizations::load(language));
+            QTRY_VERIFY(barLabel->isVisible());
+            QCOMPARE(barLabel->font().pixelSize(), barPx);
+        }
+        for (const QSize size : {QSize(1280, 720), QSize(800, 800)}) {
+            s.window->resize(size);
+            s.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+            QTRY_COMPARE(s.page->isLandscape(), size.width() > size.height());
+            QCoreApplication::processEvents();
+            QVERIFY2(barLabel->font().pixelSize() > 0, qPrintable(QString::number(barLabel->font().pixelSize())));
+        }
+        QCOMPARE(barLabel->font().pixelSize(), barPx);
 
         // A clock tick repaints the clocks, not the board or the list.
         const int boards = s.page->boardBuilds(), lists = s.page->listBuilds();

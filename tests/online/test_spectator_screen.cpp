@@ -140,7 +140,7 @@ private slots:
         const QString room = w.room();
         w.open(room);
         QVERIFY(w.screen->showsGame());
-        QCOMPARE(w.screen->titleText(), QStringLiteral("Ostravel Live"));
+        QCOMPARE(w.screen->titleText(), QString::fromUtf8("Ostravel Trực tiếp"));
         QCOMPARE(w.screen->subtitleText(), QStringLiteral("Bot Đỏ vs Bot Đen"));
         QCOMPARE(w.screen->movesTabText(), QStringLiteral("Nước đi: 0"));
         for (int i = 1; i <= 2; ++i) {
@@ -252,7 +252,7 @@ private slots:
         w.server->rooms().closeRoomNow(room);
         w.open(room, game);
         QVERIFY(w.screen->showsGame());
-        QCOMPARE(w.screen->titleText(), QStringLiteral("Ostravel Replay"));
+        QCOMPARE(w.screen->titleText(), QString::fromUtf8("Ostravel Xem lại"));
         QCOMPARE(w.screen->positionText(), QStringLiteral("0 / 4"));
         QVERIFY(!w.screen->previousButton()->isEnabled());
         QVERIFY(w.screen->playButton()->isEnabled());

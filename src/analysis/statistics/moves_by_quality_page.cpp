@@ -191,6 +191,8 @@ MovesByQualityPage::MovesByQualityPage(ProviderContainer& container, QString qua
 
 void MovesByQualityPage::rebuildLook() {
     const int shown = index_;
+    // The player's arrow stays through a theme or language switch.
+    const bool bestWasShown = bestShown_;
     if (fade_) {
         fade_->stop();
         delete fade_;
@@ -201,7 +203,14 @@ void MovesByQualityPage::rebuildLook() {
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete w;
     build();
     index_ = shown;
-    if (!loading_ && !moves_.isEmpty()) showSelectedMove();
+    if (!loading_ && !moves_.isEmpty()) {
+        showSelectedMove();
+        if (bestWasShown) {
+            toggleBestMoveArrow();
+            // A board made with the arrow already on it has not drawn it in yet.
+            board_->replayArrows();
+        }
+    }
     // The new views take their sizes now and once they are shown: the board
     // is sized from the scroll view's.
     layout()->activate();

@@ -491,8 +491,9 @@ void FamousPlayersPage::showGames() {
             return label + QStringLiteral(": ") + (name ? *name : label) +
                    (rating ? QStringLiteral(" (%1)").arg(*rating) : QString());
         };
-        auto* players = new QLabel(side(/*% "White" */ qtTrId("library_white"), g.white, g.whiteRating) + "\n" +
-                                         side(/*% "Black" */ qtTrId("side_black"), g.black, g.blackRating), card);
+        // The record's first player moves first: Red, as Xiangqi names its sides.
+        auto* players = new QLabel(side(sideName(true), g.white, g.whiteRating) + "\n" +
+                                         side(sideName(false), g.black, g.blackRating), card);
         grid->addWidget(players);
         // The game's facts as small chips: the date, the round, the opening's code.
         auto* chips = new QHBoxLayout;
@@ -630,8 +631,7 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
         }
         const QString table = QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:%4;\">"
                                              "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
-                                  .arg(/*% "White" */ qtTrId("library_white"),
-                                       /*% "Black" */ qtTrId("side_black"), rows, sheetInk);
+                                  .arg(sideName(true), sideName(false), rows, sheetInk);
         body->setText(table);
     });
 }

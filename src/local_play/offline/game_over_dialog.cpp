@@ -41,7 +41,8 @@ QIcon glyphIcon(uint codePoint, const QColor& color, int size) {
 
 QString gameOverWinnerText(GameResult winner, bool vietnamese) {
     switch (winner) {
-    case GameResult::whiteWins: return translatedText(/*% "White wins!" */ QT_TRID_NOOP("game_over_white_wins"), vietnamese);
+    // The first side to move is Red in Xiangqi, whatever the result's name.
+    case GameResult::whiteWins: return translatedText(/*% "Red wins!" */ QT_TRID_NOOP("game_over_white_wins"), vietnamese);
     case GameResult::blackWins: return translatedText(/*% "Black wins!" */ QT_TRID_NOOP("game_over_black_wins"), vietnamese);
     case GameResult::draw: break;
     }

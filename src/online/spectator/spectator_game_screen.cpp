@@ -779,8 +779,10 @@ void SpectatorGameScreen::render() {
         return;
     }
     body_->setCurrentWidget(game_);
-    title_->setText(appTitle() + (s._isReplay() ? coloured(QStringLiteral(" Replay"), roleColour(this, T::replayMark))
-                                                : coloured(QStringLiteral(" Live"), roleColour(this, T::liveMark))));
+    // The product's one name, then the state's mark in the app language.
+    title_->setText(appTitle() + u' ' +
+                    (s._isReplay() ? coloured(/*% "Replay" */ qtTrId("online_spectator_title_replay"), roleColour(this, T::replayMark))
+                                   : coloured(/*% "Live" */ qtTrId("online_spectator_title_live"), roleColour(this, T::liveMark))));
     subtitle_->setText((s._redPlayer() ? s._redPlayer()->username : /*% "Red" */ qtTrId("side_red")) +
                        QStringLiteral(" vs ") +
                        (s._blackPlayer() ? s._blackPlayer()->username

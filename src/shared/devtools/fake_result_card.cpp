@@ -38,8 +38,11 @@ uint FakeResultCard::iconCodePoint(GameResultVideoEffect effect) {
 }
 
 QString FakeResultCard::titleText(GameResultVideoEffect effect) {
-    return effect == GameResultVideoEffect::win ? QStringLiteral("CHIẾN THẮNG") : QStringLiteral("THUA CUỘC");
+    return effect == GameResultVideoEffect::win ? /*% "VICTORY" */ qtTrId("devtools_fake_result_victory")
+                                                : /*% "DEFEAT" */ qtTrId("devtools_fake_result_defeat");
 }
+
+QString FakeResultCard::captionText() { return /*% "Fake result card" */ qtTrId("devtools_fake_result_caption"); }
 
 QString FakeResultCard::ratingText(GameResultVideoEffect effect) {
     return effect == GameResultVideoEffect::win ? QStringLiteral("+18 Elo") : QStringLiteral("-12 Elo");

@@ -23,7 +23,7 @@ public:
     static uint iconCodePoint(GameResultVideoEffect effect);
     static QString titleText(GameResultVideoEffect effect);
     static QString ratingText(GameResultVideoEffect effect);
-    static QString captionText() { return QStringLiteral("Bảng kết quả fake"); }
+    static QString captionText();
 
     // The card at full size, centred in the widget; it is drawn at kScale of it.
     QSizeF cardSize() const;

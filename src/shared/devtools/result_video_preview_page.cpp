@@ -2,6 +2,7 @@
 
 #include "board/xiangqi_board_v2.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/keep_translated.h"
 #include "shell/router.h"
 
 #include <QEvent>
@@ -53,12 +54,12 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     auto* titleRow = new QHBoxLayout;
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("preview-back"));
-    back->setToolTip(QStringLiteral("Back"));
+    keepTranslated(back, [back] { back->setToolTip(/*% "Back" */ qtTrId("common_back")); });
     back->setAutoRaise(true);
     back->setIcon(glyphIcon(kIconBack, palette().color(QPalette::WindowText), 22));
     back->setIconSize(QSize(22, 22));
     connect(back, &QToolButton::clicked, this, &ResultVideoPreviewPage::goBack);
-    auto* title = new QLabel(QStringLiteral("Win/Lose Video Overlay Test"));
+    auto* title = keptText(new QLabel, /*% "Win/Lose Video Overlay Test" */ QT_TRID_NOOP("devtools_result_video_title"));
     title->setFont(kitTextFont(18, QFont::Bold));
     titleRow->addWidget(back);
     titleRow->addWidget(title, 1);
@@ -75,10 +76,10 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
 
     auto* controls = new QHBoxLayout;
     controls->setSpacing(10);
-    auto* win = new QPushButton(QStringLiteral("Win"));
+    auto* win = keptText(new QPushButton, /*% "Win" */ QT_TRID_NOOP("devtools_result_video_win"));
     win->setObjectName(QStringLiteral("preview-win"));
     win->setIcon(glyphIcon(kIconTrophy, FakeResultCard::accent(GameResultVideoEffect::win)));
-    auto* lose = new QPushButton(QStringLiteral("Lose"));
+    auto* lose = keptText(new QPushButton, /*% "Lose" */ QT_TRID_NOOP("devtools_result_video_lose"));
     lose->setObjectName(QStringLiteral("preview-lose"));
     lose->setIcon(glyphIcon(kIconSad, FakeResultCard::accent(GameResultVideoEffect::lose)));
     for (QPushButton* button : {win, lose}) {
@@ -87,7 +88,7 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     }
     hide_ = new QToolButton;
     hide_->setObjectName(QStringLiteral("preview-hide"));
-    hide_->setToolTip(QStringLiteral("Hide video"));
+    keepTranslated(hide_, [this] { hide_->setToolTip(/*% "Hide video" */ qtTrId("devtools_result_video_hide")); });
     hide_->setIcon(glyphIcon(kIconHide, palette().color(QPalette::WindowText), 22));
     hide_->setIconSize(QSize(22, 22));
     connect(win, &QPushButton::clicked, this, [this] { showEffect(GameResultVideoEffect::win); });
@@ -105,12 +106,14 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     caption_->setFont(kitTextFont(13));
     column->addWidget(caption_);
     rebuild();
+    keepTranslated(caption_, [this] { caption_->setText(caption()); });
 }
 
 QString ResultVideoPreviewPage::caption() const {
-    if (!shown_) return QStringLiteral("Choose Win or Lose to preview timing");
-    return *shown_ == GameResultVideoEffect::win ? QStringLiteral("Fake result scales in from second 5 to 6")
-                                                 : QStringLiteral("Fake result scales in from second 7 to 8");
+    if (!shown_) return /*% "Choose Win or Lose to preview timing" */ qtTrId("devtools_result_video_choose");
+    //% "Fake result scales in from second %1 to %2"
+    const QString scales = qtTrId("devtools_result_video_scales_in");
+    return *shown_ == GameResultVideoEffect::win ? scales.arg(5).arg(6) : scales.arg(7).arg(8);
 }
 
 bool ResultVideoPreviewPage::hideEnabled() const { return hide_->isEnabled(); }

@@ -66,7 +66,7 @@ const Row kRows[] = {
     {QT_TRID_NOOP("common_yes"), kTitle | kMessage | kButton},
     //% "No"
     {QT_TRID_NOOP("common_no"), kTitle | kMessage | kButton},
-    //% "White wins!"
+    //% "Red wins!"
     {QT_TRID_NOOP("game_over_white_wins"), kMessage},
     //% "Black wins!"
     {QT_TRID_NOOP("game_over_black_wins"), kMessage},

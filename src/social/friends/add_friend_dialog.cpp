@@ -271,7 +271,7 @@ void AddFriendDialog::showResults() {
                 h->addWidget(b);
             } else if (status == "request_received") addLabel(/*% "Received" */ qtTrId("social_received"), ThemeToken::socialRequestInk);
             else {
-                auto* b = accentPill(/*% "Send Request" */ qtTrId("social_send_request"), "rowAction", card);
+                auto* b = accentPill(/*% "Send request" */ qtTrId("social_send_request"), "rowAction", card);
                 connect(b, &QPushButton::clicked, this, [this, id] { sendRequest(id); });
                 h->addWidget(b);
             }

@@ -525,21 +525,26 @@ QWidget* SupportFeedbackDialog::buildContactTab() {
                            [c] { return QStringLiteral("mailto:") + c->read(appConfigServiceProvider)->supportMail(); },
                            /*% "Support Email" */ QT_TRID_NOOP("telemetry_support_email")));
     col->addWidget(keptText(caption(QString()), /*% "Contact" */ QT_TRID_NOOP("telemetry_contact")));
-    // The product's name follows the language, as the window title does.
-    auto named = [](QWidget* row, const QString& before, const QString& after) {
+    // The channels' second lines follow the language; the product's name inside them is appTitle's.
+    auto named = [](QWidget* row, const char* id) {
         auto* value = row->findChild<QLabel*>(QStringLiteral("linkValue"));
-        keepTranslated(value, [value, before, after] { value->setText(before + appTitle() + after); });
+        keepTranslated(value, [value, id] { value->setText(qtTrId(id).arg(appTitle())); });
         return row;
     };
-    col->addWidget(named(linkRow(QStringLiteral("contactFanpage"), QStringLiteral("f"), QStringLiteral("Facebook Fanpage"),
-                                 QString(), [c] { return c->read(appConfigServiceProvider)->fanPageUrl(); }),
-                         QStringLiteral("Brovanh - "), QString()));
-    col->addWidget(linkRow(QStringLiteral("contactGroup"), QStringLiteral("👥"), QStringLiteral("Facebook Group"),
-                           QStringLiteral("Cộng đồng Brovanh"),
-                           [c] { return c->read(appConfigServiceProvider)->communityGroupUrl(); }));
-    col->addWidget(named(linkRow(QStringLiteral("contactTelegram"), QStringLiteral("✈"), QStringLiteral("Telegram Group"),
-                                 QString(), [c] { return c->read(appConfigServiceProvider)->telegramUrl(); }),
-                         QString(), QStringLiteral(" Channel")));
+    col->addWidget(named(linkRow(QStringLiteral("contactFanpage"), QStringLiteral("f"), QString(), QString(),
+                                 [c] { return c->read(appConfigServiceProvider)->fanPageUrl(); },
+                                 /*% "Facebook Fanpage" */ QT_TRID_NOOP("telemetry_facebook_fanpage")),
+                         /*% "Brovanh - %1" */ QT_TRID_NOOP("telemetry_fanpage_name")));
+    QWidget* group = linkRow(QStringLiteral("contactGroup"), QStringLiteral("👥"), QString(), QString(),
+                             [c] { return c->read(appConfigServiceProvider)->communityGroupUrl(); },
+                             /*% "Facebook Group" */ QT_TRID_NOOP("telemetry_facebook_group"));
+    keepText(group->findChild<QLabel*>(QStringLiteral("linkValue")),
+             /*% "Brovanh Community" */ QT_TRID_NOOP("telemetry_community_group_name"));
+    col->addWidget(group);
+    col->addWidget(named(linkRow(QStringLiteral("contactTelegram"), QStringLiteral("✈"), QString(), QString(),
+                                 [c] { return c->read(appConfigServiceProvider)->telegramUrl(); },
+                                 /*% "Telegram Group" */ QT_TRID_NOOP("telemetry_telegram_group")),
+                         /*% "%1 Channel" */ QT_TRID_NOOP("telemetry_telegram_channel_name")));
     col->addStretch();
     return page;
 }

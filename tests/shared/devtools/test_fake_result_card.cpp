@@ -49,6 +49,7 @@ private slots:
     void cleanupTestCase() { setDefaultContainer(nullptr); }
 
     void effectSwitchesEverythingTogether() {
+        scope_.set(appLocalizationsProvider, &AppLocalizations::load("vi"));
         FakeResultCard card(GameResultVideoEffect::win);
         card.resize(480, 360);
         struct Expect {
@@ -81,6 +82,11 @@ private slots:
             const QColor border = image.pixelColor(qRound(drawn.center().x()), qRound(drawn.top() + 0.5));
             QVERIFY2(near(border, e.accent, 60), qPrintable(border.name()));
         }
+        // Its words follow the app language, as every text does.
+        scope_.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        QCOMPARE(FakeResultCard::titleText(GameResultVideoEffect::win), QString("VICTORY"));
+        QCOMPARE(FakeResultCard::titleText(GameResultVideoEffect::lose), QString("DEFEAT"));
+        QCOMPARE(FakeResultCard::captionText(), QString("Fake result card"));
     }
 
     void drawnAtSeventyEightPercentAboutTheCentre() {
