@@ -1230,6 +1230,42 @@ as a %1 player!</translation>
         <source>Re-authentication Required</source>
         <translation>Re-authentication Required</translation>
     </message>
+    <message id="devtools_fake_result_caption">
+        <source>Fake result card</source>
+        <translation>Fake result card</translation>
+    </message>
+    <message id="devtools_fake_result_defeat">
+        <source>DEFEAT</source>
+        <translation>DEFEAT</translation>
+    </message>
+    <message id="devtools_fake_result_victory">
+        <source>VICTORY</source>
+        <translation>VICTORY</translation>
+    </message>
+    <message id="devtools_result_video_choose">
+        <source>Choose Win or Lose to preview timing</source>
+        <translation>Choose Win or Lose to preview timing</translation>
+    </message>
+    <message id="devtools_result_video_hide">
+        <source>Hide video</source>
+        <translation>Hide video</translation>
+    </message>
+    <message id="devtools_result_video_lose">
+        <source>Lose</source>
+        <translation>Lose</translation>
+    </message>
+    <message id="devtools_result_video_scales_in">
+        <source>Fake result scales in from second %1 to %2</source>
+        <translation>Fake result scales in from second %1 to %2</translation>
+    </message>
+    <message id="devtools_result_video_title">
+        <source>Win/Lose Video Overlay Test</source>
+        <translation>Win/Lose Video Overlay Test</translation>
+    </message>
+    <message id="devtools_result_video_win">
+        <source>Win</source>
+        <translation>Win</translation>
+    </message>
     <message id="draw_declined">
         <source>Your opponent declined the draw</source>
         <translation>Your opponent declined the draw</translation>
@@ -2641,6 +2677,14 @@ Positions</translation>
         <source>The server took too long to answer; the game may have ended.</source>
         <translation>The server took too long to answer; the game may have ended.</translation>
     </message>
+    <message id="online_spectator_title_live">
+        <source>Live</source>
+        <translation>Live</translation>
+    </message>
+    <message id="online_spectator_title_replay">
+        <source>Replay</source>
+        <translation>Replay</translation>
+    </message>
     <message id="online_stalemate">
         <source>Stalemate</source>
         <translation>Stalemate</translation>
@@ -3936,6 +3980,10 @@ Positions</translation>
         <source>Category *</source>
         <translation>Category *</translation>
     </message>
+    <message id="telemetry_community_group_name">
+        <source>Brovanh Community</source>
+        <translation>Brovanh Community</translation>
+    </message>
     <message id="telemetry_connect_with_us_through_official">
         <source>Connect with us through official channels for fastest support:</source>
         <translation>Connect with us through official channels for fastest support:</translation>
@@ -3955,6 +4003,18 @@ Positions</translation>
     <message id="telemetry_enter_brief_title">
         <source>Enter a brief title...</source>
         <translation>Enter a brief title...</translation>
+    </message>
+    <message id="telemetry_facebook_fanpage">
+        <source>Facebook Fanpage</source>
+        <translation>Facebook Fanpage</translation>
+    </message>
+    <message id="telemetry_facebook_group">
+        <source>Facebook Group</source>
+        <translation>Facebook Group</translation>
+    </message>
+    <message id="telemetry_fanpage_name">
+        <source>Brovanh - %1</source>
+        <translation>Brovanh - %1</translation>
     </message>
     <message id="telemetry_gameplay_error">
         <source>Gameplay Error</source>
@@ -3999,6 +4059,14 @@ Positions</translation>
     <message id="telemetry_support_feedback">
         <source>Support &amp; Feedback</source>
         <translation>Support &amp; Feedback</translation>
+    </message>
+    <message id="telemetry_telegram_channel_name">
+        <source>%1 Channel</source>
+        <translation>%1 Channel</translation>
+    </message>
+    <message id="telemetry_telegram_group">
+        <source>Telegram Group</source>
+        <translation>Telegram Group</translation>
     </message>
     <message id="telemetry_user_interface_ui">
         <source>User Interface (UI)</source>
@@ -4067,74 +4135,6 @@ Positions</translation>
     <message id="variant_hidden">
         <source>Upturned Xiangqi</source>
         <translation>Upturned Xiangqi</translation>
-    </message>
-    <message id="online_spectator_title_replay">
-        <source>Replay</source>
-        <translation>Replay</translation>
-    </message>
-    <message id="online_spectator_title_live">
-        <source>Live</source>
-        <translation>Live</translation>
-    </message>
-    <message id="devtools_fake_result_victory">
-        <source>VICTORY</source>
-        <translation>VICTORY</translation>
-    </message>
-    <message id="devtools_fake_result_defeat">
-        <source>DEFEAT</source>
-        <translation>DEFEAT</translation>
-    </message>
-    <message id="devtools_fake_result_caption">
-        <source>Fake result card</source>
-        <translation>Fake result card</translation>
-    </message>
-    <message id="devtools_result_video_title">
-        <source>Win/Lose Video Overlay Test</source>
-        <translation>Win/Lose Video Overlay Test</translation>
-    </message>
-    <message id="devtools_result_video_win">
-        <source>Win</source>
-        <translation>Win</translation>
-    </message>
-    <message id="devtools_result_video_lose">
-        <source>Lose</source>
-        <translation>Lose</translation>
-    </message>
-    <message id="devtools_result_video_hide">
-        <source>Hide video</source>
-        <translation>Hide video</translation>
-    </message>
-    <message id="devtools_result_video_choose">
-        <source>Choose Win or Lose to preview timing</source>
-        <translation>Choose Win or Lose to preview timing</translation>
-    </message>
-    <message id="devtools_result_video_scales_in">
-        <source>Fake result scales in from second %1 to %2</source>
-        <translation>Fake result scales in from second %1 to %2</translation>
-    </message>
-    <message id="telemetry_facebook_fanpage">
-        <source>Facebook Fanpage</source>
-        <translation>Facebook Fanpage</translation>
-    </message>
-    <message id="telemetry_fanpage_name">
-        <source>Brovanh - %1</source>
-        <translation>Brovanh - %1</translation>
-    </message>
-    <message id="telemetry_facebook_group">
-        <source>Facebook Group</source>
-        <translation>Facebook Group</translation>
-    </message>
-    <message id="telemetry_community_group_name">
-        <source>Brovanh Community</source>
-        <translation>Brovanh Community</translation>
-    </message>
-    <message id="telemetry_telegram_group">
-        <source>Telegram Group</source>
-        <translation>Telegram Group</translation>
-    </message>
-    <message id="telemetry_telegram_channel_name">
-        <source>%1 Channel</source>
-        <translation>%1 Channel</translation>
     </message>
 </context>
 </TS>

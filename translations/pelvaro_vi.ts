@@ -1229,6 +1229,42 @@ trở thành kỳ thủ %1!</translation>
         <source>Re-authentication Required</source>
         <translation>Yêu cầu đăng nhập lại</translation>
     </message>
+    <message id="devtools_fake_result_caption">
+        <source>Fake result card</source>
+        <translation>Bảng kết quả fake</translation>
+    </message>
+    <message id="devtools_fake_result_defeat">
+        <source>DEFEAT</source>
+        <translation>THUA CUỘC</translation>
+    </message>
+    <message id="devtools_fake_result_victory">
+        <source>VICTORY</source>
+        <translation>CHIẾN THẮNG</translation>
+    </message>
+    <message id="devtools_result_video_choose">
+        <source>Choose Win or Lose to preview timing</source>
+        <translation>Chọn Thắng hoặc Thua để xem thời điểm</translation>
+    </message>
+    <message id="devtools_result_video_hide">
+        <source>Hide video</source>
+        <translation>Ẩn video</translation>
+    </message>
+    <message id="devtools_result_video_lose">
+        <source>Lose</source>
+        <translation>Thua</translation>
+    </message>
+    <message id="devtools_result_video_scales_in">
+        <source>Fake result scales in from second %1 to %2</source>
+        <translation>Bảng kết quả giả hiện dần từ giây %1 đến giây %2</translation>
+    </message>
+    <message id="devtools_result_video_title">
+        <source>Win/Lose Video Overlay Test</source>
+        <translation>Thử video Thắng/Thua</translation>
+    </message>
+    <message id="devtools_result_video_win">
+        <source>Win</source>
+        <translation>Thắng</translation>
+    </message>
     <message id="draw_declined">
         <source>Your opponent declined the draw</source>
         <translation>Đối thủ đã từ chối hòa</translation>
@@ -2633,6 +2669,14 @@ Thế Cờ</translation>
         <source>The server took too long to answer; the game may have ended.</source>
         <translation>Thời gian kết nối máy chủ quá lâu, ván đấu có thể đã kết thúc.</translation>
     </message>
+    <message id="online_spectator_title_live">
+        <source>Live</source>
+        <translation>Trực tiếp</translation>
+    </message>
+    <message id="online_spectator_title_replay">
+        <source>Replay</source>
+        <translation>Xem lại</translation>
+    </message>
     <message id="online_stalemate">
         <source>Stalemate</source>
         <translation>Hết nước đi</translation>
@@ -3927,6 +3971,10 @@ Thế Cờ</translation>
         <source>Category *</source>
         <translation>Phân loại lỗi *</translation>
     </message>
+    <message id="telemetry_community_group_name">
+        <source>Brovanh Community</source>
+        <translation>Cộng đồng Brovanh</translation>
+    </message>
     <message id="telemetry_connect_with_us_through_official">
         <source>Connect with us through official channels for fastest support:</source>
         <translation>Kết nối với chúng tôi qua các kênh chính thức để được hỗ trợ nhanh nhất:</translation>
@@ -3946,6 +3994,18 @@ Thế Cờ</translation>
     <message id="telemetry_enter_brief_title">
         <source>Enter a brief title...</source>
         <translation>Nhập tiêu đề ngắn gọn...</translation>
+    </message>
+    <message id="telemetry_facebook_fanpage">
+        <source>Facebook Fanpage</source>
+        <translation>Trang Facebook</translation>
+    </message>
+    <message id="telemetry_facebook_group">
+        <source>Facebook Group</source>
+        <translation>Nhóm Facebook</translation>
+    </message>
+    <message id="telemetry_fanpage_name">
+        <source>Brovanh - %1</source>
+        <translation>Brovanh - %1</translation>
     </message>
     <message id="telemetry_gameplay_error">
         <source>Gameplay Error</source>
@@ -3990,6 +4050,14 @@ Thế Cờ</translation>
     <message id="telemetry_support_feedback">
         <source>Support &amp; Feedback</source>
         <translation>Hỗ trợ &amp; Góp ý</translation>
+    </message>
+    <message id="telemetry_telegram_channel_name">
+        <source>%1 Channel</source>
+        <translation>Kênh %1</translation>
+    </message>
+    <message id="telemetry_telegram_group">
+        <source>Telegram Group</source>
+        <translation>Nhóm Telegram</translation>
     </message>
     <message id="telemetry_user_interface_ui">
         <source>User Interface (UI)</source>
@@ -4058,74 +4126,6 @@ Thế Cờ</translation>
     <message id="variant_hidden">
         <source>Upturned Xiangqi</source>
         <translation>Cờ úp</translation>
-    </message>
-    <message id="online_spectator_title_replay">
-        <source>Replay</source>
-        <translation>Xem lại</translation>
-    </message>
-    <message id="online_spectator_title_live">
-        <source>Live</source>
-        <translation>Trực tiếp</translation>
-    </message>
-    <message id="devtools_fake_result_victory">
-        <source>VICTORY</source>
-        <translation>CHIẾN THẮNG</translation>
-    </message>
-    <message id="devtools_fake_result_defeat">
-        <source>DEFEAT</source>
-        <translation>THUA CUỘC</translation>
-    </message>
-    <message id="devtools_fake_result_caption">
-        <source>Fake result card</source>
-        <translation>Bảng kết quả fake</translation>
-    </message>
-    <message id="devtools_result_video_title">
-        <source>Win/Lose Video Overlay Test</source>
-        <translation>Thử video Thắng/Thua</translation>
-    </message>
-    <message id="devtools_result_video_win">
-        <source>Win</source>
-        <translation>Thắng</translation>
-    </message>
-    <message id="devtools_result_video_lose">
-        <source>Lose</source>
-        <translation>Thua</translation>
-    </message>
-    <message id="devtools_result_video_hide">
-        <source>Hide video</source>
-        <translation>Ẩn video</translation>
-    </message>
-    <message id="devtools_result_video_choose">
-        <source>Choose Win or Lose to preview timing</source>
-        <translation>Chọn Thắng hoặc Thua để xem thời điểm</translation>
-    </message>
-    <message id="devtools_result_video_scales_in">
-        <source>Fake result scales in from second %1 to %2</source>
-        <translation>Bảng kết quả giả hiện dần từ giây %1 đến giây %2</translation>
-    </message>
-    <message id="telemetry_facebook_fanpage">
-        <source>Facebook Fanpage</source>
-        <translation>Trang Facebook</translation>
-    </message>
-    <message id="telemetry_fanpage_name">
-        <source>Brovanh - %1</source>
-        <translation>Brovanh - %1</translation>
-    </message>
-    <message id="telemetry_facebook_group">
-        <source>Facebook Group</source>
-        <translation>Nhóm Facebook</translation>
-    </message>
-    <message id="telemetry_community_group_name">
-        <source>Brovanh Community</source>
-        <translation>Cộng đồng Brovanh</translation>
-    </message>
-    <message id="telemetry_telegram_group">
-        <source>Telegram Group</source>
-        <translation>Nhóm Telegram</translation>
-    </message>
-    <message id="telemetry_telegram_channel_name">
-        <source>%1 Channel</source>
-        <translation>Kênh %1</translation>
     </message>
 </context>
 </TS>
