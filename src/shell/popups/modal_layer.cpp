@@ -154,9 +154,9 @@ QRect ModalLayer::contentRect() const {
     // Moved only when a snack bar would cover it; still clear of the window's top.
     const QRect area = freeArea();
     if (centred.bottom() <= area.bottom()) return centred;
-    const QRect free = area.adjusted(side, edge, -side, 0);
-    const QSize fitted = wanted.boundedTo(free.size());
-    return QRect(QPoint((width() - fitted.width()) / 2, free.top() + (free.height() - fitted.height()) / 2), fitted);
+    const QRect freeRoom = area.adjusted(side, edge, -side, 0);
+    const QSize fitted = wanted.boundedTo(freeRoom.size());
+    return QRect(QPoint((width() - fitted.width()) / 2, freeRoom.top() + (freeRoom.height() - fitted.height()) / 2), fitted);
 }
 
 void ModalLayer::refit() {
