@@ -290,9 +290,9 @@ private:
     const CountryPicker* picker_;
 };
 
-// The sheet around the picker: a dark (in the light theme a parchment), gold-edged panel with rounded top
-// corners (24), a handle, the title and a close button; three quarters of the
-// window high.
+// The sheet around the picker: a dark (in the light theme a parchment), gold-edged panel with rounded
+// corners (24), standing clear of the window's foot, a handle, the title and a close button; three
+// quarters of the window high.
 class CountryPickerSheet : public QWidget {
 public:
     CountryPickerSheet(CountryPicker* picker, std::function<void()> onClose, QWidget* parent = nullptr)
@@ -345,7 +345,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, 24);
+        // Standing on the window's foot (as wide as the window) its foot runs on past it.
+        const bool onFoot = window() == this || mapTo(window(), QPoint(0, height())).y() >= window()->height();
+        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, onFoot ? 24 : -0.75);
         const SheetLook look = sheetLook(dark_);
         QLinearGradient fill(r.topLeft(), r.bottomLeft());
         fill.setColorAt(0, look.fill);

@@ -331,6 +331,14 @@ void BoardAndPiecesPicker::paintEvent(QPaintEvent*) {
     QPainterPath sheet;
     const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, 0);
     const double radius = 18;
+    // Standing clear of the window's foot (narrower than the window) it is a closed card.
+    if (window() != this && mapTo(window(), QPoint(0, height())).y() < window()->height()) {
+        sheet.addRoundedRect(r.adjusted(0, 0, 0, -0.75), radius, radius);
+        p.setPen(QPen(withOpacity(c.accent, 0.32), 1.5));
+        p.setBrush(c.sheet);
+        p.drawPath(sheet);
+        return;
+    }
     sheet.moveTo(r.left(), r.bottom());
     sheet.lineTo(r.left(), r.top() + radius);
     sheet.quadTo(r.topLeft(), QPointF(r.left() + radius, r.top()));

@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(quickSettingsSheetMaxWidth(window), expected);
     }
 
-    // The whole list shows without scrolling, Logout too, in a short window as in a tall one;
+    // The whole list shows without scrolling, Logout too, clear of the window's foot, in a short window as in a tall one;
     // a tall window's rows are no taller than a wide one's (their texts are no larger).
     void everyEntryInSight_data() {
         QTest::addColumn<QSize>("size");
@@ -222,12 +222,13 @@ private slots:
         SheetWorld w(o);
         w.open();
         QWidget* logout = w.sheet->entry("logout");
-        QTRY_VERIFY(w.layerOf(w.sheet)->contentRect().bottom() >= w.window->height() - 2);
+        // Arrived, standing clear of the window's foot.
+        QTRY_COMPARE(w.layerOf(w.sheet)->contentRect().bottom(), w.window->height() - 1 - 16);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         for (const char* name : {"language", "deleteAccount", "logout"}) {
             QWidget* e = w.sheet->entry(name);
             const QRect inWindow(e->mapTo(w.window.get(), QPoint(0, 0)), e->size());
-            QVERIFY2(w.window->rect().contains(inWindow),
+            QVERIFY2(w.window->rect().adjusted(0, 0, 0, -16).contains(inWindow),
                      qPrintable(QString("%1 at %2..%3 in a window %4 high")
                                     .arg(name)
                                     .arg(inWindow.top())

@@ -386,7 +386,7 @@ private slots:
         QVERIFY(!StudioBoardArea::wideLayout({700, 900}));
         // Too little height keeps the board at 240 wide.
         QCOMPARE(StudioBoardArea::boardWidthFor({900, 100}, true, true), 240.0);
-        QCOMPARE(StudioBoardArea::boardWidthFor({824, 1116}, false, true), 800.0);
+        QCOMPARE(StudioBoardArea::boardWidthFor({840, 1140}, false, true), 800.0);
 
         World w(QStringLiteral("en"), Brightness::light, QSize(600, 900));
         auto* page = w.open();

@@ -789,6 +789,14 @@ bool isErrorText(const QWidget* w) {
     return false;
 }
 
+// What a player presses: Qt's controls, and widgets that paint their own and
+// show the hand over them (a settings row, a tab of a bar).
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QComboBox*>(w) ||
+           (w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::PointingHandCursor);
+}
+
 bool isBoard(const QWidget* w) { return w->metaObject()->indexOfMethod("pieceRects()") >= 0; }
 
 // Where a board draws its wood: boards that say so, else their whole box.
@@ -862,15 +870,35 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
     auto shows = [&](const QWidget* w) { return w->isVisibleTo(root) && !fadedOut(w, root) && !shownRect(w, root).isEmpty(); };
     auto placed = [&](const QWidget* w) { return QRect(w->mapTo(root, QPoint(0, 0)), w->size()); };
 
-    // Controls keep kEdgeRoomPx from the window's edge; past it is a cut.
+    // Controls keep kEdgeRoomPx from the window's edge; past it is a cut. A row a
+    // scroll area shows whole is as near the edge as it looks; one its viewport
+    // cuts is the list's business.
     for (QWidget* w : widgets) {
-        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
-        if (!control || !shows(w) || scrolled(w, root)) continue;
+        if (!isControl(w) || !shows(w)) continue;
         const QRect box = placed(w);
-        if (!windowBox.contains(box)) continue;
+        // A tap area as wide or tall as the window (a row, a tour's veil) insets what it shows.
+        if (!qobject_cast<QAbstractButton*>(w) && (box.width() >= windowBox.width() || box.height() >= windowBox.height()))
+            continue;
+        if (!windowBox.contains(box) || (scrolled(w, root) && shownRect(w, root) != box)) continue;
         int nearest = 0;
         if (const QString sidesNear = nearSides(box, windowBox, kEdgeRoomPx, &nearest); !sidesNear.isEmpty())
             add(QStringLiteral("edge"), describe(w), sidesNear);
+    }
+    // A dialog or sheet keeps the same room. A sheet as wide as the window
+    // stands on its sides, and on its foot; a narrower one standing there is
+    // a card that seems to run on past the window's bottom.
+    for (QWidget* w : widgets) {
+        if (!isSheet(w) || !shows(w)) continue;
+        QRect box = placed(w) & windowBox;
+        if (box.width() >= windowBox.width()) {
+            box.adjust(kEdgeRoomPx, 0, -kEdgeRoomPx, 0);
+            if (box.bottom() >= windowBox.bottom()) box.setBottom(windowBox.bottom() - kEdgeRoomPx);
+        }
+        int nearest = 0;
+        if (QString sidesNear = nearSides(box, windowBox, kEdgeRoomPx, &nearest); !sidesNear.isEmpty()) {
+            if (box.bottom() >= windowBox.bottom()) sidesNear += QStringLiteral(": it runs past the window's bottom");
+            add(QStringLiteral("edge"), describe(w), sidesNear);
+        }
     }
     // A board keeps off the window's edge.
     for (QWidget* w : widgets) {
@@ -1022,7 +1050,8 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
     // it, only its content is read: the rest is not meant to be read.
     QWidget* scope = root;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if ((w->inherits("pelvaro::ModalLayer") || w->property("dimsBehind").toBool()) && w->isVisibleTo(root))
+        if ((w->inherits("pelvaro::ModalLayer") || w->property("dimsBehind").toBool() || w->property("popupOver").toBool()) &&
+            w->isVisibleTo(root))
             scope = w;
     // What is stacked above the layer (its toasts, a bubble) is read with it.
     QList<QWidget*> above;

@@ -236,6 +236,10 @@ private slots:
             {"a count painted past its chip's edge", "fit", "QWidget#viewerChip"},
             {"button 4 px from the window's bottom", "edge", "QPushButton#showHidden"},
             {"board touching the window's left edge", "edge", "FakeBoard#board"},
+            {"a row a sheet scrolls 4 px above the window's foot", "edge", "QWidget#qt_scrollarea_viewport>QWidget#logout"},
+            {"a sheet narrower than the window on its foot", "edge", "QScrollArea#sheet"},
+            {"a bar's painted tab on the window's side", "edge", "QWidget#community"},
+            {"a dialog 2 px under the window's top", "edge", "QFrame#supportDialog"},
             {"two texts 2 px apart on one line", "gap", "QLabel#rating + QLabel#change"},
             {"a title and its time control closer than their gap", "gap", "QLabel#hiddenTitle + QLabel#hiddenTimeControl"},
             {"a double space standing for a gap", "gap", "QLabel#hiddenTitle"},
@@ -321,6 +325,43 @@ private slots:
             auto* b = new QPushButton(QStringLiteral("Show hidden pieces"), &root);
             b->setObjectName(QStringLiteral("showHidden"));
             b->setGeometry(200, fault ? 356 : 352, 200, 40);
+        } else if (fixture == "a row a sheet scrolls 4 px above the window's foot" ||
+                   fixture == "a sheet narrower than the window on its foot") {
+            // A bottom sheet as wide as the window stands on its foot; the last row it
+            // shows whole does not. One narrower is a card cut by the window's bottom.
+            const bool narrow = fixture == "a sheet narrower than the window on its foot";
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* sheet = new QScrollArea(layer);
+            sheet->setObjectName(QStringLiteral("sheet"));
+            sheet->setFrameShape(QFrame::NoFrame);
+            sheet->setGeometry(narrow ? QRect(40, fault ? 200 : 184, 560, 200) : QRect(0, 200, 640, 200));
+            auto* rows = new QWidget;
+            rows->resize(sheet->size());
+            auto* row = new QWidget(rows);
+            row->setObjectName(QStringLiteral("logout"));
+            row->setCursor(Qt::PointingHandCursor);
+            row->setGeometry(16, narrow ? 100 : fault ? 146 : 138, 300, 50);
+            sheet->setWidget(rows);
+        } else if (fixture == "a bar's painted tab on the window's side") {
+            for (int i = 0; i < 2; ++i) {
+                auto* tab = new QWidget(&root);
+                tab->setObjectName(i == 0 ? QStringLiteral("community") : QStringLiteral("home"));
+                tab->setCursor(Qt::PointingHandCursor);
+                tab->setGeometry((fault ? 0 : 16) + i * 200, 330, 200, 54);
+            }
+        } else if (fixture == "a dialog 2 px under the window's top") {
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* dialog = new QFrame(layer);
+            dialog->setObjectName(QStringLiteral("supportDialog"));
+            dialog->setGeometry(170, fault ? 2 : 16, 300, 330);
+            // A bottom sheet as wide as the window stands on its foot and sides.
+            auto* sheet = new QFrame(layer);
+            sheet->setObjectName(QStringLiteral("shareSheet"));
+            sheet->setGeometry(0, 360, 640, 40);
         } else if (fixture == "board touching the window's left edge") {
             auto* board = new FakeBoard(&root);
             board->setObjectName(QStringLiteral("board"));

@@ -190,9 +190,12 @@ void HomeBottomNav::follow(bool animate) {
     }
 }
 
+// The bar floats clear of the window's sides, as the cards above it do.
+qreal HomeBottomNav::barWidth() const { return qMax<qreal>(0, qMin<qreal>(width() - 2 * qMax<qreal>(16, sr(24)), 1024)); }
+
 void HomeBottomNav::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const qreal barW = qMin<qreal>(width(), 1024);
+    const qreal barW = barWidth();
     const qreal barH = homeNavBarHeight();
     const qreal left = (width() - barW) / 2;
     const qreal cell = barW / items_.size();
@@ -203,7 +206,7 @@ void HomeBottomNav::resizeEvent(QResizeEvent* event) {
 void HomeBottomNav::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal barW = qMin<qreal>(width(), 1024);
+    const qreal barW = barWidth();
     const QRectF bar((width() - barW) / 2, 0, barW, homeNavBarHeight());
     const qreal radius = sr(40);
     QPainterPath clip;

@@ -67,6 +67,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    qreal barWidth() const;
     void follow(bool animate);
 
     ProviderContainer& container_;

@@ -529,7 +529,7 @@ void QuickSettingsSheet::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal radius = sr(28);
-    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, radius);
+    const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath path;
     path.addRoundedRect(box, radius, radius);
     p.fillPath(path, pal.fill);

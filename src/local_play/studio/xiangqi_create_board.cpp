@@ -165,21 +165,23 @@ StudioBoardArea::StudioBoardArea(XiangqiCreate* state, QWidget* parent) : QWidge
 }
 
 double StudioBoardArea::boardWidthFor(QSize area, bool wide, bool setup) {
-    // The frame and its shadow take 16 of each side.
-    const double w = area.width(), h = area.height() - 16;
+    // The frame (6) and the room it keeps from the area's edges take kFrameRoom
+    // of each side: with 16 in all the card ran off a wide window's foot and
+    // stood 6 px from a tall one's sides.
+    const double w = area.width(), h = area.height() - 2 * kFrameRoom;
     double board;
     if (wide) {
         // The two palette columns and their gaps take two cells (W - 40) / 10 each.
         board = std::min(h * 47.0 / 52.0, (w - 40) / 10.0 * 8.0);
     } else {
         const double k = setup ? 11.0 : 9.5;
-        board = std::min(w - 24, h / k * 8.0);
+        board = std::min(w - 2 * kFrameRoom, h / k * 8.0);
     }
     return std::max<double>(kMinBoardWidth, board);
 }
 
 int StudioBoardArea::tallHeightFor(int width) {
-    return int(std::ceil(std::max(0, width - 24) * 9.5 / 8.0 + 16));
+    return int(std::ceil(std::max(0, width - 2 * kFrameRoom) * 9.5 / 8.0 + 2 * kFrameRoom));
 }
 
 PiecePalette* StudioBoardArea::topPalette() const { return state_->flipped() ? red_ : black_; }
@@ -190,8 +192,8 @@ void StudioBoardArea::setWide(bool wide) {
     wide_ = wide;
     // Enough room for the smallest board and its palettes; the body scrolls below that.
     const double cell = kMinBoardWidth / 8.0;
-    if (wide_) setMinimumSize(int(kMinBoardWidth + 2 * (0.85 * cell + 24) + 40), int(kMinBoardWidth * 52.0 / 47.0) + 8);
-    else setMinimumSize(kMinBoardWidth, int(kMinBoardWidth * 52.0 / 47.0 + 2 * (8 + 0.85 * cell)) + 16);
+    if (wide_) setMinimumSize(int(kMinBoardWidth + 2 * (0.85 * cell + 24) + 40), int(kMinBoardWidth * 52.0 / 47.0) + 2 * kFrameRoom);
+    else setMinimumSize(kMinBoardWidth + 2 * kFrameRoom, int(kMinBoardWidth * 52.0 / 47.0 + 2 * (8 + 0.85 * cell)) + 2 * kFrameRoom);
     layoutChildren();
 }
 

@@ -32,6 +32,8 @@ class StudioBoardArea : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMinBoardWidth = 240;
+    // Each side of the board: its frame and the room the frame keeps from the area's edge.
+    static constexpr int kFrameRoom = 20;
 
     StudioBoardArea(XiangqiCreate* state, QWidget* parent = nullptr);
     // The page's wide layout: W > H and W > 600.

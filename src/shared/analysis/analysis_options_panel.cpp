@@ -155,6 +155,9 @@ AnalysisOptionsPanel::AnalysisOptionsPanel(Params params, QWidget* parent) : QWi
     header->addWidget(icon_, 0, Qt::AlignTop);
     header->addWidget(title_, 1);
     column->addLayout(header);
+    // Height to spare stays under the title's row: spread over the row, it
+    // centred the title a line below its icon.
+    column->setAlignment(header, Qt::AlignTop);
     auto* controls = new QHBoxLayout;
     controls->setSpacing(8);
     slider_ = new QSlider(Qt::Horizontal, this);

@@ -606,7 +606,8 @@ void MoveHistoryPanel::showPreview(int index) {
     if (!params_.previewOnTap || index < 0 || index >= params_.moves.size()) return;
     closePreview();
     QWidget* win = window();
-    const QPoint area = previewAreaTopLeft(win->size(), lastTapPosition_);
+    // Where the finger was on this panel: the window may change size while the card is open.
+    const QPoint tapOnPanel = mapFrom(win, lastTapPosition_);
     // The close action closes this popup only, not a later one.
     auto holder = std::make_shared<QPointer<PopupOverlay>>();
     auto* card = new MovePositionPreview(params_.moves, index, [holder] {
@@ -615,8 +616,11 @@ void MoveHistoryPanel::showPreview(int index) {
     card->setFixedSize(kPreviewCardWidth, kPreviewCardHeight);
     previewOverlay_ = new PopupOverlay(this, card);
     *holder = previewOverlay_;
-    previewOverlay_->placeCard(area + QPoint((kPreviewAreaWidth - kPreviewCardWidth) / 2,
-                                             (kPreviewAreaHeight - kPreviewCardHeight) / 2));
+    previewOverlay_->placeCard([self = QPointer<MoveHistoryPanel>(this), card, tapOnPanel] {
+        if (!self) return card->pos();
+        const QPoint area = previewAreaTopLeft(self->window()->size(), self->mapTo(self->window(), tapOnPanel));
+        return area + QPoint((kPreviewAreaWidth - kPreviewCardWidth) / 2, (kPreviewAreaHeight - kPreviewCardHeight) / 2);
+    });
 }
 
 void MoveHistoryPanel::closePreview() {

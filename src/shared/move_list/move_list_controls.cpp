@@ -71,6 +71,8 @@ AppVisualStyle moveListStyleOf(const QObject* view) {
 
 PopupOverlay::PopupOverlay(QWidget* context, QWidget* card) : QWidget(context->window()), card_(card) {
     setObjectName(QStringLiteral("popupOverlay"));
+    // The card lies over what opened it: what it covers is not read (the finish check).
+    setProperty("popupOver", true);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(parentWidget()->rect());
@@ -87,6 +89,11 @@ void PopupOverlay::placeCard(QPoint topLeft) {
     card_->raise();
 }
 
+void PopupOverlay::placeCard(std::function<QPoint()> where) {
+    where_ = std::move(where);
+    placeCard(where_());
+}
+
 void PopupOverlay::dismiss() {
     if (done_) return;
     done_ = true;
@@ -96,7 +103,14 @@ void PopupOverlay::dismiss() {
 }
 
 bool PopupOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        // After the window's layouts have placed what opened the card.
+        if (where_)
+            QMetaObject::invokeMethod(this, [this] {
+                if (!done_ && where_) placeCard(where_());
+            }, Qt::QueuedConnection);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -54,6 +54,9 @@ public:
     PopupOverlay(QWidget* context, QWidget* card);
     QWidget* card() const { return card_; }
     void placeCard(QPoint topLeft);
+    // Places the card where `where` says, and again when the window changes
+    // size, so it stays by what opened it.
+    void placeCard(std::function<QPoint()> where);
     // Removes the overlay (and the card) now.
     void dismiss();
 
@@ -67,6 +70,7 @@ protected:
 
 private:
     QWidget* card_;
+    std::function<QPoint()> where_;
     bool done_ = false;
 };
 

@@ -236,11 +236,15 @@ void VariationPanel::openMenu() {
     card->setMinimumWidth(220);
     card->adjustSize();
     overlay_ = new PopupOverlay(this, card);
-    QPoint below = mapTo(window(), QPoint(0, height() + 2));
-    const QSize w = window()->size();
-    below.setX(qBound(4, below.x(), qMax(4, w.width() - card->width() - 4)));
-    if (below.y() + card->height() > w.height() - 4) below.setY(mapTo(window(), QPoint(0, 0)).y() - card->height() - 2);
-    overlay_->placeCard(below);
+    overlay_->placeCard([self = QPointer<QWidget>(this), card] {
+        if (!self) return card->pos();
+        QPoint below = self->mapTo(self->window(), QPoint(0, self->height() + 2));
+        const QSize w = self->window()->size();
+        below.setX(qBound(4, below.x(), qMax(4, w.width() - card->width() - 4)));
+        if (below.y() + card->height() > w.height() - 4)
+            below.setY(self->mapTo(self->window(), QPoint(0, 0)).y() - card->height() - 2);
+        return below;
+    });
     connect(overlay_, &PopupOverlay::dismissed, this, [this] { update(); });
     update();
 }

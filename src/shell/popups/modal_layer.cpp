@@ -119,42 +119,56 @@ QRect ModalLayer::freeArea() const {
     return QRect(all.topLeft(), QPoint(all.right(), foot - 1));
 }
 
+namespace {
+// The room a layer's content keeps from the window's edges (but a full-width
+// sheet's); what is taller scrolls inside.
+constexpr int kEdgeRoom = 16;
+}  // namespace
+
 QRect ModalLayer::contentRect() const {
     QSize wanted = content_->sizeHint();
     if (options_.fullWidth) wanted.setWidth(width());
     if (content_->hasHeightForWidth()) wanted.setHeight(content_->heightForWidth(wanted.width()));
-    const QSize size = wanted.boundedTo(this->size());
-    if (options_.placement == Placement::bottom)
-        return QRect(QPoint((width() - size.width()) / 2, height() - size.height()), size);
-    const QRect area = freeArea();
-    QRect centred(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    const int side = options_.fullWidth || width() <= 2 * kEdgeRoom ? 0 : kEdgeRoom;
+    if (options_.placement == Placement::bottom) {
+        // A sheet as wide as the window stands on its foot; a narrower one is a
+        // card, which standing there seemed to run on past the window's bottom.
+        const QSize whole = wanted.boundedTo(this->size());
+        const int foot = whole.width() < width() && height() > 4 * kEdgeRoom ? kEdgeRoom : 0;
+        const QSize size = wanted.boundedTo(QSize(width(), height() - 2 * foot));
+        return QRect(QPoint((width() - size.width()) / 2, height() - foot - size.height()), size);
+    }
+    const int edge = height() <= 2 * kEdgeRoom ? 0 : kEdgeRoom;
+    const QRect room = rect().adjusted(side, edge, -side, -edge);
+    const QSize size = wanted.boundedTo(room.size());
+    QRect centred(QPoint((width() - size.width()) / 2, room.top() + (room.height() - size.height()) / 2), size);
     if (options_.over && !options_.replacesOver && options_.over->window() == window() && window() != this) {
         // Centred on what shows of the surface beneath (a sheet may run past the
-        // window's foot), kept clear of the window's edges; one taller than that
-        // surface stands in the window's middle instead.
+        // window's foot); one taller than that surface stands in the window's middle instead.
         const QRect below =
             QRect(mapFrom(window(), options_.over->mapTo(window(), QPoint(0, 0))), options_.over->size()).intersected(rect());
-        if (below.height() >= size.height() + 32) centred.moveCenter(below.center());
-        const int room = std::max(0, height() - size.height()), low = std::min(16, room / 2);
-        centred.moveTop(std::clamp(centred.top(), low, std::max(low, room - 16)));
-        centred.moveLeft(std::clamp(centred.left(), 0, std::max(0, width() - size.width())));
+        if (below.height() >= size.height() + 2 * kEdgeRoom) centred.moveCenter(below.center());
+        centred.moveTop(std::clamp(centred.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+        centred.moveLeft(std::clamp(centred.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
     }
     if (options_.tallest && !options_.over) {
-        const int tallest = std::clamp(options_.tallest(), size.height(), height());
-        centred.moveTop((height() - tallest) / 2);
+        const int tallest = std::clamp(options_.tallest(), size.height(), room.height());
+        centred.moveTop(room.top() + (room.height() - tallest) / 2);
     }
     if (options_.replacesOver && options_.over && options_.over->window() == window() && window() != this) {
         // In the surface's place: from its top down, so what stands above it
         // (the login screen's logo) stays clear; one taller than the room below
         // rises only as far as it must to keep 16 px from the window's foot.
         const int top = mapFrom(window(), options_.over->mapTo(window(), QPoint(0, 0))).y();
-        const int room = std::max(0, height() - size.height()), low = std::min(16, room / 2);
-        centred.moveTop(std::clamp(top, low, std::max(low, room - 16)));
+        const int spare = std::max(0, height() - size.height()), low = std::min(kEdgeRoom, spare / 2);
+        centred.moveTop(std::clamp(top, low, std::max(low, spare - kEdgeRoom)));
     }
-    // Moved only when a snack bar would cover it.
+    // Moved only when a snack bar would cover it; still clear of the window's top.
+    const QRect area = freeArea();
     if (centred.bottom() <= area.bottom()) return centred;
-    const QSize fitted = wanted.boundedTo(area.size());
-    return QRect(QPoint((width() - fitted.width()) / 2, area.top() + (area.height() - fitted.height()) / 2), fitted);
+    const QRect freeRoom = area.adjusted(side, edge, -side, 0);
+    const QSize fitted = wanted.boundedTo(freeRoom.size());
+    return QRect(QPoint((width() - fitted.width()) / 2, freeRoom.top() + (freeRoom.height() - fitted.height()) / 2), fitted);
 }
 
 void ModalLayer::refit() {

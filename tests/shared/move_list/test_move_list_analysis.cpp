@@ -451,6 +451,34 @@ private slots:
         QTRY_VERIFY(!portrait.panel->preview());
     }
 
+    // A card opened by a tap stays by the tapped cell when the window changes
+    // size (the finish check's variants, a dragged edge, a turned screen).
+    void previewFollowsTheTapWhenTheWindowResizes_data() {
+        QTest::addColumn<QSize>("grown");
+        QTest::newRow("wide to a larger wide") << QSize(1280, 720);
+        QTest::newRow("wide to tall") << QSize(900, 1600);
+    }
+    void previewFollowsTheTapWhenTheWindowResizes() {
+        QFETCH(QSize, grown);
+        World w(QSize(1000, 420));
+        Host host;
+        MoveHistoryPanel::Params p;
+        p.moves = game(8);
+        p.previewOnTap = true;
+        host.attach(w, p);
+        host.follow = false;
+        w.show();
+        const QPoint onPanel(host.panel->cellRect(3).center().x(), 40);
+        host.panel->tapEntry(3, host.panel->mapTo(&w.window, onPanel));
+        QVERIFY(host.panel->preview());
+        w.window.resize(grown);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QPoint area = previewAreaTopLeft(grown, host.panel->mapTo(&w.window, onPanel));
+        QCOMPARE(host.panel->previewGeometry().topLeft(),
+                 area + QPoint((kPreviewAreaWidth - kPreviewCardWidth) / 2, (kPreviewAreaHeight - kPreviewCardHeight) / 2));
+    }
+
     void autoplayFromTheLastMove() {
         World w;
         Host host;
