@@ -5,6 +5,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "core/work_pool.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shared/widgets/widget_support.h"
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -100,20 +102,32 @@ CoverImage::CoverImage(QString url, QString title, int paletteIndex, QWidget* pa
     QNetworkReply* reply = network->get(QNetworkRequest(QUrl(url_)));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        const bool ok = reply->error() == QNetworkReply::NoError && image_.loadFromData(reply->readAll());
-        failed_ = !ok;
-        // Names the picture in the cover's art key: the same cover loaded again draws at once.
-        const QByteArrayView bits(reinterpret_cast<const char*>(image_.constBits()), image_.sizeInBytes());
-        imageHash_ = ok ? qHash(bits) ^ (size_t(image_.width()) << 16 ^ size_t(image_.height())) : 0;
-        update();
-        emit finished(ok);
+        if (reply->error() != QNetworkReply::NoError) return shown(QImage(), 0);
+        // Decoded and hashed on a worker: a cover's picture takes the painting thread a frame or more.
+        QtConcurrent::run(&workPool(), [data = reply->readAll()] {
+            QImage picture;
+            if (!picture.loadFromData(data)) return std::pair<QImage, size_t>();
+            // Names the picture in the cover's art key: the same cover loaded again draws at once.
+            const QByteArrayView bits(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes());
+            const size_t hash = qHash(bits) ^ (size_t(picture.width()) << 16 ^ size_t(picture.height()));
+            return std::pair<QImage, size_t>(std::move(picture), hash);
+        }).then(this, [this](const std::pair<QImage, size_t>& decoded) { shown(decoded.first, decoded.second); });
     });
+}
+
+void CoverImage::shown(const QImage& picture, size_t hash) {
+    image_ = picture;
+    imageHash_ = picture.isNull() ? 0 : hash;
+    failed_ = picture.isNull();
+    prepareArt();
+    update();
+    emit finished(!failed_);
 }
 
 namespace {
 
-// The whole cover: it depends only on what its key names. Drawn in the
-// paint, not ahead on a worker: a worker's first text loads its own fonts.
+// The whole cover: it depends only on what its key names, so a worker draws
+// it alike (its first text loads that thread's fonts, off the painting thread).
 void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QString& title, int paletteIndex) {
     const QRect rect(QPoint(0, 0), size);
     const int width = size.width(), height = size.height();
@@ -193,6 +207,15 @@ PreparedArt::Maker CoverImage::artMaker() const {
         paintCover(p, logical, image, title, palette);
         return art;
     };
+}
+
+// Drawn ahead on a worker once the size is known, so the page's first frame
+// takes a finished cover instead of drawing each one in turn.
+void CoverImage::prepareArt() { art_.prepare(artKey(), artMaker()); }
+
+void CoverImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    prepareArt();
 }
 
 void CoverImage::paintEvent(QPaintEvent*) {
