@@ -119,15 +119,14 @@ void CoverImage::shown(const QImage& picture, size_t hash) {
     image_ = picture;
     imageHash_ = picture.isNull() ? 0 : hash;
     failed_ = picture.isNull();
-    prepareArt();
     update();
     emit finished(!failed_);
 }
 
 namespace {
 
-// The whole cover: it depends only on what its key names, so a worker draws
-// it alike (its first text loads that thread's fonts, off the painting thread).
+// The whole cover: it depends only on what its key names. Drawn in the
+// paint, not ahead on a worker: a worker's first text loads its own fonts.
 void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QString& title, int paletteIndex) {
     const QRect rect(QPoint(0, 0), size);
     const int width = size.width(), height = size.height();
@@ -207,15 +206,6 @@ PreparedArt::Maker CoverImage::artMaker() const {
         paintCover(p, logical, image, title, palette);
         return art;
     };
-}
-
-// Drawn ahead on a worker once the size is known, so the page's first frame
-// takes a finished cover instead of drawing each one in turn.
-void CoverImage::prepareArt() { art_.prepare(artKey(), artMaker()); }
-
-void CoverImage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    prepareArt();
 }
 
 void CoverImage::paintEvent(QPaintEvent*) {

@@ -65,11 +65,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString artKey() const;
-    void prepareArt();
     void shown(const QImage& picture, size_t hash);
     PreparedArt::Maker artMaker() const;
 

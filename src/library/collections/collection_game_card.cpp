@@ -103,8 +103,6 @@ void CollectionGameCard::elideTitle() {
 void CollectionGameCard::resizeEvent(QResizeEvent* event) {
     QPushButton::resizeEvent(event);
     elideTitle();
-    // Drawn ahead on a worker once the size is known: the list's first frame takes finished boards.
-    boardArt_.prepare(boardArtKey(), boardArtMaker());
 }
 
 QString CollectionGameCard::boardArtKey() const {
@@ -118,8 +116,9 @@ QString CollectionGameCard::boardArtKey() const {
            fen_;
 }
 
-// The position as the card paints it over its board area; a worker draws it
-// alike (its first text, the pieces' glyphs, loads that thread's fonts).
+// The position as the card paints it over its board area. Made at paint
+// time, not ahead on a worker: a worker's first text (the pieces' glyphs)
+// loads its own fonts, slower than the painting thread's warm ones.
 PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
     return [board = boardRect(), dpr = devicePixelRatioF(), typeface = font(), fen = fen_] {
         QImage art((QSizeF(board.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);

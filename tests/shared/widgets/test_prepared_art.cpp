@@ -1,7 +1,7 @@
 // Pictures kept by what they depend on: each kind of widget that keeps its
 // art this way makes it once (ahead on the work pool as soon as it has its
-// size) and a twin paints it without making it again; made on a worker or at
-// paint time, text and all, it looks the same.
+// size, where it draws no text) and a twin paints it without making it
+// again; made on a worker or at paint time, it looks the same.
 
 #include "board/art_cache.h"
 #include "core/work_pool.h"
@@ -47,7 +47,7 @@ QList<Kind> kinds() {
                  [](const QWidget*) { return QStringLiteral("test-ground"); });
              return panel;
          }},
-        {"collection game card", {220, 300}, true,
+        {"collection game card", {220, 300}, false,
          [] {
              CollectionGameSummary game;
              game.id = 3;
@@ -55,7 +55,7 @@ QList<Kind> kinds() {
              game.initialFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C4C2/9/RNBAKABNR b - - 1 1");
              return new CollectionGameCard(game, 7, {});
          }},
-        {"book cover without a picture", {160, 230}, true,
+        {"book cover without a picture", {160, 230}, false,
          [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
     };
 }
