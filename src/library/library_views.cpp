@@ -1,5 +1,6 @@
 #include "library/library_views.h"
 
+#include "board/art_cache.h"
 #include "board/board_thumbnail.h"
 
 #include "core/app_localizations.h"
@@ -148,19 +149,33 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
         const qreal room = strip.top() - 8;
         const qreal bh = std::min(room * 0.9, (width - 16) * 10.0 / 9.0);
         if (bh > 24) {
-            const QRectF board(0, 0, bh * 0.9, bh);
-            p.save();
-            p.translate(width / 2.0, 4 + room / 2.0 + 4);
-            p.rotate(-4);
-            p.translate(-board.width() / 2, -board.height() / 2);
-            p.setPen(Qt::NoPen);
-            p.setBrush(fixedRole(ThemeToken::shadow, 70 / 255.));
-            p.drawRoundedRect(board.translated(3, 4), 4, 4);
-            paintBoardThumbnail(p, board, QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"));
-            p.setPen(QPen(fixedRole(ThemeToken::woodDeep, 160 / 255.), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(board);
-            p.restore();
+            // The same for every cover of a size: drawn once (its turned
+            // glyphs are the slow part) and laid on each one's cloth.
+            const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+            const QString key = QStringLiteral("cover-board:%1x%2:%3").arg(width).arg(height).arg(dpr);
+            std::optional<QImage> laid = artCache().find(key);
+            if (!laid) {
+                QImage art((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+                art.setDevicePixelRatio(dpr);
+                art.fill(Qt::transparent);
+                QPainter b(&art);
+                b.setRenderHint(QPainter::Antialiasing);
+                const QRectF board(0, 0, bh * 0.9, bh);
+                b.translate(width / 2.0, 4 + room / 2.0 + 4);
+                b.rotate(-4);
+                b.translate(-board.width() / 2, -board.height() / 2);
+                b.setPen(Qt::NoPen);
+                b.setBrush(fixedRole(ThemeToken::shadow, 70 / 255.));
+                b.drawRoundedRect(board.translated(3, 4), 4, 4);
+                paintBoardThumbnail(b, board, QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"));
+                b.setPen(QPen(fixedRole(ThemeToken::woodDeep, 160 / 255.), 1));
+                b.setBrush(Qt::NoBrush);
+                b.drawRect(board);
+                b.end();
+                artCache().insert(key, art);
+                laid = art;
+            }
+            p.drawImage(QPointF(0, 0), *laid);
         }
     }
     // A walnut band for the title, whatever the picture carries there (none of it shows through).
