@@ -142,15 +142,15 @@ public:
         if (!timeEvents || QThread::currentThread() != thread()) return route(receiver, event);
         const double start = nowMs();
         nested.push_back(0);
-        const QString what = receiver->isWidgetType()
-                                 ? QStringLiteral("%1 %2(%3)").arg(int(event->type())).arg(receiver->metaObject()->className(), receiver->objectName())
-                                 : QString();
+        // Named before it runs: the receiver may be gone after.
+        const QString what =
+            QStringLiteral("%1 %2(%3)").arg(int(event->type())).arg(receiver->metaObject()->className(), receiver->objectName());
         const bool result = route(receiver, event);
         const double took = nowMs() - start;
         const double self = took - nested.back();
         nested.pop_back();
         nested.back() += took;
-        if (self > 0.4 && !what.isEmpty()) timed.push_back({start, self, what});
+        if (self > 0.4) timed.push_back({start, self, what});
         return result;
     }
 
@@ -182,6 +182,7 @@ struct Visit {
     double openMs = -1;    // to the first complete frame
     double worstMs = 0;    // slowest single frame of the entrance
     double rss = 0;
+    double goMs = 0;       // the navigation call itself: the page built and placed
     QString landed;
 };
 
@@ -195,11 +196,13 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
     const int repliesBefore = app.openReplies;
     const double t0 = nowMs();
     router.go(location, extra);
+    const double goMs = nowMs() - t0;
     // Until the replies it started are in (or given up on), then the entrance.
     while (nowMs() - t0 < kReplyLimitMs && app.openReplies > repliesBefore) turn(2);
     const double ready = std::max(t0, app.lastReplyDone);
     while (nowMs() - t0 < std::max<double>(kSettleMs, ready - t0 + 100)) turn(5);
     Visit v;
+    v.goMs = goMs;
     v.landed = router.currentLocation();
     for (const Frame& f : app.frames) {
         if (v.openMs < 0 && f.start >= ready) v.openMs = f.end - t0;
@@ -223,6 +226,19 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
             std::fprintf(figures, "  frame at %.0f (%.1f ms):", f.start - t0, f.end - f.start);
             for (size_t i = 0; i < std::min<size_t>(12, in.size()); ++i)
                 std::fprintf(figures, " [%s %.1f]", qPrintable(in[i].what), in[i].self);
+            std::fprintf(figures, "\n");
+        }
+        // Slow work outside any frame (timers, queued calls, replies) delays the next one just the same.
+        std::vector<BenchApplication::Timed> between;
+        for (const auto& e : app.timed) {
+            if (e.start < t0 || e.start - t0 > kEntranceMs || e.self < 2) continue;
+            const bool inFrame = std::any_of(app.frames.begin(), app.frames.end(),
+                                             [&](const Frame& f) { return e.start >= f.start && e.start < f.end; });
+            if (!inFrame) between.push_back(e);
+        }
+        if (!between.empty()) {
+            std::fprintf(figures, "  between frames:");
+            for (const auto& e : between) std::fprintf(figures, " [at %.0f %s %.1f]", e.start - t0, qPrintable(e.what), e.self);
             std::fprintf(figures, "\n");
         }
         app.timed.clear();
@@ -357,9 +373,9 @@ int main(int argc, char** argv) {
             }
             if (perVisit)
                 std::fprintf(out,
-                             "  tour %d %-40s open %6.1f ms, worst %5.1f ms, RSS %+6.1f MB, malloc live %+6.1f MB, "
-                             "art cache %+5.1f MB\n",
-                             tour + 1, qPrintable(rc.label), v.openMs, v.worstMs, home.rss - rssBefore,
+                             "  tour %d %-40s open %6.1f ms (navigation call %5.1f), worst %5.1f ms, RSS %+6.1f MB, "
+                             "malloc live %+6.1f MB, art cache %+5.1f MB\n",
+                             tour + 1, qPrintable(rc.label), v.openMs, v.goMs, v.worstMs, home.rss - rssBefore,
                              mallocLiveMb() - liveBefore, (artCache().bytes() - artBefore) / 1048576.0);
         }
         tourRss.push_back(rssMb());

@@ -1,10 +1,12 @@
 #include "library/library_views.h"
 
+#include "board/art_cache.h"
 #include "board/board_thumbnail.h"
 
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
+#include "core/work_pool.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shared/widgets/widget_support.h"
@@ -17,6 +19,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -100,14 +103,25 @@ CoverImage::CoverImage(QString url, QString title, int paletteIndex, QWidget* pa
     QNetworkReply* reply = network->get(QNetworkRequest(QUrl(url_)));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
-        const bool ok = reply->error() == QNetworkReply::NoError && image_.loadFromData(reply->readAll());
-        failed_ = !ok;
-        // Names the picture in the cover's art key: the same cover loaded again draws at once.
-        const QByteArrayView bits(reinterpret_cast<const char*>(image_.constBits()), image_.sizeInBytes());
-        imageHash_ = ok ? qHash(bits) ^ (size_t(image_.width()) << 16 ^ size_t(image_.height())) : 0;
-        update();
-        emit finished(ok);
+        if (reply->error() != QNetworkReply::NoError) return shown(QImage(), 0);
+        // Decoded and hashed on a worker: a cover's picture takes the painting thread a frame or more.
+        QtConcurrent::run(&workPool(), [data = reply->readAll()] {
+            QImage picture;
+            if (!picture.loadFromData(data)) return std::pair<QImage, size_t>();
+            // Names the picture in the cover's art key: the same cover loaded again draws at once.
+            const QByteArrayView bits(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes());
+            const size_t hash = qHash(bits) ^ (size_t(picture.width()) << 16 ^ size_t(picture.height()));
+            return std::pair<QImage, size_t>(std::move(picture), hash);
+        }).then(this, [this](const std::pair<QImage, size_t>& decoded) { shown(decoded.first, decoded.second); });
     });
+}
+
+void CoverImage::shown(const QImage& picture, size_t hash) {
+    image_ = picture;
+    imageHash_ = picture.isNull() ? 0 : hash;
+    failed_ = picture.isNull();
+    update();
+    emit finished(!failed_);
 }
 
 namespace {
@@ -135,19 +149,33 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
         const qreal room = strip.top() - 8;
         const qreal bh = std::min(room * 0.9, (width - 16) * 10.0 / 9.0);
         if (bh > 24) {
-            const QRectF board(0, 0, bh * 0.9, bh);
-            p.save();
-            p.translate(width / 2.0, 4 + room / 2.0 + 4);
-            p.rotate(-4);
-            p.translate(-board.width() / 2, -board.height() / 2);
-            p.setPen(Qt::NoPen);
-            p.setBrush(fixedRole(ThemeToken::shadow, 70 / 255.));
-            p.drawRoundedRect(board.translated(3, 4), 4, 4);
-            paintBoardThumbnail(p, board, QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"));
-            p.setPen(QPen(fixedRole(ThemeToken::woodDeep, 160 / 255.), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(board);
-            p.restore();
+            // The same for every cover of a size: drawn once (its turned
+            // glyphs are the slow part) and laid on each one's cloth.
+            const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+            const QString key = QStringLiteral("cover-board:%1x%2:%3").arg(width).arg(height).arg(dpr);
+            std::optional<QImage> laid = artCache().find(key);
+            if (!laid) {
+                QImage art((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+                art.setDevicePixelRatio(dpr);
+                art.fill(Qt::transparent);
+                QPainter b(&art);
+                b.setRenderHint(QPainter::Antialiasing);
+                const QRectF board(0, 0, bh * 0.9, bh);
+                b.translate(width / 2.0, 4 + room / 2.0 + 4);
+                b.rotate(-4);
+                b.translate(-board.width() / 2, -board.height() / 2);
+                b.setPen(Qt::NoPen);
+                b.setBrush(fixedRole(ThemeToken::shadow, 70 / 255.));
+                b.drawRoundedRect(board.translated(3, 4), 4, 4);
+                paintBoardThumbnail(b, board, QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR"));
+                b.setPen(QPen(fixedRole(ThemeToken::woodDeep, 160 / 255.), 1));
+                b.setBrush(Qt::NoBrush);
+                b.drawRect(board);
+                b.end();
+                artCache().insert(key, art);
+                laid = art;
+            }
+            p.drawImage(QPointF(0, 0), *laid);
         }
     }
     // A walnut band for the title, whatever the picture carries there (none of it shows through).

@@ -57,6 +57,8 @@ public:
     CoverImage(QString url, QString title, int paletteIndex, QWidget* parent = nullptr);
     bool loaded() const { return !image_.isNull(); }
     bool failed() const { return failed_; }
+    // Nothing on its way: no picture asked for, or it came (or failed).
+    bool settled() const { return url_.isEmpty() || loaded() || failed_; }
 
 signals:
     void finished(bool ok);
@@ -66,6 +68,7 @@ protected:
 
 private:
     QString artKey() const;
+    void shown(const QImage& picture, size_t hash);
     PreparedArt::Maker artMaker() const;
 
     QString url_, title_;

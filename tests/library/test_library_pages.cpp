@@ -737,12 +737,16 @@ private slots:
         w.router->setBuilder("/", [&w](const NavigationState&) -> QWidget* { return new LearnHubScreen(*w.c); });
         w.go("/");
         QTRY_VERIFY(w.router->navigator()->currentWidget()->findChild<QWidget*>("shelf-opening"));
-        auto anyCover = [&w] {
-            for (auto* cover : w.router->navigator()->currentWidget()->findChildren<CoverImage*>())
-                if (cover->loaded()) return true;
-            return false;
+        // Every cover asked for is in (one at least), so the picture does not depend on which reply came first.
+        auto coversIn = [&w] {
+            bool any = false;
+            for (auto* cover : w.router->navigator()->currentWidget()->findChildren<CoverImage*>()) {
+                if (!cover->settled()) return false;
+                any = any || cover->loaded();
+            }
+            return any;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(anyCover(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(coversIn(), 3000);
         w.shoot("library_learn_" + suffix);
         w.go("/book/xiangqi/opening");
         QTRY_VERIFY(w.page<XiangqiCollectionsPage>()->findChild<QLabel*>("collectionsCount"));
