@@ -345,7 +345,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("surface") << "surface" << QSize(600, 120);
         QTest::newRow("play now") << "play now" << QSize(520, 68);
-        QTest::newRow("game kind") << "game kind" << QSize(300, 90);
+        QTest::newRow("game kind") << "game kind" << QSize(300, 24);
     }
     void aResizedPainterDecodesOffThePaintingThread() {
         QFETCH(QString, painter);
