@@ -15,6 +15,8 @@
 #include "app/home/home_screen.h"
 #include "shell/home_state.h"
 #include "online/lobby/play_panel_controls.h"
+#include "board/art_cache.h"
+#include "shared/widgets/ornate_background_button.h"
 #include "app/startup/initializer.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
@@ -331,6 +333,61 @@ private slots:
             QCoreApplication::sendPostedEvents();
             window.repaint();
         }
+        QCOMPARE(decodesOnThePaintingThread() - before, 0);
+    }
+
+    // The home's other painters whose pictures follow their size (the top
+    // bar's surface, the play panel's button and game kinds): a drag paints
+    // the pictures they have, and once it settles each paints the picture
+    // of its own size, as one new at that size does.
+    void aResizedPainterDecodesOffThePaintingThread_data() {
+        QTest::addColumn<QString>("painter");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("surface") << "surface" << QSize(600, 120);
+        QTest::newRow("play now") << "play now" << QSize(520, 68);
+        QTest::newRow("game kind") << "game kind" << QSize(300, 24);
+    }
+    void aResizedPainterDecodesOffThePaintingThread() {
+        QFETCH(QString, painter);
+        QFETCH(QSize, size);
+        HomeWorld w;
+        const auto make = [&](QWidget* parent) -> QWidget* {
+            if (painter == "surface") {
+                OrnateSurfaceOptions options;
+                options.assetPath = QStringLiteral("assets/images/home/top.webp");
+                options.palette = OrnateButtonPalette::light();
+                options.cornerRadius = 18;
+                return new OrnateSurface(options, new QWidget, {}, parent);
+            }
+            if (painter == "play now")
+                return new PlayNowButton(QStringLiteral("assets/images/Icons/king.webp"), QStringLiteral("Play"), false,
+                                         {}, parent);
+            return new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"), QStringLiteral("Hidden"), true,
+                                      {}, parent);
+        };
+        QWidget window;
+        QWidget* dragged = make(&window);
+        window.resize(size + QSize(40, 40));
+        dragged->setGeometry(QRect(QPoint(), size));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        const int before = decodesOnThePaintingThread();
+        for (int step = 1; step <= 10; ++step) {
+            dragged->resize(size + QSize(3 * step, 2 * step));
+            QCoreApplication::sendPostedEvents();
+            window.repaint();
+        }
+        QCOMPARE(decodesOnThePaintingThread() - before, 0);
+        // The size's own picture comes once the drag settles; its layers
+        // are painted anew, not taken from a stand-in's.
+        QTest::qWait(400);
+        QCoreApplication::processEvents();
+        const QImage settled = dragged->grab().toImage();
+        artCache().clear();
+        QWidget* fresh = make(&window);
+        fresh->setGeometry(dragged->geometry());
+        QCOMPARE(fresh->grab().toImage(), settled);
         QCOMPARE(decodesOnThePaintingThread() - before, 0);
     }
 

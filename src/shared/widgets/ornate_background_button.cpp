@@ -390,17 +390,24 @@ void OrnateSurface::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPainterPath clip = clipPath();
-    if (layerCache_.isNull() || layerCache_.deviceIndependentSize() != QSizeF(size())) {
+    if (layerCache_.isNull() || layersStandIn_ || layerCache_.deviceIndependentSize() != QSizeF(size())) {
         const OrnateDecodeSize d = decodeSize();
         const std::optional<QColor> overlay = hasOverlayLayer() ? std::optional<QColor>(options_.overlayColor) : std::nullopt;
         const std::optional<OrnateFrameSpec> frame =
             options_.showFrame ? std::optional<OrnateFrameSpec>(options_.frameSpec()) : std::nullopt;
         const qreal dpr = devicePixelRatioOf(this);
         const QString clipKey = QStringLiteral("%1:%2").arg(int(options_.shape)).arg(options_.cornerRadius);
-        layerCache_ = sharedLayers(layersKey(options_.assetPath, d, size(), dpr, overlay, frame, clipKey), [&] {
-            const QImage picture = decodedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)));
+        const QString key = layersKey(options_.assetPath, d, size(), dpr, overlay, frame, clipKey);
+        layersStandIn_ = false;
+        layerCache_ = sharedLayers(key, [&] {
+            // Its size follows the window: a dragged edge paints the last
+            // picture until the size's own is decoded off this thread.
+            const QImage picture = fittedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)), this,
+                                               &layersStandIn_);
             return paintLayers(size(), dpr, picture, overlay, frame, clip);
         });
+        // Not kept for the size: the repaint its picture brings paints them again.
+        if (layersStandIn_) artCache().remove(key);
     }
     p.drawImage(0, 0, layerCache_);
     if (onTap_ && (pressed_ || hovered_)) {
