@@ -41,6 +41,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -389,6 +390,61 @@ private slots:
         fresh->setGeometry(dragged->geometry());
         QCOMPARE(fresh->grab().toImage(), settled);
         QCOMPARE(decodesOnThePaintingThread() - before, 0);
+    }
+
+    // The finish check grabs a screen once nothing is owed: a picture still
+    // to be decoded for the window's new size leaves a stand-in on screen, so
+    // it is owed too. Each kind of painter whose picture follows its size,
+    // grabbed in every variant, shows what it shows once left alone there.
+    void aSettledScreenShowsNoStandIn_data() {
+        QTest::addColumn<QString>("painter");
+        QTest::newRow("mode cards") << "mode cards";
+        QTest::newRow("surface") << "surface";
+        QTest::newRow("play now") << "play now";
+        QTest::newRow("game kind") << "game kind";
+    }
+    void aSettledScreenShowsNoStandIn() {
+        QFETCH(QString, painter);
+        HomeWorld w;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(20, 20, 20, 20);
+        if (painter == "mode cards") {
+            column->addWidget(new HomeMainTab(*w.c, w.router, {}));
+        } else if (painter == "surface") {
+            OrnateSurfaceOptions options;
+            options.assetPath = QStringLiteral("assets/images/home/top.webp");
+            options.palette = OrnateButtonPalette::light();
+            options.cornerRadius = 18;
+            column->addWidget(new OrnateSurface(options, new QWidget, {}));
+        } else if (painter == "play now") {
+            column->addWidget(new PlayNowButton(QStringLiteral("assets/images/Icons/king.webp"), QStringLiteral("Play"),
+                                                false, {}));
+        } else {
+            column->addWidget(new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"),
+                                                 QStringLiteral("Hidden"), true, {}));
+        }
+        window.resize(testsupport::layoutVariants().front().size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTemporaryDir pictures;
+        qputenv("PELVARO_SCREENSHOT_DIR", pictures.path().toUtf8());
+        const QString name = QStringLiteral("stand_in_") + QString(painter).replace(u' ', u'_');
+        // The scale follows the window, as the app's does: the pictures' sizes change with it.
+        testsupport::inspectScreenVariants(&window, name, [&](const testsupport::LayoutVariant* v) {
+            if (v) w.c->set(screenScaleProvider, ScreenScale::forWindow(v->size));
+        });
+        qunsetenv("PELVARO_SCREENSHOT_DIR");
+        for (const testsupport::LayoutVariant& v : testsupport::layoutVariants()) {
+            w.c->set(screenScaleProvider, ScreenScale::forWindow(v.size));
+            window.resize(v.size);
+            QTest::qWait(400);
+            QCoreApplication::processEvents();
+            const QImage alone = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage grabbed =
+                QImage(pictures.filePath(QStringLiteral("%1__%2.png").arg(name, v.name()))).convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(grabbed == alone, qPrintable(v.name() + QStringLiteral(": the grab shows a stand-in")));
+        }
     }
 
     // A card keeps its texts laid out between paints: after the window and
