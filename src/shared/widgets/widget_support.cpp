@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QLayout>
+#include <QMutex>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -237,6 +238,22 @@ QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool
 
 int decodesOnThePaintingThread() { return paintingThreadDecodes().loadRelaxed(); }
 
+namespace {
+QMutex& opaqueMutex() {
+    static QMutex m;
+    return m;
+}
+QSet<QString>& opaqueFiles() {
+    static QSet<QString> files;
+    return files;
+}
+}  // namespace
+
+void decodeOpaque(const QStringList& paths) {
+    const QMutexLocker lock(&opaqueMutex());
+    for (const QString& path : paths) opaqueFiles().insert(resolvePath(path));
+}
+
 void keepDecodedImages(const QStringList& paths) {
     for (const QString& path : paths) keptImages().files.insert(resolvePath(path));
 }
@@ -257,6 +274,10 @@ QImage decodeImageFile(const QString& path, const QSize& box) {
     }
     const QImage image = reader.read();
     if (image.isNull()) return {};
+    if (image.format() == QImage::Format_RGB32) {
+        const QMutexLocker lock(&opaqueMutex());
+        if (opaqueFiles().contains(file)) return image;
+    }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
