@@ -464,25 +464,42 @@ int main(int argc, char** argv) {
                  verdict(tourRss[1] - tourRss[0] <= 10), verdict(resized.empty()), verdict(all));
     std::fflush(out);
     if (qEnvironmentVariableIsSet("SCREENS_DRAG")) {
-        // A window edge dragged: each step is a resize and the frame it paints.
+        // A window edge dragged: each step is a resize and the one frame it
+        // paints. The events a resize posts paint that frame themselves; a
+        // repaint after them would time a second frame the platform never asks.
         visit(app, router, QStringLiteral("/"));
         const QSize start = window->size();
         std::vector<double> steps;
         const int count = std::max(60, qEnvironmentVariableIntValue("SCREENS_DRAG"));
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } painted;
+        window->installEventFilter(&painted);
+        int repainted = 0;
         for (int i = 1; i <= count; ++i) {
             QElapsedTimer t;
             t.start();
+            painted.paints = 0;
             window->resize(start + QSize(6 * (i % 30), 4 * (i % 30)));
             QCoreApplication::sendPostedEvents();
-            window->repaint();
+            if (painted.paints == 0) {
+                window->repaint();
+                ++repainted;
+            }
             steps.push_back(t.nsecsElapsed() / 1e6);
             QCoreApplication::processEvents();
         }
+        window->removeEventFilter(&painted);
         window->resize(start);
-        std::fprintf(out, "window edge dragged on home, %d steps: median %.1f ms, max %.1f ms, %d over %.1f\n",
+        std::fprintf(out, "window edge dragged on home, %d steps: median %.1f ms, max %.1f ms, %d over %.1f "
+                     "(%d steps painted by a repaint)\n",
                      count, median(steps), *std::max_element(steps.begin(), steps.end()),
                      int(std::count_if(steps.begin(), steps.end(), [](double x) { return x > kFrameGoalMs; })),
-                     kFrameGoalMs);
+                     kFrameGoalMs, repainted);
     }
     running.reset();
     return 0;

@@ -1,5 +1,6 @@
 #include "core/work_pool.h"
 
+#include <QAtomicInt>
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
@@ -11,6 +12,7 @@ namespace pelvaro {
 namespace {
 
 QThreadPool* thePool = nullptr;
+QAtomicInt pending;
 
 // Runs before the application drops Qt's global pool: a job still painting
 // may hand pieces of a fill to that pool and wait for them, and pieces queued
@@ -36,5 +38,9 @@ QThreadPool& workPool() {
     }();
     return *pool;
 }
+
+void addPendingWork(int delta) { pending.fetchAndAddRelaxed(delta); }
+
+int pendingWork() { return pending.loadRelaxed(); }
 
 }  // namespace pelvaro

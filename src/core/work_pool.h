@@ -12,4 +12,10 @@ namespace pelvaro {
 // since the pieces it waits on in turn never queue behind it.
 QThreadPool& workPool();
 
+// Background work promised but not on the pool yet, or done there and not yet
+// handed back (a picture waiting for a dragged size to settle before it is
+// decoded): whoever waits for the app to be idle waits for this too.
+void addPendingWork(int delta);
+int pendingWork();
+
 }  // namespace pelvaro

@@ -15,6 +15,8 @@
 #include "app/home/home_screen.h"
 #include "shell/home_state.h"
 #include "online/lobby/play_panel_controls.h"
+#include "board/art_cache.h"
+#include "shared/widgets/ornate_background_button.h"
 #include "app/startup/initializer.h"
 #include "core/app_analytics.h"
 #include "core/app_localizations.h"
@@ -39,6 +41,7 @@
 #include <QPromise>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -332,6 +335,116 @@ private slots:
             window.repaint();
         }
         QCOMPARE(decodesOnThePaintingThread() - before, 0);
+    }
+
+    // The home's other painters whose pictures follow their size (the top
+    // bar's surface, the play panel's button and game kinds): a drag paints
+    // the pictures they have, and once it settles each paints the picture
+    // of its own size, as one new at that size does.
+    void aResizedPainterDecodesOffThePaintingThread_data() {
+        QTest::addColumn<QString>("painter");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("surface") << "surface" << QSize(600, 120);
+        QTest::newRow("play now") << "play now" << QSize(520, 68);
+        QTest::newRow("game kind") << "game kind" << QSize(300, 24);
+    }
+    void aResizedPainterDecodesOffThePaintingThread() {
+        QFETCH(QString, painter);
+        QFETCH(QSize, size);
+        HomeWorld w;
+        const auto make = [&](QWidget* parent) -> QWidget* {
+            if (painter == "surface") {
+                OrnateSurfaceOptions options;
+                options.assetPath = QStringLiteral("assets/images/home/top.webp");
+                options.palette = OrnateButtonPalette::light();
+                options.cornerRadius = 18;
+                return new OrnateSurface(options, new QWidget, {}, parent);
+            }
+            if (painter == "play now")
+                return new PlayNowButton(QStringLiteral("assets/images/Icons/king.webp"), QStringLiteral("Play"), false,
+                                         {}, parent);
+            return new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"), QStringLiteral("Hidden"), true,
+                                      {}, parent);
+        };
+        QWidget window;
+        QWidget* dragged = make(&window);
+        window.resize(size + QSize(40, 40));
+        dragged->setGeometry(QRect(QPoint(), size));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.repaint();
+        const int before = decodesOnThePaintingThread();
+        for (int step = 1; step <= 10; ++step) {
+            dragged->resize(size + QSize(3 * step, 2 * step));
+            QCoreApplication::sendPostedEvents();
+            window.repaint();
+        }
+        QCOMPARE(decodesOnThePaintingThread() - before, 0);
+        // The size's own picture comes once the drag settles; its layers
+        // are painted anew, not taken from a stand-in's.
+        QTest::qWait(400);
+        QCoreApplication::processEvents();
+        const QImage settled = dragged->grab().toImage();
+        artCache().clear();
+        QWidget* fresh = make(&window);
+        fresh->setGeometry(dragged->geometry());
+        QCOMPARE(fresh->grab().toImage(), settled);
+        QCOMPARE(decodesOnThePaintingThread() - before, 0);
+    }
+
+    // The finish check grabs a screen once nothing is owed: a picture still
+    // to be decoded for the window's new size leaves a stand-in on screen, so
+    // it is owed too. Each kind of painter whose picture follows its size,
+    // grabbed in every variant, shows what it shows once left alone there.
+    void aSettledScreenShowsNoStandIn_data() {
+        QTest::addColumn<QString>("painter");
+        QTest::newRow("mode cards") << "mode cards";
+        QTest::newRow("surface") << "surface";
+        QTest::newRow("play now") << "play now";
+        QTest::newRow("game kind") << "game kind";
+    }
+    void aSettledScreenShowsNoStandIn() {
+        QFETCH(QString, painter);
+        HomeWorld w;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(20, 20, 20, 20);
+        if (painter == "mode cards") {
+            column->addWidget(new HomeMainTab(*w.c, w.router, {}));
+        } else if (painter == "surface") {
+            OrnateSurfaceOptions options;
+            options.assetPath = QStringLiteral("assets/images/home/top.webp");
+            options.palette = OrnateButtonPalette::light();
+            options.cornerRadius = 18;
+            column->addWidget(new OrnateSurface(options, new QWidget, {}));
+        } else if (painter == "play now") {
+            column->addWidget(new PlayNowButton(QStringLiteral("assets/images/Icons/king.webp"), QStringLiteral("Play"),
+                                                false, {}));
+        } else {
+            column->addWidget(new GameKindOption(QStringLiteral("assets/images/Icons/hide.webp"),
+                                                 QStringLiteral("Hidden"), true, {}));
+        }
+        window.resize(testsupport::layoutVariants().front().size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTemporaryDir pictures;
+        qputenv("PELVARO_SCREENSHOT_DIR", pictures.path().toUtf8());
+        const QString name = QStringLiteral("stand_in_") + QString(painter).replace(u' ', u'_');
+        // The scale follows the window, as the app's does: the pictures' sizes change with it.
+        testsupport::inspectScreenVariants(&window, name, [&](const testsupport::LayoutVariant* v) {
+            if (v) w.c->set(screenScaleProvider, ScreenScale::forWindow(v->size));
+        });
+        qunsetenv("PELVARO_SCREENSHOT_DIR");
+        for (const testsupport::LayoutVariant& v : testsupport::layoutVariants()) {
+            w.c->set(screenScaleProvider, ScreenScale::forWindow(v.size));
+            window.resize(v.size);
+            QTest::qWait(400);
+            QCoreApplication::processEvents();
+            const QImage alone = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage grabbed =
+                QImage(pictures.filePath(QStringLiteral("%1__%2.png").arg(name, v.name()))).convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(grabbed == alone, qPrintable(v.name() + QStringLiteral(": the grab shows a stand-in")));
+        }
     }
 
     // A card keeps its texts laid out between paints: after the window and

@@ -1511,7 +1511,9 @@ QString settle(QWidget* window, HeldTimers& held, const LayoutSettleBounds& boun
         const int timer = pendingShortTimer(window, std::min(kTimerMs, bounds.budgetMs - waited));
         // A reply the server holds back on purpose ends the loading it shows.
         const int owed = devserver::DevServer::delayedRepliesOwed();
-        const int background = pelvaro::workPool().activeThreadCount() + QThreadPool::globalInstance()->activeThreadCount();
+        // Work promised to the pool counts too: a picture owed for the new size leaves a stand-in on screen.
+        const int background = pelvaro::workPool().activeThreadCount() + QThreadPool::globalInstance()->activeThreadCount() +
+                               pelvaro::pendingWork();
         const int wait = std::max(kRoundMs, owed > 0 || background > 0 ? 4 * kRoundMs : timer);
         QTest::qWait(wait);
         // Work on the pool goes as fast as the machine lets it: only the clock's cap bounds it.
@@ -1565,7 +1567,12 @@ ScreenCheckReport inspectScreenVariants(QWidget* screen, const QString& pictureN
             report.unsettled << QStringLiteral("%1: %2").arg(v.name(), busy);
             std::fprintf(stdout, "layout UNSETTLED %s [%s]: %s\n", qPrintable(name), qPrintable(v.name()), qPrintable(busy));
         }
-        const QImage image = screen->grab().toImage();
+        QImage image = screen->grab().toImage();
+        // A painter the grab painted first may have asked for its size's picture: grabbed again once it came.
+        if (pelvaro::pendingWork() > 0) {
+            settle(window, held, bounds);
+            image = screen->grab().toImage();
+        }
         report.written = saveScreenshotIfAsked(image, QStringLiteral("%1__%2.png").arg(name, v.name())) && report.written;
         // Every variant shows the moment the picture names, or the gallery cannot vouch for it.
         if (holds && !holds()) {

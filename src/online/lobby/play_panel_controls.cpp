@@ -40,12 +40,17 @@ QPointer<QVariantAnimation> animate(QWidget* owner, qreal& value, qreal to, int 
     return a;
 }
 
-// Picture in a box, or a fallback icon when it cannot be read.
-void drawPicture(QPainter& p, const QString& path, const QRectF& box, uint fallback, const QColor& ink,
-                 const QWidget* w) {
-    const QImage image = decodedImage(path, (box.size() * devicePixelRatioOf(w)).toSize());
+// Picture in a box, or a fallback icon when it cannot be read. Its size
+// follows the scaling: a dragged window edge would decode it in every frame.
+void drawPicture(QPainter& p, const QString& path, const QRectF& box, uint fallback, const QColor& ink, QWidget* w) {
+    bool standIn = false;
+    const QImage image = fittedImage(path, (box.size() * devicePixelRatioOf(w)).toSize(), w, &standIn);
     if (!image.isNull()) {
+        p.save();
+        // A stand-in stretched for a moment while the window is resized: the fast scale.
+        if (standIn) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(box, image);
+        p.restore();
         return;
     }
     p.setPen(ink);
@@ -232,10 +237,12 @@ void PlayNowButton::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(r, radius, radius);
     p.save();
     p.setClipPath(clip);
-    const QImage bg = decodedImage(QStringLiteral("assets/images/background/bg13.webp"),
-                                   (r.size() * devicePixelRatioOf(this)).toSize());
+    bool standIn = false;
+    const QImage bg = fittedImage(QStringLiteral("assets/images/background/bg13.webp"),
+                                  (r.size() * devicePixelRatioOf(this)).toSize(), this, &standIn);
     if (!bg.isNull()) {
         const QSizeF s = QSizeF(bg.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
+        if (standIn) p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()),
                     bg);
     } else {

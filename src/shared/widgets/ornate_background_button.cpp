@@ -93,14 +93,9 @@ QString layersKey(const QString& asset, const OrnateDecodeSize& d, QSize size, q
 }
 
 // Picture, tint and frame of a view, painted once per size and option set.
-QImage paintLayers(const QSize& size, qreal dpr, const QImage& picture, const std::optional<QColor>& tint,
-                    const std::optional<OrnateFrameSpec>& frame, const QPainterPath& clip) {
-    QImage pixmap(QSize(std::max(1, qCeil(size.width() * dpr)), std::max(1, qCeil(size.height() * dpr))),
-                  QImage::Format_ARGB32_Premultiplied);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
+// The picture, tint and frame within the outline, on any painter.
+void drawLayers(QPainter& p, const QSize& size, const QImage& picture, const std::optional<QColor>& tint,
+                const std::optional<OrnateFrameSpec>& frame, const QPainterPath& clip) {
     p.setClipPath(clip);
     const QRectF rect(QPointF(0, 0), QSizeF(size));
     if (!picture.isNull()) paintCoverImage(p, rect, picture);
@@ -109,6 +104,17 @@ QImage paintLayers(const QSize& size, qreal dpr, const QImage& picture, const st
     // The frame strokes follow the outline; keep them within the clip as well.
     p.setClipPath(clip);
     if (frame) paintOrnateFrame(p, QSizeF(size), *frame);
+}
+
+QImage paintLayers(const QSize& size, qreal dpr, const QImage& picture, const std::optional<QColor>& tint,
+                    const std::optional<OrnateFrameSpec>& frame, const QPainterPath& clip) {
+    QImage pixmap(QSize(std::max(1, qCeil(size.width() * dpr)), std::max(1, qCeil(size.height() * dpr))),
+                  QImage::Format_ARGB32_Premultiplied);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    drawLayers(p, size, picture, tint, frame, clip);
     return pixmap;
 }
 
@@ -390,19 +396,36 @@ void OrnateSurface::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPainterPath clip = clipPath();
-    if (layerCache_.isNull() || layerCache_.deviceIndependentSize() != QSizeF(size())) {
+    if (layerCache_.isNull() || layersStandIn_ || layerCache_.deviceIndependentSize() != QSizeF(size())) {
         const OrnateDecodeSize d = decodeSize();
         const std::optional<QColor> overlay = hasOverlayLayer() ? std::optional<QColor>(options_.overlayColor) : std::nullopt;
         const std::optional<OrnateFrameSpec> frame =
             options_.showFrame ? std::optional<OrnateFrameSpec>(options_.frameSpec()) : std::nullopt;
         const qreal dpr = devicePixelRatioOf(this);
         const QString clipKey = QStringLiteral("%1:%2").arg(int(options_.shape)).arg(options_.cornerRadius);
-        layerCache_ = sharedLayers(layersKey(options_.assetPath, d, size(), dpr, overlay, frame, clipKey), [&] {
-            const QImage picture = decodedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)));
-            return paintLayers(size(), dpr, picture, overlay, frame, clip);
-        });
+        const QString key = layersKey(options_.assetPath, d, size(), dpr, overlay, frame, clipKey);
+        if (std::optional<QImage> hit = artCache().find(key)) {
+            layerCache_ = *hit;
+            layersStandIn_ = false;
+        } else {
+            // Its size follows the window: a dragged edge paints the last
+            // picture until the size's own is decoded off this thread.
+            const QImage picture =
+                fittedImage(options_.assetPath, QSize(d.width, d.height.value_or(0)), this, &layersStandIn_);
+            if (layersStandIn_) {
+                // A size passed through: drawn straight, nothing made or kept
+                // for it; the repaint its picture brings makes the layers.
+                layerCache_ = QImage();
+                p.save();
+                drawLayers(p, size(), picture, overlay, frame, clip);
+                p.restore();
+            } else {
+                layerCache_ = paintLayers(size(), dpr, picture, overlay, frame, clip);
+                artCache().insert(key, layerCache_);
+            }
+        }
     }
-    p.drawImage(0, 0, layerCache_);
+    if (!layerCache_.isNull()) p.drawImage(0, 0, layerCache_);
     if (onTap_ && (pressed_ || hovered_)) {
         p.setClipPath(clip);
         p.fillRect(rect(), atOpacity(options_.palette.textColor, pressed_ ? 0.12 : 0.06));

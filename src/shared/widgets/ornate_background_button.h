@@ -133,6 +133,8 @@ private:
     QPointer<QWidget> child_;
     std::function<void()> onTap_;
     QImage layerCache_;
+    // Painted from another size's picture: painted again on the next paint.
+    bool layersStandIn_ = false;
     bool pressed_ = false;
     bool hovered_ = false;
 };

@@ -75,6 +75,8 @@ void ThemedPageBackground::paintEvent(QPaintEvent*) {
 
 AppBackgroundImage::AppBackgroundImage(Overlay overlay, QWidget* parent, QString assetPath)
     : QWidget(parent), overlay_(overlay), assetPath_(std::move(assetPath)) {
+    // Drawn whole and unclipped: its pixels are copied, not blended.
+    decodeOpaque({assetPath_});
     picture_ = decodedImage(assetPath_, QSize(1024, 0));
 }
 

@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QLayout>
+#include <QMutex>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -93,22 +94,36 @@ QString resolvePath(const QString& path) {
 
 namespace {
 
-// The last picture decoded of each file: what a painter at a new size shows
-// until the picture for that size is decoded.
-QHash<QString, QImage>& lastFitted() {
-    static QHash<QString, QImage> last;
+// The last picture decoded of each file, and the box it was decoded for:
+// what a painter at a new size shows until the picture for that size is
+// decoded.
+struct Fitted {
+    QSize box;
+    QImage image;
+};
+QHash<QString, Fitted>& lastFitted() {
+    static QHash<QString, Fitted> last;
     return last;
 }
 // A file's picture asked at a size not decoded yet: the newest size, who
-// asked, and the wait for the size to settle.
+// asked, the wait for the size to settle and the decodes under way. While
+// any of these is owed the app is not idle: a screen showing a stand-in has
+// not settled.
 struct Fitting {
     QSize box;
     QList<QPointer<QWidget>> asking;
     QTimer* settle = nullptr;
+    int decoding = 0;
+    bool owed = false;
 };
 QHash<QString, Fitting>& fittings() {
     static QHash<QString, Fitting> all;
     return all;
+}
+void countOwed(Fitting& f) {
+    const bool owed = (f.settle && f.settle->isActive()) || f.decoding > 0;
+    if (owed != f.owed) addPendingWork(owed ? 1 : -1);
+    f.owed = owed;
 }
 QAtomicInt& paintingThreadDecodes() {
     static QAtomicInt count;
@@ -168,11 +183,16 @@ QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool
     const QString file = resolvePath(path);
     // Kept only for the files painters ask here, so the cache's budget still
     // bounds every other picture.
-    if (QImage hit = cachedDecodedImage(path, box); !hit.isNull()) return lastFitted()[file] = hit;
-    const QImage last = lastFitted().value(file);
-    if (last.isNull() || !context) {
+    if (QImage hit = cachedDecodedImage(path, box); !hit.isNull()) {
+        lastFitted()[file] = {box, hit};
+        return hit;
+    }
+    const Fitted last = lastFitted().value(file);
+    // The cache dropped it, but it is the last one painted: no stand-in.
+    if (!last.image.isNull() && last.box == box) return last.image;
+    if (last.image.isNull() || !context) {
         const QImage image = decodedImage(path, box);
-        if (!image.isNull()) lastFitted()[file] = image;
+        if (!image.isNull()) lastFitted()[file] = {box, image};
         return image;
     }
     if (standIn) *standIn = true;
@@ -181,7 +201,7 @@ QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool
     // the repaints need meanwhile.
     Fitting& f = fittings()[file];
     f.box = box;
-    f.asking.append(context);
+    if (!f.asking.contains(context)) f.asking.append(context);
     if (!f.settle) {
         f.settle = new QTimer(QCoreApplication::instance());
         f.settle->setSingleShot(true);
@@ -190,6 +210,8 @@ QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool
             Fitting& due = fittings()[file];
             const QSize wanted = due.box;
             const QList<QPointer<QWidget>> asking = std::exchange(due.asking, {});
+            ++due.decoding;
+            countOwed(due);
             workPool().start([file, wanted, asking] {
                 const QImage image = decodeImageFile(file, wanted);
                 QCoreApplication* app = QCoreApplication::instance();
@@ -198,19 +220,39 @@ QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool
                     app,
                     [file, wanted, asking, image] {
                         storeDecodedImage(file, wanted, image);
-                        if (!image.isNull()) lastFitted()[file] = image;
+                        if (!image.isNull()) lastFitted()[file] = {wanted, image};
                         for (const QPointer<QWidget>& w : asking)
                             if (w) w->update();
+                        Fitting& done = fittings()[file];
+                        --done.decoding;
+                        countOwed(done);
                     },
                     Qt::QueuedConnection);
             });
         });
     }
     f.settle->start();
-    return last;
+    countOwed(f);
+    return last.image;
 }
 
 int decodesOnThePaintingThread() { return paintingThreadDecodes().loadRelaxed(); }
+
+namespace {
+QMutex& opaqueMutex() {
+    static QMutex m;
+    return m;
+}
+QSet<QString>& opaqueFiles() {
+    static QSet<QString> files;
+    return files;
+}
+}  // namespace
+
+void decodeOpaque(const QStringList& paths) {
+    const QMutexLocker lock(&opaqueMutex());
+    for (const QString& path : paths) opaqueFiles().insert(resolvePath(path));
+}
 
 void keepDecodedImages(const QStringList& paths) {
     for (const QString& path : paths) keptImages().files.insert(resolvePath(path));
@@ -232,6 +274,10 @@ QImage decodeImageFile(const QString& path, const QSize& box) {
     }
     const QImage image = reader.read();
     if (image.isNull()) return {};
+    if (image.format() == QImage::Format_RGB32) {
+        const QMutexLocker lock(&opaqueMutex());
+        if (opaqueFiles().contains(file)) return image;
+    }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 

@@ -40,6 +40,10 @@ QImage decodedImage(const QString& path, const QSize& box);
 // decode since (within the cache's budget, which they take a share of): for a
 // screen shown between all the others, whose return must not decode again.
 void keepDecodedImages(const QStringList& paths);
+// These files are drawn whole and unclipped (a page's backdrop): an opaque
+// picture of them stays opaque in memory, so a paint copies its pixels
+// instead of blending each one.
+void decodeOpaque(const QStringList& paths);
 // The same decode without the cache: safe on any thread.
 QImage decodeImageFile(const QString& path, const QSize& box);
 // The cache alone: its image for `box`, or null (no decode); and an image
