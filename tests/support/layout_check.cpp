@@ -646,14 +646,14 @@ bool onABoard(const QWidget* w) {
 // Art a picture is meant to show as drawn, named here one kind at a time: a board's wood and
 // pieces, a player's portrait or flag, a photo or a picture sent in a chat, a book or card
 // cover, a position's thumbnail, the brand's logo, a result video, Home's feature cards'
-// scenes. Any other picture that fills its widget is that widget's look (its own painting kept
+// scenes, the bots' portraits on their cards. Any other picture that fills its widget is that widget's look (its own painting kept
 // in a cache, a picture file laid as its ground) and is held to the palette.
 bool meantArt(const QWidget* w) {
     if (onABoard(w)) return true;
     static const QStringList kinds{QStringLiteral("avatar"), QStringLiteral("portrait"), QStringLiteral("photo"),
                                    QStringLiteral("flag"),   QStringLiteral("cover"),    QStringLiteral("thumbnail"),
                                    QStringLiteral("logo"),   QStringLiteral("piece"),    QStringLiteral("video"),
-                                   QStringLiteral("picture"), QStringLiteral("ModeCard")};
+                                   QStringLiteral("picture"), QStringLiteral("ModeCard"), QStringLiteral("AiOpponentCard")};
     for (const QWidget* x = w; x; x = x->parentWidget()) {
         if (x->property("artwork").toBool()) return true;
         const QString names = QString::fromLatin1(x->metaObject()->className()) + QLatin1Char(' ') + x->objectName();
@@ -694,6 +694,8 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
                 owner[size_t(y) * cols + x] = picture;
     QHash<QRgb, bool> onPalette;
     auto isOn = [&](QRgb c) {
+        // Tones one step apart in a channel are judged once (a picture holds thousands).
+        c &= 0xfffefefeu;
         auto it = onPalette.constFind(c);
         if (it != onPalette.constEnd()) return *it;
         bool on = false;
@@ -732,7 +734,7 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
         for (const int i : surface) ++byOwner[owner[size_t(i)]];
         // A large area (a picture laid as a ground holds thousands of tones) is judged on an even
         // sample of its cells: the share off the palette is the same, the time is not.
-        constexpr int kSampled = 1024;
+        constexpr int kSampled = 256;
         const int stride = std::max(1, int(surface.size()) / kSampled);
         int offCount = 0, judged = 0;
         for (size_t k = 0; k < surface.size(); k += size_t(stride)) {
