@@ -122,7 +122,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     auto* centre = new QHBoxLayout(holder);
     centre->setContentsMargins(0, 0, 0, 0);
     auto* column = new PanelColumn(holder);
-    column->decoration = themedPanelDecoration(0.85, 24, 0.25, std::nullopt, 1.5);
+    // Opaque: the wood's grain through the parchment greyed it.
+    column->decoration = themedPanelDecoration(1.0, 24, 0.25, std::nullopt, 1.5);
     column_ = column;
     centre->addWidget(column_);
     scroll_->setWidget(holder);

@@ -212,7 +212,14 @@ void InGameMenu::closeMenu() {
 void InGameMenu::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = styleOf(this);
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("%1:%2:%3x%4:%5").arg(params_.enabled).arg(int(style)).arg(width()).arg(height()).arg(dpr);
+    const bool dark = sheetLook(this).dark;
+    const QString key = QStringLiteral("%1:%2:%3x%4:%5:%6")
+                            .arg(params_.enabled)
+                            .arg(int(style))
+                            .arg(width())
+                            .arg(height())
+                            .arg(dpr)
+                            .arg(dark);
     if (key != cacheKey_) {
         cacheKey_ = key;
         cache_ = QPixmap((QSizeF(size()) * dpr).toSize());
@@ -235,7 +242,9 @@ void InGameMenu::paintButton(QPainter& p, AppVisualStyle style) {
         p.fillPath(path, gradientOver(box, styleHeaderGradient(style)));
         drawIcon(p, box, MaterialIcon::moreHoriz, styleSurfaceColor(style), box.width() * 0.55);
     } else {
-        p.fillPath(path, styleCardColor(0.4, style));
+        // The style's cream card is light in both themes: on the dark wood the resting button is the sheets' wood.
+        const SheetLook sheet = sheetLook(this);
+        p.fillPath(path, sheet.dark ? withOpacity(sheet.fill, 0.8) : styleCardColor(0.4, style));
         p.setPen(QPen(stylePanelColor(0.35, style), u(2)));
         p.drawPath(path);
         drawIcon(p, box, MaterialIcon::moreHoriz, alpha(styleAccentColor(style), 0.5), box.width() * 0.55);

@@ -67,12 +67,20 @@ QString socialFieldRules(const AppColors& c) {
 
 namespace AppTheme {
 
+namespace {
+// Where a page paints no ground of its own the window shows through: in the dark theme that is the
+// pages' darkest wood, never the base table's slate, which no screen is filled with.
+QColor windowGround(const AppColors& c) {
+    return c.isDark() ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::pageGroundTop) : c.background();
+}
+}  // namespace
+
 QPalette palette(const AppColors& c) {
     const ColorScheme s = c.colorScheme();
     QPalette p;
     const QColor accent = themeAccentColor(c);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(group, QPalette::Window, c.background());
+        p.setColor(group, QPalette::Window, windowGround(c));
         p.setColor(group, QPalette::WindowText, c.textPrimary());
         p.setColor(group, QPalette::Base, s.surface);
         p.setColor(group, QPalette::AlternateBase, c.cardBackground());
@@ -92,7 +100,7 @@ QPalette palette(const AppColors& c) {
         p.setColor(group, QPalette::Dark, c.outline().darker(130));
         p.setColor(group, QPalette::Shadow, c.shadowBase());
     }
-    p.setColor(QPalette::Disabled, QPalette::Window, c.background());
+    p.setColor(QPalette::Disabled, QPalette::Window, windowGround(c));
     p.setColor(QPalette::Disabled, QPalette::Base, s.surface);
     p.setColor(QPalette::Disabled, QPalette::Button, c.border());
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})

@@ -88,7 +88,7 @@ private slots:
 
         root.themeMode()->setThemeMode(ThemeMode::dark);
         QCOMPARE(c->read(themeControllerProvider)->brightness(), Brightness::dark);
-        QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFF22272Du);
+        QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFF22150Du);
         QCOMPARE(settings_->values.value("theme_brightness"), QString("dark"));
         QCOMPARE(settings_->values.value("settings.theme_mode"), QString("dark"));
         QTest::qWait(250);  // past the cross-fade

@@ -19,6 +19,7 @@
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -434,6 +435,12 @@ private slots:
         list->retry();
         QTRY_COMPARE(list->view(), UserGameHistoryPage::View::error);
         QCOMPARE(list->messageLabel()->text(), QString("Could not load history"));
+        // Its mark reads on the dark ground: the dark theme's error role is a fill, not an ink.
+        auto* mark = list->findChild<QLabel*>("messageIcon");
+        QVERIFY(mark);
+        const QColor ink = mark->palette().color(QPalette::WindowText);
+        const qreal a = relativeLuminance(ink), b = relativeLuminance(pageGroundStops(true).first().second);
+        QVERIFY2((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0, qPrintable(ink.name()));
         empty.shot("history_error_en_dark_1280x720.png");
     }
 

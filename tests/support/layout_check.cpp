@@ -415,10 +415,19 @@ public:
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     Type type() const override { return QPaintEngine::User; }
-    // Where pictures lie (photos, covers, portraits, painted shadows), in root coordinates.
-    QList<QRect> pictures;
+    // Where pictures lie (photos, covers, portraits, painted shadows, a widget's own cached
+    // painting), in root coordinates, and where the painter's origin lay (which widget drew it).
+    struct Picture {
+        QRect box;
+        QPoint origin;
+    };
+    QList<Picture> pictures;
     void picture(const QRectF& r) {
-        if (QPainter* p = painter()) pictures.append(p->deviceTransform().mapRect(r).toAlignedRect());
+        if (QPainter* p = painter()) {
+            const QTransform t = p->deviceTransform();
+            const QPointF origin = t.map(QPointF(0, 0)) - p->combinedTransform().map(QPointF(0, 0));
+            pictures.append({t.mapRect(r).toAlignedRect(), origin.toPoint()});
+        }
     }
     void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { picture(r); }
     void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { picture(r); }
@@ -634,6 +643,26 @@ bool onABoard(const QWidget* w) {
     return false;
 }
 
+// Art a picture is meant to show as drawn, named here one kind at a time: a board's wood and
+// pieces, a player's portrait or flag, a photo or a picture sent in a chat, a book or card
+// cover, a position's thumbnail, the brand's logo, a result video, Home's feature cards'
+// scenes, the bots' portraits on their cards. Any other picture that fills its widget is that widget's look (its own painting kept
+// in a cache, a picture file laid as its ground) and is held to the palette.
+bool meantArt(const QWidget* w) {
+    if (onABoard(w)) return true;
+    static const QStringList kinds{QStringLiteral("avatar"), QStringLiteral("portrait"), QStringLiteral("photo"),
+                                   QStringLiteral("flag"),   QStringLiteral("cover"),    QStringLiteral("thumbnail"),
+                                   QStringLiteral("logo"),   QStringLiteral("piece"),    QStringLiteral("video"),
+                                   QStringLiteral("picture"), QStringLiteral("ModeCard"), QStringLiteral("AiOpponentCard")};
+    for (const QWidget* x = w; x; x = x->parentWidget()) {
+        if (x->property("artwork").toBool()) return true;
+        const QString names = QString::fromLatin1(x->metaObject()->className()) + QLatin1Char(' ') + x->objectName();
+        for (const QString& kind : kinds)
+            if (names.contains(kind, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
 // Large surfaces in a colour the palette does not have: one finding per
 // widget, named after the widget that holds (nearly) all of the surface.
 void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette& palette,
@@ -665,6 +694,8 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
                 owner[size_t(y) * cols + x] = picture;
     QHash<QRgb, bool> onPalette;
     auto isOn = [&](QRgb c) {
+        // Tones one step apart in a channel are judged once (a picture holds thousands).
+        c &= 0xfffefefeu;
         auto it = onPalette.constFind(c);
         if (it != onPalette.constEnd()) return *it;
         bool on = false;
@@ -700,13 +731,18 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
         if (int(surface.size()) < kAreaSide * kAreaSide || largestSquare(surface, cols) < kAreaSide) continue;
         QHash<QRgb, int> off;
         QHash<int, int> byOwner;
-        int offCount = 0;
-        for (const int i : surface) {
-            ++byOwner[owner[size_t(i)]];
-            const QRgb c = colourAt(i);
+        for (const int i : surface) ++byOwner[owner[size_t(i)]];
+        // A large area (a picture laid as a ground holds thousands of tones) is judged on an even
+        // sample of its cells: the share off the palette is the same, the time is not.
+        constexpr int kSampled = 256;
+        const int stride = std::max(1, int(surface.size()) / kSampled);
+        int offCount = 0, judged = 0;
+        for (size_t k = 0; k < surface.size(); k += size_t(stride)) {
+            ++judged;
+            const QRgb c = colourAt(surface[k]);
             if (!isOn(c)) ++offCount, ++off[c];
         }
-        if (offCount * 2 < int(surface.size())) continue;
+        if (offCount * 2 < judged) continue;
         // The widget that paints it: the one most of it shows through, or the
         // nearest of its ancestors that holds nine tenths of it.
         int commonest = 0, most = 0;
@@ -732,7 +768,7 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
         add(describe(painter), QStringLiteral("%1 over %2 px² (%3 % of it off the theme's palette)")
                                    .arg(QColor(colour).name())
                                    .arg(int(surface.size()) * kSurfaceStep * kSurfaceStep)
-                                   .arg(offCount * 100 / int(surface.size())));
+                                   .arg(offCount * 100 / judged));
     }
 }
 
@@ -1034,7 +1070,35 @@ double colourDifference(const QColor& a, const QColor& b) { return deltaE2000(to
 void LayoutPalette::addSurface(const QColor& colour, const QList<QColor>& grounds) {
     const QColor opaque = colour.toRgb();
     ramps.append({opaque, opaque});
-    for (const QColor& g : grounds) ramps.append({opaque, g.toRgb()});
+    const Lab s = toLab(opaque.rgb());
+    for (const QColor& g : grounds) {
+        const QColor ground = g.toRgb();
+        const Lab q = toLab(ground.rgb());
+        // A tint of another hue laid thin over a ground is a colour of neither: blue over the brown
+        // wood or the cream paper is slate. Such a blend is the surface's only while it keeps the
+        // surface's hue and half its colourfulness.
+        constexpr double kHalfTurn = 3.14159265358979323846;
+        auto hueGap = [&](const Lab& x, const Lab& y) {
+            return std::abs(std::remainder(std::atan2(x.b, x.a) - std::atan2(y.b, y.a), 2 * kHalfTurn));
+        };
+        const double chroma = std::hypot(s.a, s.b);
+        if (chroma < 8 || std::hypot(q.a, q.b) < 5 || hueGap(s, q) <= kHalfTurn / 3) {
+            ramps.append({opaque, ground});
+            continue;
+        }
+        auto mixed = [&](double share) {
+            auto channel = [&](int a, int b) { return int(std::lround(a * share + b * (1 - share))); };
+            return QColor(channel(opaque.red(), ground.red()), channel(opaque.green(), ground.green()),
+                          channel(opaque.blue(), ground.blue()));
+        };
+        double least = 1;
+        for (double share = 0.95; share > 0; share -= 0.05) {
+            const Lab m = toLab(mixed(share).rgb());
+            if (std::hypot(m.a, m.b) < chroma / 2 || hueGap(m, s) > kHalfTurn / 4) break;
+            least = share;
+        }
+        ramps.append({opaque, mixed(least)});
+    }
 }
 
 QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const QString& language,
@@ -1281,9 +1345,20 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                         .arg(placed.height()));
     }
     finishRules(root, widgets, texts, windowBox, add);
+    // Pictures that are art keep their own colours; a widget's look drawn as a picture does not.
+    QList<QRect> art;
+    for (const auto& drawn : recording.recorder.pictures) {
+        QWidget* drew = nullptr;
+        for (const auto& [x, box] : boxes)
+            if (box.topLeft() == drawn.origin && box.intersects(drawn.box) && (!drew || drew->isAncestorOf(x))) drew = x;
+        const QRect own = drew ? shownRect(drew, root) : QRect();
+        const QRect covered = drawn.box & own;
+        const bool fills = !own.isEmpty() && qint64(covered.width()) * covered.height() * 10 >= qint64(own.width()) * own.height() * 9;
+        if (!fills || meantArt(drew)) art << drawn.box;
+    }
     if (palette && !palette->isEmpty())
         offPaletteSurfaces(
-            root, image, *palette, recording.recorder.pictures,
+            root, image, *palette, art,
             // Under an open dialog the dimming veil is not a surface, and what it dims is not read.
             [&](const QWidget* w) { return inScope(w) && !(w == scope && scope != root); },
             [&](const QString& widget, const QString& detail) { add(QStringLiteral("palette"), widget, detail); });

@@ -154,6 +154,39 @@ void navigationBar(QWidget* root) {
     nav->setGeometry(0, root->height() - 60, root->width(), 60);
 }
 
+// A widget that draws its look as a picture: its own painting kept in a cache, a
+// picture file laid as its ground, or (over `card`) a picture inside its box.
+class PictureBox : public QWidget {
+public:
+    PictureBox(const QColor& picture, bool whole, const QColor& card, QWidget* parent)
+        : QWidget(parent), picture_(picture), whole_(whole), card_(card) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        if (card_.isValid()) p.fillRect(rect(), card_);
+        QImage image(whole_ ? size() : size() / 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(picture_);
+        p.drawImage(whole_ ? QPoint(0, 0) : QPoint(width() / 4, height() / 4), image);
+    }
+
+private:
+    QColor picture_;
+    bool whole_;
+    QColor card_;
+};
+
+// The palette rule's findings on `root`, shown in the theme of `colors`: "widget: detail".
+QStringList paletteFindings(QWidget& root, const pelvaro::AppColors& colors) {
+    root.show();
+    QCoreApplication::processEvents();
+    const testsupport::LayoutPalette palette = testsupport::themeLayoutPalette(colors);
+    QStringList out;
+    for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), "en", &palette))
+        if (f.kind == "palette") out << f.widget + ": " + f.detail;
+    return out;
+}
+
 QStringList findingsOf(QWidget* root, const QString& kind, const QString& language = QStringLiteral("en")) {
     root->show();
     QCoreApplication::processEvents();
@@ -763,6 +796,13 @@ private slots:
         auto role = [](bool inDark, ThemeToken t) {
             return themeToken(inDark ? Brightness::dark : Brightness::light, kAppVisualStyle, t);
         };
+        // A thin tint of another hue over the ground is a colour of neither (blue over the
+        // brown wood is slate); a thin tint of the ground's own hue is still the theme's.
+        QTest::newRow("slate on the dark wood") << true << flat(QColor(0x34, 0x3C, 0x44)) << QSize(400, 200) << true;
+        QTest::newRow("a blue veil at a fifth over the wood")
+            << true << flat(withOpacity(QColor(0x19, 0x76, 0xD2), 0.2)) << QSize(400, 200) << true;
+        QTest::newRow("the wood's gold at a fifth over the page")
+            << true << flat(withOpacity(sheetLook(true).accentInk, 0.2)) << QSize(400, 200) << false;
         for (const bool inDark : {false, true}) {
             const char* theme = inDark ? "dark" : "light";
             QTest::addRow("the cream header chip in the %s theme", theme)
@@ -796,13 +836,48 @@ private slots:
             auto* text = new QLabel(QStringLiteral("Your opponent declined"), surface);
             text->setGeometry(10, 8, 200, 26);
         }
-        root.show();
-        QCoreApplication::processEvents();
-        const testsupport::LayoutPalette palette = testsupport::themeLayoutPalette(colors);
-        QStringList out;
-        for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), "en", &palette))
-            if (f.kind == "palette") out << f.widget + ": " + f.detail;
+        const QStringList out = paletteFindings(root, colors);
         QCOMPARE(out.join('\n').contains("QWidget#surface:"), found);
+        QVERIFY2(out.size() == (found ? 1 : 0), qPrintable(out.join('\n')));
+    }
+
+    // A picture that is a widget's look (its painting kept in a cache, a picture file as its
+    // ground) is held to the palette like any fill; art meant as drawn (a portrait, a flag, a
+    // photo inside a card) keeps its own colours.
+    void picturesHeldToThePalette_data() {
+        using namespace pelvaro;
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QColor>("picture");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<bool>("found");
+        const QColor wood = sheetLook(true).fill;
+        const QColor lightGrey(0xC9, 0xC6, 0xC0), slateWood(0x6B, 0x75, 0x80);
+        QTest::newRow("a resting button's cached grey") << true << "menuButton" << lightGrey << true << true;
+        QTest::newRow("a grey picture file as the ground") << false << "pageGround" << slateWood << true << true;
+        QTest::newRow("a cached look in the sheets' wood") << true << "cachedCard" << wood << true << false;
+        QTest::newRow("a player's portrait") << true << "playerAvatar" << lightGrey << true << false;
+        QTest::newRow("a country's flag") << false << "countryFlag" << slateWood << true << false;
+        QTest::newRow("a photo inside a card") << true << "shareCard" << lightGrey << false << false;
+    }
+    void picturesHeldToThePalette() {
+        QFETCH(bool, dark);
+        QFETCH(QString, name);
+        QFETCH(QColor, picture);
+        QFETCH(bool, whole);
+        QFETCH(bool, found);
+        const pelvaro::AppColors colors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light);
+        QWidget root;
+        root.resize(640, 400);
+        root.setAutoFillBackground(true);
+        QPalette ground = root.palette();
+        ground.setColor(QPalette::Window, pelvaro::pageGroundStops(dark).first().second);
+        root.setPalette(ground);
+        auto* box = new PictureBox(picture, whole, whole ? QColor() : pelvaro::sheetLook(dark).fill, &root);
+        box->setObjectName(name);
+        box->setGeometry(40, 40, 320, 240);
+        const QStringList out = paletteFindings(root, colors);
+        QVERIFY2(out.join('\n').contains("#" + name + ":") == found, qPrintable(out.join('\n')));
         QVERIFY2(out.size() == (found ? 1 : 0), qPrintable(out.join('\n')));
     }
 
@@ -843,7 +918,8 @@ private slots:
         root.resize(400, 120);
         root.setAutoFillBackground(true);
         QPalette ground = root.palette();
-        ground.setColor(QPalette::Window, colors.background());
+        // The dark theme's base slate is no ground of its pages: they lie on the darkest wood.
+        ground.setColor(QPalette::Window, dark ? pelvaro::pageGroundStops(true).first().second : colors.background());
         ground.setColor(QPalette::WindowText, colors.textPrimary());
         root.setPalette(ground);
         auto* label = new QLabel(QStringLiteral("Your opponent declined"), &root);
@@ -852,12 +928,7 @@ private slots:
         QPalette own = label->palette();
         own.setColor(QPalette::WindowText, ink);
         label->setPalette(own);
-        root.show();
-        QCoreApplication::processEvents();
-        const testsupport::LayoutPalette palette = testsupport::themeLayoutPalette(colors);
-        QStringList out;
-        for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), "en", &palette))
-            if (f.kind == "palette") out << f.widget + ": " + f.detail;
+        const QStringList out = paletteFindings(root, colors);
         QCOMPARE(out.join('\n').contains("QLabel#message:"), found);
         QVERIFY2(out.size() == (found ? 1 : 0), qPrintable(out.join('\n')));
     }

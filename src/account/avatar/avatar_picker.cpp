@@ -584,7 +584,9 @@ void AvatarPicker::paintEvent(QPaintEvent*) {
     clip.addEllipse(circle);
     p.save();
     p.setClipPath(clip);
-    p.fillRect(circle, styleSurfaceColor(style));
+    // The style's surface is cream in both themes: on the dark sheet the empty disc is the sheets' field.
+    const SheetLook sheet = sheetLook(this);
+    p.fillRect(circle, sheet.dark ? sheet.field : styleSurfaceColor(style));
     if (!previewImage_.isNull()) {
         const QSizeF s = QSizeF(previewImage_.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF(circle.center() - QPointF(s.width() / 2, s.height() / 2), s), previewImage_);

@@ -197,7 +197,9 @@ void BrandPromptDialog::retranslate() {
     for (QPushButton* b : {close_, update_}) sized(b, 15, true);
     auto* a = static_cast<PromptAvatar*>(avatar_);
     a->accent = accent;
-    a->surface = styleSurfaceColor(style);
+    // The style's surface is cream in both themes: on the dark sheet the empty disc is the sheets' field.
+    const SheetLook sheet = sheetLook(this);
+    a->surface = sheet.dark ? sheet.field : styleSurfaceColor(style);
     a->icon = styleSecondaryTextColor(style);
     update();
 }

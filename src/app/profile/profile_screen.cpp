@@ -500,6 +500,14 @@ void ProfileScreen::resizeEvent(QResizeEvent* event) {
     fitToHeight();
 }
 
+void ProfileScreen::paintEvent(QPaintEvent*) {
+    // Home's wood picture is a dark ground: in the light theme the profile lies on the light page
+    // ground, as its history and settings and the other tabs' pages do.
+    if (sheetLook(this).dark) return;
+    QPainter p(this);
+    paintPageGround(p, rect(), false);
+}
+
 void ProfileScreen::fitToHeight() {
     const bool compact = height() < 900;
     card_->setVisible(cardWanted_ && !(compact && sections_->currentIndex() == 1));

@@ -327,10 +327,10 @@ QWidget* FamousPlayersPage::errorView(const QString& error, std::function<void()
     auto* col = new QVBoxLayout(box);
     auto* icon = new QLabel(QStringLiteral("⚠"), box);
     icon->setFont(kitTextFont(40));
-    setInk(icon, ThemeToken::error);
+    setInk(icon, ThemeToken::errorInk);
     auto* text = new QLabel(libraryFailureText(error), box);
     text->setWordWrap(true);
-    setInk(text, ThemeToken::error);
+    setInk(text, ThemeToken::errorInk);
     auto* again = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);
     again->setObjectName(QStringLiteral("famousRetry"));
     again->setProperty("accent", true);

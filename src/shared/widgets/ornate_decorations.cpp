@@ -2,6 +2,7 @@
 
 #include "core/app_colors.h"
 #include "core/scaling.h"
+#include "core/theme_tokens.h"
 #include "shared/widgets/box_shadow.h"
 
 #include <algorithm>
@@ -59,7 +60,17 @@ BoxDecoration themedPanelDecoration(qreal opacity, qreal radius, qreal glow, std
     case AppVisualStyle::jade:
     case AppVisualStyle::classic: {
         const bool jade = s == AppVisualStyle::jade;
-        d.fill = at(jade ? 0xFFF7F4EE : 0xFFE7D9C1, opacity);
+        // The classic panel is the light sheets' parchment, as every light dialog and sheet; a tan laid
+        // translucent over the veil or the wood read as a grey-brown card of its own.
+        if (jade) {
+            d.fill = at(0xFFF7F4EE, opacity);
+        } else {
+            QColor top = themeToken(Brightness::light, s, ThemeToken::sheetFill);
+            QColor foot = themeToken(Brightness::light, s, ThemeToken::sheetFillEnd);
+            top.setAlphaF(float(opacity));
+            foot.setAlphaF(float(opacity));
+            d.gradient = {{0, top}, {1, foot}};
+        }
         d.radius = radius * k;
         d.borderWidth = borderWidth * k;
         d.borderColor = at(jade ? 0xFF52B788 : 0xFF9B6A35, 0.7);

@@ -125,6 +125,7 @@ public:
         setFixedSize(side, side);
         setAlignment(Qt::AlignCenter);
         setObjectName(QStringLiteral("imageTile"));
+        setProperty("artwork", true);  // the player's own picture, shown as taken
         setSurface(this, {ThemeToken::shadow, ThemeToken::shadow, std::nullopt, 10, 0.2, 0});
         auto* watcher = new QFutureWatcher<QImage>(this);
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, side] {
@@ -557,9 +558,15 @@ void SupportFeedbackDialog::showTab(int index) {
         QFont f = tabs_[i]->font();
         f.setWeight(on ? QFont::Bold : QFont::Medium);
         tabs_[i]->setFont(f);
-        static_cast<UnderlineTab*>(tabs_[i])
-            ->setLook(on ? styleTextColor(style_) : supportMutedInk(style_), on ? styleAccentColor(style_) : styleBorderColor(style_),
-                      on ? 3 : 1, 8);
+        QColor ink = on ? styleTextColor(style_) : supportMutedInk(style_);
+        QColor line = on ? styleAccentColor(style_) : styleBorderColor(style_);
+        if (container_.read(themeControllerProvider)->brightness() == Brightness::dark) {
+            // On the wood the gold is what stands out: the chosen tab takes it, the other steps back.
+            const SheetLook sheet = sheetLook(true);
+            ink = on ? sheet.accentInk : withOpacity(sheet.mutedInk, 0.7);
+            line = on ? sheet.accentInk : sheet.edge;
+        }
+        static_cast<UnderlineTab*>(tabs_[i])->setLook(ink, line, on ? 3 : 1, 8);
     }
 }
 

@@ -352,7 +352,7 @@ void UserGameHistoryPage::render(const AsyncValue<HistoryPage>& value) {
         view_ = View::error;
         consolePrint(QStringLiteral("🔍 [UserGameHistory] Load error: ") + value.error() + QStringLiteral("\n") +
                      QStringLiteral("#0 UserGameHistoryPage::render"));
-        const QColor red = !look_.themeColors ? fixedTone(ThemeToken::woodCrimson) : tone(look_.dark, ThemeToken::error);
+        const QColor red = !look_.themeColors ? fixedTone(ThemeToken::woodCrimson) : tone(look_.dark, ThemeToken::errorInk);
         box->addWidget(buildMessage(0xE238, red, /*% "Could not load history" */ qtTrId("app_could_not_load_history"),
                                     true));
     } else {
