@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "screenshots.h"
+#include "core/theme_tokens.h"
 #include "shared/widgets/box_shadow.h"
 #include "shared/widgets/ornate_decorations.h"
 
@@ -78,7 +79,14 @@ private slots:
             QPainter p(&image);
             paintBoxDecoration(p, QRectF(80, 70, 120, 60), d);
         }
-        QCOMPARE(QColor(image.pixel(140, 100)), QColor::fromRgba(0xFFE7D9C1));  // fill
+        // The fill is the light sheets' parchment, running from its top colour to its foot's.
+        const QColor top = themeToken(Brightness::light, AppVisualStyle::classic, ThemeToken::sheetFill);
+        const QColor foot = themeToken(Brightness::light, AppVisualStyle::classic, ThemeToken::sheetFillEnd);
+        const QColor mid(image.pixel(140, 100));
+        auto between = [](int v, int a, int b) { return v >= std::min(a, b) - 1 && v <= std::max(a, b) + 1; };
+        QVERIFY2(between(mid.red(), top.red(), foot.red()) && between(mid.green(), top.green(), foot.green()) &&
+                     between(mid.blue(), top.blue(), foot.blue()),
+                 qPrintable(mid.name()));
         QVERIFY(QColor(image.pixel(140, 140)).lightness() < 250);               // drop shadow below
         QVERIFY(80 - boxDecorationOverhang(d) > 2);
         QCOMPARE(QColor(image.pixel(2, 2)), QColor(Qt::white));                 // nothing beyond the reach
