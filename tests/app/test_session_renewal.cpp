@@ -249,7 +249,7 @@ private slots:
         w.wsUrl = QString("ws://127.0.0.1:%1/ws").arg(probe.serverPort());
         probe.close();
         w.launch();
-        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/login"), 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.location(), QString("/login"), 20000);  // a loaded machine: refused connections still take their turns
         auto* login = w.app->root()->findChild<LoginScreen*>();
         QVERIFY(login);
         login->openGuest();

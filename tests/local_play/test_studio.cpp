@@ -618,8 +618,16 @@ private slots:
         QVERIFY(!page->state().recognising());
         server.script("/upload/xiangqi", devserver::Fault::stalled());
         QCOMPARE(recognise(page), QStringLiteral("Upload timed out. Please try again."));
+    }
 
-        // Bytes that are no image go up as picked: own name, type by extension.
+    // Bytes that are no image go up as picked: own name, type by extension. At the
+    // real timeout: a loaded machine may take longer than the scaled one to answer.
+    void rawBytesGoUpAsPicked() {
+        devserver::DevServer server;
+        QVERIFY(server.listen());
+        QTemporaryDir dir;
+        World w(QStringLiteral("en"), Brightness::dark, QSize(1280, 720), server.httpUrl());
+        auto* page = w.open();
         w.picker->next = StudioPickedImage{writeFile(dir.path(), "broken.PNG", QByteArray("not a picture at all"))};
         QCOMPARE(recognise(page), QStringLiteral("Upload failed: not an image"));
         const auto last = server.imageHost().recognitions().last();

@@ -200,20 +200,29 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(panel.window()));
         w.advance(0);
-        QTest::qWait(30);  // the first paint, after the layout
 
         // Every paint under the panel, in the panel's coordinates.
         struct Painted : QObject {
             QWidget* panel;
             QRegion region;
+            int paints = 0;
             explicit Painted(QWidget* p) : panel(p) { qApp->installEventFilter(this); }
             bool eventFilter(QObject* o, QEvent* e) override {
                 auto* widget = qobject_cast<QWidget*>(o);
-                if (e->type() == QEvent::Paint && widget && (widget == panel || panel->isAncestorOf(widget)))
+                if (e->type() == QEvent::Paint && widget && (widget == panel || panel->isAncestorOf(widget))) {
                     region += static_cast<QPaintEvent*>(e)->region().translated(widget->mapTo(panel, QPoint(0, 0)));
+                    ++paints;
+                }
                 return false;
             }
         } painted(&panel);
+        // The first paints, after the layout, are over once a wait brings none: a loaded machine
+        // may still be drawing the card when a fixed wait ends.
+        for (int i = 0, seen = -1; i < 100 && painted.paints != seen; ++i) {
+            seen = painted.paints;
+            QTest::qWait(30);
+        }
+        painted.region = QRegion();
         if (change == "tick") {
             p.timeMs -= 100;
             *p.moveTimeRemainingMs -= 100;
