@@ -10,6 +10,7 @@
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
+#include "core/theme_controller.h"
 #include "online/lobby/online_play_panel.h"
 #include "online/lobby/play_panel_controls.h"
 #include "services/network_providers.h"
@@ -82,6 +83,35 @@ class HomeOnlinePanelTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { AppFonts::load(); }
+
+    // The panel's parchment controls follow the theme: a light fill in the light theme, the dark
+    // parchment in the dark one (a cream control there is a hole in the dark panel).
+    void parchmentControlsFollowTheTheme() {
+        ProviderContainer c;
+        setDefaultContainer(&c);
+        c.set(screenScaleProvider, ScreenScale::forWindow(QSizeF(900, 1600)));
+        const std::function<QWidget*()> controls[] = {
+            [] { return new GameKindOption(QString(), QStringLiteral("Xiangqi"), true, {}); },
+            [] { return new TimePresetPill(QStringLiteral("5+5"), {}); },
+            [] { return new PanelActionButton(QStringLiteral("home.online.history"), 0xe889, QStringLiteral("History"), {}); }};
+        for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+            c.read(themeControllerProvider)->setBrightness(brightness);
+            for (const auto& make : controls) {
+                std::unique_ptr<QWidget> w(make());
+                w->resize(200, 40);
+                const QImage shot = w->grab().toImage();
+                // Above the label, inside the edge: the fill itself.
+                const qreal lightness = shot.pixelColor(shot.width() / 2, shot.height() / 6).lightnessF();
+                const bool dark = brightness == Brightness::dark;
+                QVERIFY2(dark ? lightness < 0.35 : lightness > 0.8,
+                         qPrintable(QStringLiteral("%1 in the %2 theme: lightness %3")
+                                        .arg(QString::fromLatin1(w->metaObject()->className()),
+                                             dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                        .arg(lightness)));
+            }
+        }
+        setDefaultContainer(nullptr);
+    }
 
     void jumpsMoveTheHomePages() {
         online_test::OnlineFixture f;

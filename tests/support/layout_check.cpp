@@ -646,14 +646,20 @@ bool onABoard(const QWidget* w) {
 // Art a picture is meant to show as drawn, named here one kind at a time: a board's wood and
 // pieces, a player's portrait or flag, a photo or a picture sent in a chat, a book or card
 // cover, a position's thumbnail, the brand's logo, a result video, Home's feature cards'
-// scenes, the bots' portraits on their cards. Any other picture that fills its widget is that widget's look (its own painting kept
-// in a cache, a picture file laid as its ground) and is held to the palette.
+// scenes, the bots' portraits on their cards, the onboarding's chess hall and its companion (an
+// illustrated scene and character, drawn alike in both themes). Any other picture that fills its
+// widget is that widget's look (its own painting kept in a cache, a picture file laid as its ground)
+// and is held to the palette.
 bool meantArt(const QWidget* w) {
     if (onABoard(w)) return true;
+    // A scene painted by the widget itself; what its children draw over it is still their look.
+    static const QStringList scenes{QStringLiteral("pelvaro::OnboardingScreen")};
+    if (w && scenes.contains(QString::fromLatin1(w->metaObject()->className()))) return true;
     static const QStringList kinds{QStringLiteral("avatar"), QStringLiteral("portrait"), QStringLiteral("photo"),
                                    QStringLiteral("flag"),   QStringLiteral("cover"),    QStringLiteral("thumbnail"),
                                    QStringLiteral("logo"),   QStringLiteral("piece"),    QStringLiteral("video"),
-                                   QStringLiteral("picture"), QStringLiteral("ModeCard"), QStringLiteral("AiOpponentCard")};
+                                   QStringLiteral("picture"), QStringLiteral("ModeCard"), QStringLiteral("AiOpponentCard"),
+                                   QStringLiteral("onboardingCompanion")};
     for (const QWidget* x = w; x; x = x->parentWidget()) {
         if (x->property("artwork").toBool()) return true;
         const QString names = QString::fromLatin1(x->metaObject()->className()) + QLatin1Char(' ') + x->objectName();

@@ -721,7 +721,10 @@ void MovesByQualityPage::refresh() {
         font.setFamilies({font.family(), kitIconFont(15).family()});
         b->setFont(font);
         setTextColour(b, fg);
-        setColourBox(b, {on ? withOpacity(themeAccentColor(colors), 0.14) : QColor(Qt::transparent)}, 22, QMargins(16, 0, 16, 0));
+        // On the dark wood a thin accent tint reads olive: the raised dark parchment there.
+        const QColor fill = colors.isDark() ? themeTokenOf(this, ThemeToken::parchmentPressed)
+                                            : withOpacity(themeAccentColor(colors), 0.14);
+        setColourBox(b, {on ? fill : QColor(Qt::transparent)}, 22, QMargins(16, 0, 16, 0));
     };
     navStyle(prev_, index_ > 0);
     navStyle(next_, index_ < moves_.size() - 1);

@@ -16,6 +16,7 @@
 #include "app/startup/initializer.h"
 #include "board/board_style_settings.h"
 #include "board/piece_texture_manager.h"
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
@@ -101,22 +102,29 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
         clip.addRoundedRect(box, radius, radius);
         p.save();
         p.setClipPath(clip);
-        // Its size follows the scaling: a dragged window edge would decode it in every frame.
-        const QImage bg = fittedImage(QStringLiteral("assets/images/background/bg9.webp"),
-                                      (box.size() * devicePixelRatioOf(this)).toSize(), this);
-        if (!bg.isNull()) {
-            const QSizeF s = QSizeF(bg.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            p.drawImage(QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(),
-                               s.height()),
-                        bg);
+        if (AppColors::of(this).isDark()) {
+            // The theme's own dark parchment: a light wash over the picture would be a cream hole in the dark bar.
+            QLinearGradient g(box.topLeft(), box.bottomLeft());
+            g.setColorAt(0, themeTokenOf(this, ThemeToken::parchmentCardTop));
+            g.setColorAt(1, themeTokenOf(this, ThemeToken::parchmentCardFoot));
+            p.fillRect(box, g);
         } else {
-            p.fillRect(box, themeTokenOf(this, ThemeToken::headerCardTop));
+            // Its size follows the scaling: a dragged window edge would decode it in every frame.
+            const QImage bg = fittedImage(QStringLiteral("assets/images/background/bg9.webp"),
+                                          (box.size() * devicePixelRatioOf(this)).toSize(), this);
+            if (!bg.isNull()) {
+                const QSizeF s = QSizeF(bg.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+                p.drawImage(QRectF(box.center().x() - s.width() / 2, box.center().y() - s.height() / 2, s.width(),
+                                   s.height()),
+                            bg);
+            } else {
+                p.fillRect(box, themeTokenOf(this, ThemeToken::headerCardTop));
+            }
+            // A cream wash so the dark icon and label read on the picture.
+            QColor wash = themeTokenOf(this, ThemeToken::parchmentWash);
+            wash.setAlpha(190);
+            p.fillRect(box, wash);
         }
-        // A cream wash so the dark icon and label read on any background.
-        // The light parchment's wash in every theme: the bar under it is dark wood in both.
-        QColor wash = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::parchmentWash);
-        wash.setAlpha(190);
-        p.fillRect(box, wash);
         p.restore();
         p.setPen(QPen(themeTokenOf(this, ThemeToken::navRim), 2));
         p.setBrush(Qt::NoBrush);
@@ -125,7 +133,7 @@ void HomeNavItem::paintEvent(QPaintEvent*) {
     }
     QColor muted = themeTokenOf(this, ThemeToken::headerCardFoot);
     muted.setAlpha(200);
-    const QColor dark = themeTokenOf(this, ThemeToken::inkOnLight);
+    const QColor dark = themeTokenOf(this, ThemeToken::parchmentInk);
     auto mix = [this](const QColor& a, const QColor& b) {
         return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t_, a.greenF() + (b.greenF() - a.greenF()) * t_,
                                 a.blueF() + (b.blueF() - a.blueF()) * t_, a.alphaF() + (b.alphaF() - a.alphaF()) * t_);

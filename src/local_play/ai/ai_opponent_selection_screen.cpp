@@ -504,8 +504,12 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(r, 14, 14);
     // A card taller than its least height keeps its disc, label and badge in its middle.
     const QPointF c(r.center().x(), r.top() + 34 + std::max<qreal>(0, r.height() - (kOfflineCardHeight - 7)) / 2);
+    // A thin tint of the level's colour over the dark card reads olive or mauve: the raised dark
+    // parchment there, the level's colour kept in the glyph and the badge's ink.
+    const bool dark = AppColors::of(this).isDark();
+    const QColor wash = dark ? localToken(this, ThemeToken::parchmentPressed) : withAlpha(color, 0.15);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(color, 0.15));
+    p.setBrush(wash);
     p.drawEllipse(c, 22, 22);
     p.setPen(color);
     p.setFont(kitIconFont(24));
@@ -518,12 +522,14 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     const int w = QFontMetrics(f).horizontalAdvance(depth) + 16;
     const QRectF badge(r.center().x() - w / 2.0, c.y() + 52, w, 20);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(color, 0.15));
+    p.setBrush(wash);
     p.drawRoundedRect(badge, 10, 10);
     // On the badge's own tint over the card.
     const QColor card = cardFill(this);
-    const QColor tint = QColor::fromRgbF(card.redF() * 0.85 + color.redF() * 0.15, card.greenF() * 0.85 + color.greenF() * 0.15,
-                                         card.blueF() * 0.85 + color.blueF() * 0.15);
+    const QColor tint = dark ? wash
+                             : QColor::fromRgbF(card.redF() * 0.85 + color.redF() * 0.15,
+                                                card.greenF() * 0.85 + color.greenF() * 0.15,
+                                                card.blueF() * 0.85 + color.blueF() * 0.15);
     p.setPen(readableInk(color, tint));
     p.setFont(f);
     p.drawText(badge, Qt::AlignCenter, depth);

@@ -281,8 +281,12 @@ void LocalGameShellPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void LocalGameShellPage::paintEvent(QPaintEvent*) {
+    // The theme's page ground around the board: black bands were a hole in the light theme.
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, themeTokenOf(this, ThemeToken::pageGroundTop));
+    g.setColorAt(1, themeTokenOf(this, ThemeToken::pageGroundFoot));
+    p.fillRect(rect(), g);
 }
 
 }  // namespace pelvaro

@@ -619,18 +619,14 @@ void LiveGamesTab::styleChips() {
     const ChipPalette pal = chipPalette(styleOf(container_), colors.isDark());
     const std::optional<int> filter = controller_->filter();
     barSurface(findChild<QWidget*>(QStringLiteral("liveFilterBar")));
-    // The dark theme's selected chip is the theme's own accent, one tone.
-    const QColor selected = colors.palette().deep;
-    const QColor selectedFrom = colors.isDark() ? selected : pal.from;
-    const QColor selectedTo = colors.isDark() ? selected : pal.to;
+    // The chosen chip is the visual style's chip gradient in both themes: the colour theme's own deep tone
+    // (forest green in the default) has nothing to do with the hub's wood.
     const std::optional<int> types[] = {std::nullopt, 2, 3};
     for (int i = 0; i < chips_.size(); ++i) {
         const bool on = types[i] == filter;
         chips_[i]->setFont(AppFonts::textFont(u(11), on ? 700 : 500));
         static_cast<FilterChip*>(chips_[i])
-            ->setLook(on ? selectedFrom : QColor(), selectedTo,
-                      on ? (colors.isDark() ? legibleOn(pal.selectedText, selected, 4.5) : pal.selectedText)
-                         : withOpacity(pal.text, 0.62),
+            ->setLook(on ? pal.from : QColor(), pal.to, on ? pal.selectedText : withOpacity(pal.text, 0.62),
                       int(u(10)));
     }
 }

@@ -58,13 +58,26 @@ void drawPicture(QPainter& p, const QString& path, const QRectF& box, uint fallb
     p.drawText(box, Qt::AlignCenter, kitIconGlyph(fallback));
 }
 
-// The parchment fill of the panel's light controls.
-void paintParchment(QPainter& p, const QRectF& r, qreal radius, const QColor& bottom = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundFoot)) {
+// The panel's parchment controls: cream in the light theme, the theme's dark parchment in the dark one
+// (a cream control on the dark theme's panel is a hole in it).
+struct ParchmentLook {
+    QColor top, foot, edge, ink;
+};
+
+ParchmentLook parchmentLook(const QWidget* w) {
+    if (!AppColors::of(w).isDark())
+        return {themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundTop),
+                themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundFoot), kBrown, kDark};
+    return {themeTokenOf(w, ThemeToken::parchmentCardTop), themeTokenOf(w, ThemeToken::parchmentCardFoot),
+            themeTokenOf(w, ThemeToken::parchmentCardEdge), themeTokenOf(w, ThemeToken::parchmentInk)};
+}
+
+void paintParchment(QPainter& p, const QRectF& r, qreal radius, const ParchmentLook& look) {
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundTop));
-    g.setColorAt(1, bottom);
+    g.setColorAt(0, look.top);
+    g.setColorAt(1, look.foot);
     p.setBrush(g);
-    p.setPen(QPen(kBrown, 1.2));
+    p.setPen(QPen(look.edge, 1.2));
     p.drawRoundedRect(r, radius, radius);
 }
 
@@ -110,9 +123,10 @@ void GameKindOption::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = r.height() / 2;
+    const ParchmentLook look = parchmentLook(this);
     if (t_ > 0) {
         p.setOpacity(t_);
-        paintParchment(p, r, radius, themeToken(Brightness::light, kAppVisualStyle, ThemeToken::pageGroundFoot));
+        paintParchment(p, r, radius, look);
         p.setOpacity(1);
     }
     const qreal s = qMin(sr(72), r.height() - 4);
@@ -127,7 +141,7 @@ void GameKindOption::paintEvent(QPaintEvent*) {
     p.setFont(f);
     QColor light = kCream;
     light.setAlphaF(0.86);
-    p.setPen(mix(light, kDark, t_));
+    p.setPen(mix(light, look.ink, t_));
     const QStringList lines = labelLines(label_, f, text.width());
     const qreal lh = QFontMetricsF(f).height();
     qreal y = text.center().y() - lh * lines.size() / 2;
@@ -295,9 +309,10 @@ void PanelActionButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = qMin<qreal>(10, r.height() / 2);
-    // Parchment over the dark card, so the dark label reads on every background.
-    paintParchment(p, r, radius);
-    p.setPen(kDark);
+    // Parchment over the panel, so the label reads on every background.
+    const ParchmentLook look = parchmentLook(this);
+    paintParchment(p, r, radius, look);
+    p.setPen(look.ink);
     const qreal ih = r.height() * 0.58;
     QFont f = kitTextFont(qMax<qreal>(9, r.height() * 0.42), QFont::Bold);
     const QFontMetricsF m(f);
@@ -334,8 +349,9 @@ void TimePresetPill::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    paintParchment(p, r, r.height() / 2);
-    p.setPen(kDark);
+    const ParchmentLook look = parchmentLook(this);
+    paintParchment(p, r, r.height() / 2, look);
+    p.setPen(look.ink);
     const qreal ih = r.height() * 0.6;
     p.setFont(kitIconFont(ih));
     p.drawText(QRectF(r.left() + 8, r.top(), ih, r.height()), Qt::AlignCenter, kitIconGlyph(0xe425));  // timer
