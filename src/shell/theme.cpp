@@ -16,6 +16,10 @@
 #include <QPointer>
 #include <QStyle>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace pelvaro {
 
 namespace {
@@ -282,7 +286,13 @@ bool isApplied(const QApplication& app, const AppColors& colors) {
 
 }  // namespace AppTheme
 
+namespace {
+void noteInkInUse(ThemeToken ink);
+}  // namespace
+
 void setInk(QWidget* widget, ThemeToken ink, qreal opacity) {
+    // Before the widget carries the role, so that the refreshed sheets do not restyle it.
+    noteInkInUse(ink);
     widget->setProperty(ControlStyle::kInkTokenProperty, int(ink));
     widget->setProperty(ControlStyle::kInkOpacityProperty, opacity);
     ControlStyle::paintInk(widget);
@@ -458,12 +468,19 @@ QString famousPageSheet(const AppColors& colors) {
     return sheet;
 }
 
-// Under a page's sheet a label takes the sheet's colour, not its palette: every ink role (setInk) gets a
-// rule of its own, more specific than the page's label rules.
+// The ink roles given to some widget so far (setInk). Each ink rule ends in QWidget, so Qt tests every
+// widget under a page against every one of them: a page's sheet carries the roles in use alone.
+std::vector<char>& inksInUse() {
+    static std::vector<char> used(kThemeTokenCount, 0);
+    return used;
+}
+
+// Under a page's sheet a label takes the sheet's colour, not its palette: every ink role in use (setInk)
+// gets a rule of its own, more specific than the page's label rules.
 QString inkRules(const AppColors& colors) {
     QString rules;
     for (int i = 0; i < kThemeTokenCount; ++i) {
-        if (themeTokenUse(ThemeToken(i)) != TokenUse::ink) continue;
+        if (themeTokenUse(ThemeToken(i)) != TokenUse::ink || !inksInUse()[size_t(i)]) continue;
         rules += QStringLiteral("*[pageLook=\"true\"] QWidget[inkToken=\"%1\"]{color:%2;}")
                      .arg(i)
                      .arg(themeToken(colors.brightness(), kAppVisualStyle, ThemeToken(i)).name(QColor::HexArgb));
@@ -536,22 +553,60 @@ QString recordsRules(const AppColors& colors) {
                     colors.isDark() ? css(T::gold, 0.45) : css(T::libraryRim));
 }
 
-}  // namespace
+// A root given a page look (or, with no look, the records' look) and the sheet it was given, so that an
+// ink role first used after it still reaches its widgets.
+struct LookRoot {
+    QPointer<QWidget> root;
+    std::optional<PageLook> look;
+    AppColors colors;
+    QString sheet;
+};
+std::vector<LookRoot>& lookRoots() {
+    static std::vector<LookRoot> roots;
+    return roots;
+}
 
-void setPageLook(QWidget* page, PageLook look, const AppColors& colors) {
+QString lookSheet(std::optional<PageLook> look, const AppColors& colors) {
+    if (!look) return recordsRules(colors) + inkRules(colors);
     QString sheet = libraryPageSheet(colors);
-    if (look == PageLook::libraryFamous) sheet += famousPageSheet(colors);
+    if (*look == PageLook::libraryFamous) sheet += famousPageSheet(colors);
     sheet += recordsRules(colors);
     sheet += inkRules(colors);
-    page->setProperty("pageLook", true);
-    if (page->styleSheet() != sheet) page->setStyleSheet(sheet);
+    return sheet;
 }
 
-void setRecordsLook(QWidget* root, const AppColors& colors) {
-    const QString sheet = recordsRules(colors) + inkRules(colors);
+void giveLook(QWidget* root, std::optional<PageLook> look, const AppColors& colors) {
+    auto& roots = lookRoots();
+    std::erase_if(roots, [](const LookRoot& r) { return !r.root; });
+    auto it = std::find_if(roots.begin(), roots.end(), [root](const LookRoot& r) { return r.root == root; });
+    if (it == roots.end()) it = roots.insert(roots.end(), LookRoot{root, look, colors, {}});
+    it->look = look;
+    it->colors = colors;
+    it->sheet = lookSheet(look, colors);
     root->setProperty("pageLook", true);
-    if (root->styleSheet() != sheet) root->setStyleSheet(sheet);
+    if (root->styleSheet() != it->sheet) root->setStyleSheet(it->sheet);
 }
+
+// A role's first use adds its rule to the sheets already given; a sheet set since by someone else stays.
+void noteInkInUse(ThemeToken ink) {
+    const auto i = size_t(ink);
+    if (i >= inksInUse().size() || inksInUse()[i]) return;
+    inksInUse()[i] = 1;
+    if (themeTokenUse(ink) != TokenUse::ink) return;
+    auto& roots = lookRoots();
+    std::erase_if(roots, [](const LookRoot& r) { return !r.root; });
+    for (LookRoot& r : roots) {
+        if (r.root->styleSheet() != r.sheet) continue;
+        r.sheet = lookSheet(r.look, r.colors);
+        r.root->setStyleSheet(r.sheet);
+    }
+}
+
+}  // namespace
+
+void setPageLook(QWidget* page, PageLook look, const AppColors& colors) { giveLook(page, look, colors); }
+
+void setRecordsLook(QWidget* root, const AppColors& colors) { giveLook(root, std::nullopt, colors); }
 
 void setRecordsKind(QWidget* widget, const char* kind) {
     if (widget->property("recordsKind").toString() == QLatin1String(kind)) return;

@@ -19,6 +19,8 @@
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace pelvaro;
 
 class AppThemeTest : public QObject {
@@ -187,6 +189,48 @@ private slots:
                          qAbs(shown.blue() - top.blue()) <= 8,
                      qPrintable(brightnessName(b) + QStringLiteral(": ") + shown.name()));
         }
+    }
+
+    // Each ink rule of a page look is tested against every widget under the page, so a page look
+    // carries the rules of the inks in use alone; an ink first given after the sheet still takes its
+    // rule's colour over the page's label colour, also on a label given it before it joins the page.
+    void pageLooksCarryOnlyTheInksInUse() {
+        using Look = std::function<void(QWidget*, const AppColors&)>;
+        const std::pair<const char*, Look> looks[] = {
+            {"library", [](QWidget* w, const AppColors& c) { setPageLook(w, PageLook::library, c); }},
+            {"famous", [](QWidget* w, const AppColors& c) { setPageLook(w, PageLook::libraryFamous, c); }},
+            {"records", [](QWidget* w, const AppColors& c) { setRecordsLook(w, c); }},
+        };
+        // Ink roles no other test gives, two for each look: one used here, one never.
+        QList<ThemeToken> fresh;
+        for (int i = kThemeTokenCount - 1; i >= 0 && fresh.size() < 6; --i)
+            if (themeTokenUse(ThemeToken(i)) == TokenUse::ink && ThemeToken(i) != ThemeToken::textSecondary &&
+                ThemeToken(i) != ThemeToken::rankAccent)
+                fresh.append(ThemeToken(i));
+        QCOMPARE(fresh.size(), 6);
+        auto ruleFor = [](ThemeToken t) { return QStringLiteral("[inkToken=\"%1\"]").arg(int(t)); };
+        for (int row = 0; row < 3; ++row) {
+            const auto& [name, look] = looks[row];
+            const ThemeToken used = fresh[2 * row], unused = fresh[2 * row + 1];
+            QWidget page;
+            attachContainer(&page, container_);
+            auto* layout = new QVBoxLayout(&page);
+            layout->addWidget(new QLabel(QStringLiteral("Title"), &page));
+            for (Brightness b : {Brightness::light, Brightness::dark}) {
+                container_.read(themeControllerProvider)->setBrightness(b);
+                look(&page, container_.read(themeControllerProvider)->colors());
+                QVERIFY2(!page.styleSheet().contains(ruleFor(unused)),
+                         qPrintable(QStringLiteral("%1: a rule for ink %2, which no widget has").arg(name).arg(int(unused))));
+            }
+            auto* late = new QLabel(QStringLiteral("Games"));
+            setInk(late, used);
+            layout->addWidget(late);
+            page.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(page.styleSheet().contains(ruleFor(used)), name);
+            QCOMPARE(late->palette().color(QPalette::WindowText), themeToken(Brightness::dark, kAppVisualStyle, used));
+        }
+        container_.read(themeControllerProvider)->setBrightness(Brightness::light);
     }
 
     // Every search field built asks for its clear button's icon: the base style
