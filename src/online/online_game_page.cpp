@@ -497,7 +497,7 @@ int OnlineGamePageV2::sideColumnWidth() const {
     // All the room the board, as high as the page lets it be, leaves: the
     // same for every name, so the board does not move with the player's
     // name (one longer than the room is cut with an ellipsis).
-    const int gap = int(u(16));
+    const int gap = gameview::edgeGap(int(u(16)));
     const QRect area = gameArea();
     const qreal boardHeight = std::max<qreal>(0, area.height() - 2 * gap - board_->reservedHeight());
     const int spare = area.width() - 3 * gap - int(std::ceil(boardHeight * kBoardAspect));
@@ -507,7 +507,7 @@ int OnlineGamePageV2::sideColumnWidth() const {
 BoardColumnSplit OnlineGamePageV2::uprightSplit() const {
     // The board as high as it draws across the width; the move list the rest
     // (at least its own height), so no empty band opens between or in them.
-    const int gap = int(u(16));
+    const int gap = gameview::edgeGap(int(u(16)));
     const QRect area = gameArea();
     const int bar = bar_->isHidden() ? 0 : bar_->heightForWidth(area.width() - 2 * gap) + gap;
     const int others = topRow_->minimumSizeHint().height() + ownPanel_->minimumHeight() + 5 * gap + bar;
@@ -542,7 +542,7 @@ void OnlineGamePageV2::relayout() {
     landscape_ = landscape;
     delete root_;
     delete sideColumn_->layout();
-    const int gap = int(u(16));
+    const int gap = gameview::edgeGap(int(u(16)));
     if (landscape_) {
         auto* side = new QVBoxLayout(sideColumn_);
         side->setContentsMargins(0, 0, 0, 0);
@@ -645,6 +645,7 @@ void OnlineGamePageV2::placeOverlays() {
     if (actionBar_) {
         const int h = actionBar_->sizeHint().height();
         actionBar_->setGeometry(0, height() - h, width(), h);
+        actionBar_->layoutButtons();
     }
     fitParts();  // upright, the board makes room for the message bar
     if (video_) video_->setGeometry(board_->rect());
@@ -712,6 +713,8 @@ void OnlineGamePageV2::rescale() {
     root_ = nullptr;
     static_cast<QBoxLayout*>(topRow_->layout())->setSpacing(int(u(12)));
     relayout();
+    // The message bar's height follows the scale: placed again at the foot.
+    placeOverlays();
     if (!model_->isDisposed()) render();
     if (menuOpen && ownPanel_->menu()) {
         if (QLayout* l = game_->layout()) l->activate();
@@ -896,15 +899,18 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
             actionBar_->show();
             relayout();
             placeOverlays();
-            // Slides up from below its place.
-            const QRect end = actionBar_->geometry();
+            // Slides up from below its place, the place read at each step: a
+            // resize or a scale change during the slide moves where it lands.
             auto* slide = new QVariantAnimation(actionBar_);
             slide->setDuration(240);
             slide->setEasingCurve(QEasingCurve::OutCubic);
-            slide->setStartValue(end.translated(0, int(u(180))));
-            slide->setEndValue(end);
-            connect(slide, &QVariantAnimation::valueChanged, actionBar_,
-                    [bar = actionBar_.data()](const QVariant& v) { bar->setGeometry(v.toRect()); });
+            slide->setStartValue(1.0);
+            slide->setEndValue(0.0);
+            connect(slide, &QVariantAnimation::valueChanged, actionBar_, [this](const QVariant& v) {
+                if (!actionBar_) return;
+                const int h = actionBar_->sizeHint().height();
+                actionBar_->setGeometry(0, height() - h + int(v.toReal() * u(180)), width(), h);
+            });
             slide->start(QAbstractAnimation::DeleteWhenStopped);
         } else {
             actionBar_->setParams(p);
