@@ -40,15 +40,13 @@ public:
     void tapAgree();
 
     QSize sizeHint() const override;
-    // Its buttons take their sizes from the scale: laid again when the scale
-    // changes though the bar keeps its size.
-    void layoutButtons();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void layoutButtons();
     Params params_;
     QWidget* refuse_ = nullptr;
     QWidget* agree_ = nullptr;

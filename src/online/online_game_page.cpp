@@ -645,7 +645,6 @@ void OnlineGamePageV2::placeOverlays() {
     if (actionBar_) {
         const int h = actionBar_->sizeHint().height();
         actionBar_->setGeometry(0, height() - h, width(), h);
-        actionBar_->layoutButtons();
     }
     fitParts();  // upright, the board makes room for the message bar
     if (video_) video_->setGeometry(board_->rect());
@@ -713,8 +712,6 @@ void OnlineGamePageV2::rescale() {
     root_ = nullptr;
     static_cast<QBoxLayout*>(topRow_->layout())->setSpacing(int(u(12)));
     relayout();
-    // The message bar's height follows the scale: placed again at the foot.
-    placeOverlays();
     if (!model_->isDisposed()) render();
     if (menuOpen && ownPanel_->menu()) {
         if (QLayout* l = game_->layout()) l->activate();
@@ -899,18 +896,15 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
             actionBar_->show();
             relayout();
             placeOverlays();
-            // Slides up from below its place, the place read at each step: a
-            // resize or a scale change during the slide moves where it lands.
+            // Slides up from below its place.
+            const QRect end = actionBar_->geometry();
             auto* slide = new QVariantAnimation(actionBar_);
             slide->setDuration(240);
             slide->setEasingCurve(QEasingCurve::OutCubic);
-            slide->setStartValue(1.0);
-            slide->setEndValue(0.0);
-            connect(slide, &QVariantAnimation::valueChanged, actionBar_, [this](const QVariant& v) {
-                if (!actionBar_) return;
-                const int h = actionBar_->sizeHint().height();
-                actionBar_->setGeometry(0, height() - h + int(v.toReal() * u(180)), width(), h);
-            });
+            slide->setStartValue(end.translated(0, int(u(180))));
+            slide->setEndValue(end);
+            connect(slide, &QVariantAnimation::valueChanged, actionBar_,
+                    [bar = actionBar_.data()](const QVariant& v) { bar->setGeometry(v.toRect()); });
             slide->start(QAbstractAnimation::DeleteWhenStopped);
         } else {
             actionBar_->setParams(p);
