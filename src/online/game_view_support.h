@@ -22,6 +22,9 @@ namespace pelvaro::gameview {
 
 // Design units of the online game screen (1920 × 1080 landscape design).
 qreal u(qreal v);
+// A gap that borders the window: never under the 8 px a control keeps from
+// the window's edge, however small the scale makes `px`.
+constexpr int edgeGap(int px) { return px < 8 ? 8 : px; }
 AppVisualStyle styleOf(const QObject* view);
 bool vietnamese(const QObject* view);
 QString pick(const QObject* view, const QString& vi, const QString& en);

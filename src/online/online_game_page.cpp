@@ -497,7 +497,7 @@ int OnlineGamePageV2::sideColumnWidth() const {
     // All the room the board, as high as the page lets it be, leaves: the
     // same for every name, so the board does not move with the player's
     // name (one longer than the room is cut with an ellipsis).
-    const int gap = int(u(16));
+    const int gap = gameview::edgeGap(int(u(16)));
     const QRect area = gameArea();
     const qreal boardHeight = std::max<qreal>(0, area.height() - 2 * gap - board_->reservedHeight());
     const int spare = area.width() - 3 * gap - int(std::ceil(boardHeight * kBoardAspect));
@@ -507,7 +507,7 @@ int OnlineGamePageV2::sideColumnWidth() const {
 BoardColumnSplit OnlineGamePageV2::uprightSplit() const {
     // The board as high as it draws across the width; the move list the rest
     // (at least its own height), so no empty band opens between or in them.
-    const int gap = int(u(16));
+    const int gap = gameview::edgeGap(int(u(16)));
     const QRect area = gameArea();
     const int bar = bar_->isHidden() ? 0 : bar_->heightForWidth(area.width() - 2 * gap) + gap;
     const int others = topRow_->minimumSizeHint().height() + ownPanel_->minimumHeight() + 5 * gap + bar;
@@ -542,7 +542,7 @@ void OnlineGamePageV2::relayout() {
     landscape_ = landscape;
     delete root_;
     delete sideColumn_->layout();
-    const int gap = int(u(16));
+    const int gap = gameview::edgeGap(int(u(16)));
     if (landscape_) {
         auto* side = new QVBoxLayout(sideColumn_);
         side->setContentsMargins(0, 0, 0, 0);

@@ -504,6 +504,54 @@ private slots:
         QVERIFY(skip.top() < win.root.height() / 2);
     }
 
+    // The pill at the tour's foot keeps off the page's buttons there, whole or cut by a list's foot
+    // (a cut button under it reads as the pill's own), in either kind of step and either size.
+    void hintKeepsOffThePageButtons_data() {
+        QTest::addColumn<bool>("inList");
+        QTest::addColumn<bool>("swipe");
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow("button at the foot, tap step, " + at) << false << false << size;
+            QTest::newRow("button cut by the list, swipe step, " + at) << true << true << size;
+        }
+    }
+    void hintKeepsOffThePageButtons() {
+        QFETCH(bool, inList);
+        QFETCH(bool, swipe);
+        QFETCH(QSize, size);
+        ManualCoachClock clock;
+        auto* page = new QWidget;
+        auto* card = new QWidget(page);
+        card->setGeometry(100, 120, 400, 100);
+        QPushButton* button = nullptr;
+        if (inList) {
+            // The list ends 16 px over the window's foot; its last button shows only its top half.
+            auto* area = new QScrollArea(page);
+            area->setGeometry(0, 0, size.width(), size.height() - 16);
+            auto* content = new QWidget;
+            content->resize(size.width() - 40, size.height() + 200);
+            button = new QPushButton("Details", content);
+            button->setGeometry(size.width() / 2 - 150, size.height() - 40, 300, 48);
+            area->setWidget(content);
+        } else {
+            button = new QPushButton("Details", page);
+            button->setGeometry(size.width() / 2 - 150, size.height() - 56, 300, 48);
+        }
+        Window win(page, size);
+        CoachMarkConfig config = CoachMarkConfig::home();
+        config.swipeSteps = swipe;
+        auto* o = new CoachMarkOverlay(clock, config, {{[card] { return card; }, "Here", {}, swipe}}, {}, win.host);
+        QCoreApplication::processEvents();
+        QVERIFY(o->hintLabel()->isVisible());
+        const QRect hint(o->hintLabel()->mapTo(&win.root, QPoint(0, 0)), o->hintLabel()->size());
+        const QRect control(button->mapTo(&win.root, QPoint(0, 0)), button->size());
+        QVERIFY2(!hint.intersects(control & win.root.rect()),
+                 qPrintable(QString("the pill (%1..%2) lies on the button (%3..%4)")
+                                .arg(hint.top()).arg(hint.bottom()).arg(control.top()).arg(control.bottom())));
+        QVERIFY(hint.bottom() < size.height() - 8);
+    }
+
     void overlayThreeSteps() {
         ManualCoachClock clock;
         auto* page = new QWidget;

@@ -7,6 +7,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
+#include "online/game_view_support.h"
 #include "online/chat_template.h"
 #include "online/live/active_games_controller.h"
 #include "online/live/spectator_api_service.h"
@@ -442,7 +443,8 @@ void SpectatorGameScreen::buildGameView() {
     side_ = new QVBoxLayout;
     followLookAndLanguage(game_, container_, [col, m = main_, s = side_] {
         // The header's back button keeps 8 px from the window's top at every scaling.
-        col->setContentsMargins(int(u(6)), std::max(int(u(4)), 6), int(u(6)), int(u(6)));
+        const int side = gameview::edgeGap(int(u(6)));
+        col->setContentsMargins(side, std::max(int(u(4)), 6), side, side);
         col->setSpacing(int(u(4)));
         m->setSpacing(int(u(4)));
         s->setSpacing(int(u(4)));

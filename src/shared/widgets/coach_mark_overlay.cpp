@@ -66,6 +66,7 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
             const qreal t = clamp01(qreal(clock_.now() - scrollRun_->start) / scrollMs);
             const int value = scrollRun_->from + int(std::lround((scrollRun_->to - scrollRun_->from) * kEaseInOut(t)));
             scroll_->verticalScrollBar()->setValue(value);
+            placeHint();
             if (t >= 1) scrollRun_.reset();
         }
         if (swipeStart_ >= 0) {
@@ -225,19 +226,42 @@ void CoachMarkOverlay::layoutStep() {
     bubble_->setGeometry(x, y, bw, bh);
     skip_->adjustSize();
     skip_->move(skipPlace(QRect(QPoint(int(w) - 16 - skip_->width(), 16), skip_->size())));
-    const int hintW = std::min(int(w) - 16, hint_->sizeHint().width());
-    hint_->setGeometry(int(w - hintW) / 2, int(h) - 24 - hint_->sizeHint().height(), hintW, hint_->sizeHint().height());
+    placeHint();
     skip_->raise();
+}
+
+QList<QRect> CoachMarkOverlay::pageControls() const {
+    QList<QRect> controls;
+    for (QAbstractButton* b : window()->findChildren<QAbstractButton*>())
+        if (b->isVisible() && !isAncestorOf(b) && b->window() == window())
+            if (const QRect shown = visiblePart(b, const_cast<CoachMarkOverlay*>(this)).toAlignedRect(); !shown.isEmpty())
+                controls << shown;
+    return controls;
+}
+
+void CoachMarkOverlay::placeHint() {
+    // At the foot, but never over one of the page's buttons: a button cut
+    // under the pill reads as the pill's own. Above them, as they scroll by.
+    const int hintW = std::min(width() - 16, hint_->sizeHint().width());
+    const int hintH = hint_->sizeHint().height();
+    QRect at(int(width() - hintW) / 2, height() - 24 - hintH, hintW, hintH);
+    const QList<QRect> controls = pageControls();
+    for (int round = 0, moved = 1; moved && round < 8; ++round) {
+        moved = 0;
+        for (const QRect& c : controls)
+            if (c.intersects(at.adjusted(-4, -4, 4, 4)) && c.top() - 8 - hintH >= 8) {
+                at.moveBottom(c.top() - 9);
+                moved = 1;
+            }
+    }
+    hint_->setGeometry(at);
 }
 
 QPoint CoachMarkOverlay::skipPlace(QRect at) const {
     // Off the page's own controls in its corner (a settings gear), which it
     // would hide and seem to be: beside them in the top band where there is
     // room, below them otherwise (nearer the spotlight).
-    QList<QRect> controls;
-    for (const QAbstractButton* b : window()->findChildren<QAbstractButton*>())
-        if (b->isVisible() && !isAncestorOf(b) && b->window() == window())
-            controls << QRect(mapFrom(window(), b->mapTo(window(), QPoint(0, 0))), b->size());
+    const QList<QRect> controls = pageControls();
     for (int round = 0, moved = 1; moved && round < 8; ++round) {
         moved = 0;
         for (const QRect& c : controls) {

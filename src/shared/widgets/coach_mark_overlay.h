@@ -111,6 +111,9 @@ private:
     const QPixmap& spotlight();
     QRectF swipeHandRect() const;
     QPoint skipPlace(QRect at) const;
+    // The page's buttons as far as they show, in this overlay's coordinates.
+    QList<QRect> pageControls() const;
+    void placeHint();
 
     CoachClock& clock_;
     CoachMarkConfig config_;
