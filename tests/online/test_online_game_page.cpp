@@ -524,6 +524,8 @@ private slots:
         c._startBotReconnectCountdown();
         QTRY_VERIFY(s.page->reconnectLayer());
         QVERIFY(s.page->reconnectLayer()->texts().join('|').contains("Đang thử kết nối lại... (còn 120 giây)"));
+        // The switches above may have built the panels again: the bubble of the panel in force.
+        ownBubble = s.page->ownPanel()->bubble();
         QVERIFY(!ownBubble->overlay() || !ownBubble->overlay()->isVisible());  // nor over the veil
         QVERIFY(!s.page->fatalLayer() && !s.page->errorLayer());
 
