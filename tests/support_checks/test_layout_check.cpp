@@ -813,6 +813,14 @@ private slots:
                 << inDark << flat(role(inDark, ThemeToken::sheetPanel)) << QSize(400, 200) << false;
         }
     }
+    // A fixture's root on the pages' ground of the theme.
+    static void layPageGround(QWidget& root, bool dark) {
+        root.resize(640, 400);
+        root.setAutoFillBackground(true);
+        QPalette ground = root.palette();
+        ground.setColor(QPalette::Window, pelvaro::pageGroundStops(dark).first().second);
+        root.setPalette(ground);
+    }
     void surfacesOffThePalette() {
         QFETCH(bool, dark);
         QFETCH(QString, fill);
@@ -820,12 +828,10 @@ private slots:
         QFETCH(bool, found);
         const pelvaro::AppColors colors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light);
         QWidget root;
-        root.resize(640, 400);
-        root.setAutoFillBackground(true);
-        QPalette ground = root.palette();
-        ground.setColor(QPalette::Window, pelvaro::pageGroundStops(dark).first().second);
-        ground.setColor(QPalette::WindowText, colors.textPrimary());
-        root.setPalette(ground);
+        layPageGround(root, dark);
+        QPalette ink = root.palette();
+        ink.setColor(QPalette::WindowText, colors.textPrimary());
+        root.setPalette(ink);
         auto* title = new QLabel(QStringLiteral("Draw declined"), &root);
         title->setGeometry(20, 10, 200, 30);
         auto* surface = new QWidget(&root);
@@ -868,11 +874,7 @@ private slots:
         QFETCH(bool, found);
         const pelvaro::AppColors colors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light);
         QWidget root;
-        root.resize(640, 400);
-        root.setAutoFillBackground(true);
-        QPalette ground = root.palette();
-        ground.setColor(QPalette::Window, pelvaro::pageGroundStops(dark).first().second);
-        root.setPalette(ground);
+        layPageGround(root, dark);
         auto* box = new PictureBox(picture, whole, whole ? QColor() : pelvaro::sheetLook(dark).fill, &root);
         box->setObjectName(name);
         box->setGeometry(40, 40, 320, 240);
