@@ -437,18 +437,21 @@ void LoginScreen::onLoginSuccess(const LoginResult& result) {
 void LoginScreen::openDialog(AuthDialog* dialog) {
     dialog->setVietnamese(isVietnamese_);
     dialog->openOver(this, panel_);
+    // A form stands in the card's place and may run past it: the rows under the card (the
+    // divider, the guest link, registering) go while it is open, as the card does, rather
+    // than peek out half covered; the page keeps their room.
+    for (QWidget* row : {divider_->parentWidget(), static_cast<QWidget*>(guest_), register_->parentWidget()}) {
+        QSizePolicy kept = row->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        row->setSizePolicy(kept);
+        row->hide();
+        connect(dialog->layer(), &ModalLayer::closed, row, [row] { row->show(); });
+    }
 }
 void LoginScreen::openForgotPassword() { openDialog(new ForgotPasswordScreen(container_)); }
 void LoginScreen::openRegister() {
     auto* dialog = new RegisterScreen(container_);
     openDialog(dialog);
-    // The register form shows no link to itself: the row behind it goes while it is open.
-    QWidget* row = register_->parentWidget();
-    QSizePolicy kept = row->sizePolicy();
-    kept.setRetainSizeWhenHidden(true);
-    row->setSizePolicy(kept);
-    row->hide();
-    connect(dialog->layer(), &ModalLayer::closed, row, [row] { row->show(); });
 }
 void LoginScreen::openGuest() { openDialog(new GuestLoginScreen(container_)); }
 

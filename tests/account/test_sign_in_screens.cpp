@@ -444,6 +444,30 @@ private slots:
         QTEST(w.login()->loginButton()->text(), "login");
     }
 
+    // A form stands in the card's place and may run past it: nothing of the page under the
+    // card peeks out while it is open, and all of it comes back when it closes.
+    void rowsUnderTheCardGoWhileAFormIsOpen_data() {
+        QTest::addColumn<int>("form");
+        QTest::newRow("register") << 0;
+        QTest::newRow("guest") << 1;
+        QTest::newRow("forgot password") << 2;
+    }
+    void rowsUnderTheCardGoWhileAFormIsOpen() {
+        QFETCH(int, form);
+        ScreenWorld w;
+        LoginScreen* page = w.login();
+        const QList<QWidget*> rows{page->guestLink(), page->registerLink()};
+        for (QWidget* row : rows) QVERIFY(row->isVisible());
+        AuthDialog* dialog = nullptr;
+        if (form == 0) page->openRegister(), dialog = w.dialog<RegisterScreen>();
+        if (form == 1) page->openGuest(), dialog = w.dialog<GuestLoginScreen>();
+        if (form == 2) page->openForgotPassword(), dialog = w.dialog<ForgotPasswordScreen>();
+        QVERIFY(dialog);
+        for (QWidget* row : rows) QVERIFY2(!row->isVisible(), qPrintable(row->objectName()));
+        dialog->closeDialog();
+        for (QWidget* row : rows) QTRY_VERIFY2(row->isVisible(), qPrintable(row->objectName()));
+    }
+
     void registration() {
         ScreenWorld w;
         w.auth().addUser(kEmail, kPassword, "Lan");
