@@ -7,6 +7,7 @@
 #include "core/local_store.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "online/game_view_support.h"
 #include "online/online_clock.h"
 #include "online/room_models.h"
 #include "online/spectator/spectator_game_screen.h"
@@ -204,7 +205,7 @@ private slots:
                                        QCOMPARE(back->size(), QSize(u(26), u(26)));
                                        QCOMPARE(back->font().pixelSize(), AppFonts::iconFont(sr(26 * 2.2) * 0.55).pixelSize());
                                        QCOMPARE(w->findChild<QWidget*>("spectatorHeader")->layout()->contentsMargins().left(), u(4));
-                                       QCOMPARE(back->parentWidget()->parentWidget()->layout()->contentsMargins().left(), u(6));
+                                       QCOMPARE(back->parentWidget()->parentWidget()->layout()->contentsMargins().left(), gameview::edgeGap(u(6)));
                                        QCOMPARE(panel->maximumWidth(), u(360));
                                        QCOMPARE(panel->layout()->spacing(), u(8));
                                        QCOMPARE(w->findChild<QPushButton*>("spectatorRetry")->minimumHeight(), u(30));
