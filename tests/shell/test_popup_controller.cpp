@@ -1,3 +1,5 @@
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QtTest>
 
 #include "core/app_localizations.h"
@@ -7,6 +9,7 @@
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
 #include "shell/popups/app_popup.h"
+#include "shell/popups/modal_layer.h"
 #include "shell/popups/box_painter.h"
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/popup_controller.h"
@@ -200,6 +203,27 @@ private slots:
         QCOMPARE(popup->width(), int(sr(700)));
         controller_.lastLayer()->close();
         QTRY_VERIFY(two.isFinished());
+    }
+
+    // A layer's content of fixed width stands in the window's middle, even where its layout hints
+    // wider (a popup's panel, given its width, after the window changed size under it).
+    void aFixedWidthContentStandsInTheMiddle() {
+        auto* content = new QWidget;
+        auto* row = new QHBoxLayout(content);
+        auto* text = new QLabel(QString(80, QLatin1Char('x')), content);
+        text->setMinimumWidth(1);
+        row->addWidget(text);
+        content->setFixedWidth(300);
+        QVERIFY(content->sizeHint().width() > 300);
+        auto* layer = new ModalLayer(&window_, content, ModalLayer::Options{});
+        layer->open();
+        QTest::qWait(40);
+        const QRect at(content->mapTo(&window_, QPoint(0, 0)), content->size());
+        QVERIFY2(qAbs(at.center().x() - window_.width() / 2) <= 1,
+                 qPrintable(QString("the content (%1..%2) in a window %3 wide").arg(at.left()).arg(at.right()).arg(window_.width())));
+        QSignalSpy closed(layer, &ModalLayer::closed);
+        layer->close();
+        QTRY_COMPARE(closed.count(), 1);
     }
 
     // A dialog's buttons share one letter case, primary or not.

@@ -128,6 +128,9 @@ constexpr int kEdgeRoom = 16;
 QRect ModalLayer::contentRect() const {
     QSize wanted = content_->sizeHint();
     if (options_.fullWidth) wanted.setWidth(width());
+    // Within the content's own bounds: a panel of fixed width whose layout hints wider would
+    // be placed by the hint and drawn at its width, off the middle.
+    wanted.setWidth(std::clamp(wanted.width(), content_->minimumWidth(), std::max(content_->minimumWidth(), content_->maximumWidth())));
     if (content_->hasHeightForWidth()) wanted.setHeight(content_->heightForWidth(wanted.width()));
     const int side = options_.fullWidth || width() <= 2 * kEdgeRoom ? 0 : kEdgeRoom;
     if (options_.placement == Placement::bottom) {
