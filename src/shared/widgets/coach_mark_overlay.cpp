@@ -89,7 +89,8 @@ CoachMarkOverlay::CoachMarkOverlay(CoachClock& clock, CoachMarkConfig config, QL
     skipFont.setUnderline(true);
     skip_->setFont(skipFont);
     setInk(skip_, ThemeToken::onScheme);
-    setSurface(skip_, {ThemeToken::shadow, ThemeToken::shadow, std::nullopt, 18, 115 / 255.0, 0, QMargins(18, 8, 18, 8)});
+    // A light rim: on the dark theme's veil the dark pill alone read as bare text.
+    setSurface(skip_, {ThemeToken::shadow, ThemeToken::onScheme, std::nullopt, 18, 115 / 255.0, 0.45, QMargins(18, 8, 18, 8)});
     connect(skip_, &QPushButton::clicked, this, [this] {
         if (onFinish_) onFinish_();
     });
