@@ -1905,9 +1905,9 @@ Create a new record to get started!</translation>
         <source>Selected games from famous collections.</source>
         <translation>Selected games from famous collections.</translation>
     </message>
-    <message id="library_set_up_position_analyse_it">
-        <source>Set up a position and analyse it with AI</source>
-        <translation>Set up a position and analyse it with AI</translation>
+    <message id="library_set_up_position_analyze_it">
+        <source>Set up a position and analyze it with AI</source>
+        <translation>Set up a position and analyze it with AI</translation>
     </message>
     <message id="library_shelf_end_games">
         <source>🏁 End-game</source>

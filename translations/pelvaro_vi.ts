@@ -1899,8 +1899,8 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Selected games from famous collections.</source>
         <translation>Tuyển tập các thế cờ chọn lọc từ các kỳ phổ danh tiếng.</translation>
     </message>
-    <message id="library_set_up_position_analyse_it">
-        <source>Set up a position and analyse it with AI</source>
+    <message id="library_set_up_position_analyze_it">
+        <source>Set up a position and analyze it with AI</source>
         <translation>Tạo thế cờ và phân tích cùng AI</translation>
     </message>
     <message id="library_shelf_end_games">

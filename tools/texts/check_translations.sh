@@ -19,6 +19,12 @@ for ts in "$work"/pelvaro_vi.ts "$work"/pelvaro_en.ts; do
     status=1
   fi
 done
+# One spelling in the English table: the American one the designs write ("Analyze").
+if grep -nE '<translation>[^<]*[A-Za-z]ly(se|ses|sed|sing)\b' "$root/translations/pelvaro_en.ts" >"$work/spelling"; then
+  echo "translations/pelvaro_en.ts: British spellings (write -yze, as docs/texts.md decides):"
+  sed 's/^/  /' "$work/spelling" | head -20
+  status=1
+fi
 # lupdate reads every id the sources name: a hand-edited file that lost one fails too.
 if ! diff -q "$root/translations/pelvaro_en.ts" "$work/pelvaro_en.ts" >/dev/null; then
   echo "translations/pelvaro_en.ts is not as lupdate writes it:"

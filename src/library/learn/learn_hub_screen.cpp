@@ -252,7 +252,7 @@ void LearnHubScreen::rebuild() {
         auto* promo = card(body_);
         promo->setObjectName(QStringLiteral("createAnalyzePromo"));
         auto* promoRow = new QHBoxLayout(promo);
-        auto* promoText = new QLabel(/*% "Set up a position and analyse it with AI" */ qtTrId("library_set_up_position_analyse_it"),
+        auto* promoText = new QLabel(/*% "Set up a position and analyze it with AI" */ qtTrId("library_set_up_position_analyze_it"),
                                      promo);
         promoText->setWordWrap(true);
         promoText->setFont(kitTextFont(17, QFont::ExtraBold));
