@@ -137,7 +137,9 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
     p.setClipPath(clip);
     QRectF strip(0, height * 0.62, width, height * 0.38);
     if (!picture.isNull()) {
-        // Fill the card without distorting the cover: crop what overflows.
+        // Fill the card without distorting the cover: crop what overflows,
+        // scaled smoothly (a picture's thin lines break up when sampled).
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSizeF shown = QSizeF(picture.size()).scaled(size, Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF(QPointF((width - shown.width()) / 2, (height - shown.height()) / 2), shown), picture);
     } else {

@@ -57,6 +57,7 @@ public:
     CoverImage(QString url, QString title, int paletteIndex, QWidget* parent = nullptr);
     bool loaded() const { return !image_.isNull(); }
     bool failed() const { return failed_; }
+    QSize pictureSize() const { return image_.size(); }
     // Nothing on its way: no picture asked for, or it came (or failed).
     bool settled() const { return url_.isEmpty() || loaded() || failed_; }
 

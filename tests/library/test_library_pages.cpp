@@ -715,6 +715,46 @@ private slots:
         }
     }
 
+    // A cover's picture is never enlarged to fill its card, even on a screen
+    // of twice the density: a picture smaller than that shows its pixels.
+    void coversAreSharpAtTheirShownSize_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("location");
+        for (QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            const QString tag = QString("%1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable("learn " + tag)) << size << QString("/");
+            QTest::newRow(qPrintable("collections " + tag)) << size << QString("/book/xiangqi/opening");
+        }
+    }
+    void coversAreSharpAtTheirShownSize() {
+        QFETCH(QSize, window);
+        QFETCH(QString, location);
+        World w("en", "k-7f3", window);
+        w.router->setBuilder("/", [&w](const NavigationState&) -> QWidget* { return new LearnHubScreen(*w.c); });
+        if (location != "/") w.go("/");
+        w.go(location);
+        const auto covers = [&w] { return w.router->navigator()->currentWidget()->findChildren<CoverImage*>(); };
+        const auto settled = [&] {
+            bool any = false;
+            for (CoverImage* cover : covers()) {
+                if (!cover->settled()) return false;
+                any = any || cover->loaded();
+            }
+            return any;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 5000);
+        QApplication::processEvents();
+        for (CoverImage* cover : covers()) {
+            if (!cover->loaded() || !cover->isVisible()) continue;
+            const QSize picture = cover->pictureSize();
+            const QSize filled = QSizeF(picture).scaled(QSizeF(cover->size()) * 2, Qt::KeepAspectRatioByExpanding).toSize();
+            QVERIFY2(filled.width() <= picture.width() + 1,
+                     qPrintable(QString("a %1x%2 picture fills a %3x%4 cover")
+                                    .arg(picture.width()).arg(picture.height())
+                                    .arg(cover->width()).arg(cover->height())));
+        }
+    }
+
     void screenshots_data() {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<bool>("dark");

@@ -2,13 +2,14 @@
 
 #include "devserver/auth_module.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QUrl>
-#include <QtEndian>
 
 #include <algorithm>
 #include <functional>
-#include <vector>
 
 namespace devserver {
 
@@ -34,84 +35,79 @@ QString langOf(const RecordedRequest& r) {
     return l == "en" || l == "zh" ? l : QStringLiteral("vi");
 }
 
-quint32 crc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray chunk(const char* type, const QByteArray& payload) {
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(payload.size()), out.data());
-    const QByteArray body = QByteArray(type) + payload;
-    out += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(crc32(body), crc.data());
-    return out + crc;
-}
-
-// A small RGB cover, written as PNG without a GUI: a cloth-coloured book with a
-// gold frame, a board diagram with a few pieces and a title band, so covers look
-// like books and differ by seed.
+// A cover as a book looks: a cloth-coloured board with a gold frame and a
+// board diagram with a few pieces above the title band. Drawn smooth at twice
+// the largest size a library card shows it (about 200 x 300 at 1280 x 720), so it stays
+// sharp on high-density screens; no text, so no fonts are needed.
 QByteArray coverPng(int seed) {
-    const int w = 120, h = 160;
-    struct Rgb { int r, g, b; };
-    const Rgb cloths[] = {{122, 30, 36}, {24, 82, 70}, {28, 52, 98}, {94, 58, 24}, {70, 34, 86}};
-    const Rgb cloth = cloths[qAbs(seed) % 5];
-    std::vector<Rgb> px(w * h);
-    auto put = [&](int x, int y, Rgb c) {
-        if (x >= 0 && y >= 0 && x < w && y < h) px[y * w + x] = c;
-    };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int f = 255 - y / 3 - qAbs(x - w / 2) / 4;  // light from the top centre
-            put(x, y, {cloth.r * f / 255, cloth.g * f / 255, cloth.b * f / 255});
+    const int w = 400, h = 600;  // the drawing's units; the picture is 1.1 times that
+    const QColor cloths[] = {{122, 30, 36}, {24, 82, 70}, {28, 52, 98}, {94, 58, 24}, {70, 34, 86}};
+    const QColor cloth = cloths[qAbs(seed) % 5];
+    QImage image(w * 11 / 10, h * 11 / 10, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(1.1, 1.1);
+    QRadialGradient light(QPointF(w / 2.0, 0), h * 1.1);
+    light.setColorAt(0, cloth.lighter(118));
+    light.setColorAt(1, cloth.darker(150));
+    p.fillRect(QRectF(0, 0, w, h), light);
+    const QColor gold(214, 178, 102), paper(236, 222, 190), ink(92, 64, 40), red(196, 48, 36), black(40, 36, 34);
+    p.setPen(QPen(gold, 4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(14, 14, w - 28, h - 28), 10, 10);
+    p.setPen(QPen(gold, 1.5));
+    p.drawRoundedRect(QRectF(24, 24, w - 48, h - 48), 6, 6);
+    // The board: 9 files by 10 ranks on a paper panel, slightly turned as a
+    // diagram laid on the cover.
+    const qreal step = 30, bw = 8 * step, bh = 9 * step;
+    p.save();
+    p.translate(w / 2.0, 42 + bh / 2 + 20);
+    p.rotate(seed % 2 ? 3 : -3);
+    p.translate(-bw / 2, -bh / 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawRoundedRect(QRectF(-20, -20, bw + 40, bh + 40).translated(5, 7), 6, 6);
+    p.setBrush(paper);
+    p.drawRoundedRect(QRectF(-20, -20, bw + 40, bh + 40), 6, 6);
+    p.setPen(QPen(ink, 3));
+    for (int i = 0; i < 10; ++i) p.drawLine(QPointF(0, i * step), QPointF(bw, i * step));
+    for (int i = 0; i < 9; ++i) {
+        if (i == 0 || i == 8) {
+            p.drawLine(QPointF(i * step, 0), QPointF(i * step, bh));
+        } else {
+            p.drawLine(QPointF(i * step, 0), QPointF(i * step, 4 * step));
+            p.drawLine(QPointF(i * step, 5 * step), QPointF(i * step, bh));
         }
-    const Rgb gold{214, 178, 102}, paper{236, 222, 190}, ink{92, 64, 40}, red{196, 48, 36}, black{40, 36, 34};
-    for (int x = 5; x < w - 5; ++x) put(x, 5, gold), put(x, h - 6, gold);
-    for (int y = 5; y < h - 5; ++y) put(5, y, gold), put(w - 6, y, gold);
-    // The board: 9 files by 10 ranks on a paper panel.
-    const int bx = 22, by = 16, step = 9, bw = 8 * step, bh = 9 * step;
-    for (int y = by - 6; y <= by + bh + 6; ++y)
-        for (int x = bx - 6; x <= bx + bw + 6; ++x) put(x, y, paper);
-    for (int i = 0; i < 10; ++i)
-        for (int x = bx; x <= bx + bw; ++x) put(x, by + i * step, ink);
-    for (int i = 0; i < 9; ++i)
-        for (int y = by; y <= by + bh; ++y)
-            if (i == 0 || i == 8 || y <= by + 4 * step || y >= by + 5 * step) put(bx + i * step, y, ink);
-    auto piece = [&](int file, int rank, Rgb c) {
-        const int cx = bx + file * step, cy = by + rank * step;
-        for (int y = -4; y <= 4; ++y)
-            for (int x = -4; x <= 4; ++x)
-                if (x * x + y * y <= 16) put(cx + x, cy + y, x * x + y * y >= 10 ? c : paper);
+    }
+    for (qreal y : {0.0, 7 * step}) {  // the palaces
+        p.drawLine(QPointF(3 * step, y), QPointF(5 * step, y + 2 * step));
+        p.drawLine(QPointF(5 * step, y), QPointF(3 * step, y + 2 * step));
+    }
+    const auto piece = [&](int file, int rank, const QColor& c) {
+        const QPointF at(file * step, rank * step);
+        p.setPen(QPen(c.darker(140), 2));
+        p.setBrush(QColor(246, 226, 186));
+        p.drawEllipse(at, step * 0.42, step * 0.42);
+        p.setPen(QPen(c, 4));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(at, step * 0.27, step * 0.27);
     };
     const int placements[][3] = {{4, 0, 0}, {1, 2, 0}, {7, 2, 0}, {4, 9, 1}, {1, 7, 1}, {4, 6, 1}, {6, 3, 0}};
     for (int i = 0; i < 7; ++i) {
-        const auto& q = placements[(i + seed) % 7];
-        piece(q[0], q[1], q[2] ? red : black);
+        const auto& at = placements[(i + seed) % 7];
+        piece(at[0], at[1], at[2] ? red : black);
     }
-    // The title band.
-    for (int y = 118; y < 138; ++y)
-        for (int x = 12; x < w - 12; ++x) put(x, y, y == 118 || y == 137 ? gold : Rgb{240, 210, 150});
-    QByteArray raw;
-    raw.reserve(h * (w * 3 + 1));
-    for (int y = 0; y < h; ++y) {
-        raw.append('\0');
-        for (int x = 0; x < w; ++x) {
-            const Rgb c = px[y * w + x];
-            raw.append(char(c.r)), raw.append(char(c.g)), raw.append(char(c.b));
-        }
-    }
-    QByteArray ihdr(13, '\0');
-    qToBigEndian<quint32>(w, ihdr.data());
-    qToBigEndian<quint32>(h, ihdr.data() + 4);
-    ihdr[8] = 8;  // depth
-    ihdr[9] = 2;  // RGB
-    const QByteArray zlib = qCompress(raw).mid(4);  // qCompress prefixes the length
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib) + chunk("IEND", {});
+    p.restore();
+    // The title band (the card lays its own title over this part).
+    p.setPen(QPen(gold, 2));
+    p.setBrush(QColor(240, 210, 150));
+    p.drawRect(QRectF(40, h * 0.72, w - 80, 60));
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 }  // namespace
