@@ -75,6 +75,22 @@ QString cellNotation(const MoveHistoryEntry& entry, bool compact) {
     return text;
 }
 
+QString moveLineText(const MoveHistoryEntry& entry) {
+    const PieceMark mark = pieceMarkFor(entry);
+    const QString text = cellNotation(entry, false);
+    switch (mark.kind) {
+    case PieceMark::Kind::glyph: {
+        const Side side = entry.side.value_or(entry.isRed ? Side::red : Side::black);
+        return pieceFallbackCharacter(mark.type, side) + (mark.question ? QStringLiteral("? ") : QStringLiteral(" ")) +
+               text;
+    }
+    case PieceMark::Kind::lonelyQuestion: return QStringLiteral("? ") + text;
+    case PieceMark::Kind::character: return mark.character + u' ' + text;
+    case PieceMark::Kind::none: break;
+    }
+    return text;
+}
+
 std::optional<int> navigationTarget(MoveNavigation action, std::optional<int> current, int count) {
     const int i = current.value_or(-1);
     std::optional<int> target;

@@ -60,6 +60,10 @@ PieceMark pieceMarkFor(const MoveHistoryEntry& entry);
 // The notation drawn after the mark: shortened (compact or not), without the
 // face-down "?" of a hidden mover's notation when the mark already shows one.
 QString cellNotation(const MoveHistoryEntry& entry, bool compact);
+// The move in one line of text as its row shows it: the piece's character
+// where the row draws its glyph or character ("?" where it asks), a space,
+// then the row's notation; a move without a piece is its notation alone.
+QString moveLineText(const MoveHistoryEntry& entry);
 
 // Pair p holds plies 2p and 2p + 1; there are ceil(n / 2) pairs.
 inline int movePairCount(int plies) { return (plies + 1) / 2; }

@@ -138,7 +138,7 @@ QString previewCounterText(const QList<MoveHistoryEntry>& moves, int shown) {
 
 QString previewHeaderText(const QList<MoveHistoryEntry>& moves, int shown) {
     if (shown < 0 || shown >= moves.size()) return {};
-    return QStringLiteral("#%1: %2").arg(moves[shown].moveNumber).arg(moves[shown].notation);
+    return QStringLiteral("#%1: %2").arg(moves[shown].moveNumber).arg(moveLineText(moves[shown]));
 }
 
 AutoplayStart autoplayStart(std::optional<int> current, int count) {

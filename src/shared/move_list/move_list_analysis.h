@@ -58,7 +58,7 @@ QString previewFenText(const QString& fen);
 std::optional<int> previewNavigationTarget(MoveNavigation action, int shown, int count);
 // "moveNumber/last moveNumber"; empty outside the list.
 QString previewCounterText(const QList<MoveHistoryEntry>& moves, int shown);
-// "#n: notation"; empty outside the list.
+// "#n: " and the move as its row shows it (`moveLineText`); empty outside the list.
 QString previewHeaderText(const QList<MoveHistoryEntry>& moves, int shown);
 
 // Autoplay. Pressing play: the move to ask for at once (none: no jump) and

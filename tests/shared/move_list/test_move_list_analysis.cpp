@@ -26,6 +26,7 @@ using namespace pelvaro;
 
 Q_DECLARE_METATYPE(std::optional<PieceType>)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(MoveHistoryEntry)
 
 namespace {
 
@@ -260,10 +261,36 @@ private slots:
         QCOMPARE(previewCounterText(moves, 0), QString("1/5"));
         QCOMPARE(previewCounterText(moves, 9), QString("5/5"));
         QCOMPARE(previewCounterText(moves, 10), QString());
-        QCOMPARE(previewHeaderText(moves, 1), "#1: " + moves[1].notation);
         QCOMPARE(previewNavigationTarget(MoveNavigation::first, 0, 10), std::nullopt);
         QCOMPARE(previewNavigationTarget(MoveNavigation::previous, 3, 10), std::optional(2));
         QCOMPARE(previewNavigationTarget(MoveNavigation::last, 9, 10), std::nullopt);
+    }
+
+    // The preview's title names the move as the list's row does: the piece's
+    // character where the row draws its glyph, then the row's notation.
+    void previewTitleFollowsTheList_data() {
+        QTest::addColumn<MoveHistoryEntry>("move");
+        QTest::addColumn<QString>("title");
+        MoveHistoryEntry horse = entry(4, "N2+3", "b0c2", {}, PieceType::horse);
+        QTest::newRow("red horse") << horse << QString("#3: 馬 2+3");
+        MoveHistoryEntry cannon = entry(1, "C8=5", "h7e7", {}, PieceType::cannon);
+        QTest::newRow("black cannon") << cannon << QString("#1: 砲 8=5");
+        MoveHistoryEntry faceDown = entry(2, "u?7+1", "c3c4", {}, PieceType::soldier);
+        faceDown.wasHidden = true;
+        QTest::newRow("face down, revealed") << faceDown << QString("#2: 兵? 7+1");
+        MoveHistoryEntry unknown = entry(3, "u?1+1", "a9a8", {}, PieceType::unknown);
+        unknown.wasHidden = true;
+        QTest::newRow("face down, unknown") << unknown << QString("#2: ? 1+1");
+        MoveHistoryEntry bare = entry(0, "h2e2", "h2e2");
+        bare.piece.reset();
+        bare.side.reset();
+        QTest::newRow("no piece") << bare << QString("#1: h2e2");
+    }
+    void previewTitleFollowsTheList() {
+        QFETCH(MoveHistoryEntry, move);
+        QFETCH(QString, title);
+        QCOMPARE(previewHeaderText({move}, 0), title);
+        QCOMPARE(previewHeaderText({move}, 1), QString());
     }
 
     void autoplayRules() {
