@@ -1123,8 +1123,8 @@ as a %1 player!</translation>
         <translation>Player Information</translation>
     </message>
     <message id="common_pull_down_refresh">
-        <source>Pull down to refresh</source>
-        <translation>Pull down to refresh</translation>
+        <source>Drag down or scroll up to refresh</source>
+        <translation>Drag down or scroll up to refresh</translation>
     </message>
     <message id="common_report">
         <source>Report</source>

@@ -1122,7 +1122,7 @@ trở thành kỳ thủ %1!</translation>
         <translation>Thông tin người chơi</translation>
     </message>
     <message id="common_pull_down_refresh">
-        <source>Pull down to refresh</source>
+        <source>Drag down or scroll up to refresh</source>
         <translation>Kéo xuống để làm mới</translation>
     </message>
     <message id="common_report">

@@ -16,8 +16,11 @@
 #include "ui_fixture.h"
 #include "await_answer.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRawFont>
+#include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -314,6 +317,52 @@ private slots:
         w.tab->chips()[1]->click();
         QTest::qWait(100);
         QCOMPARE(w.tab->view(), LiveGamesTab::View::loading);
+    }
+
+    // The empty list says it refreshes when pulled down: with a mouse, a drag
+    // down or the wheel turned up three notches does it; less does nothing.
+    void theEmptyListRefreshesWhenPulled_data() {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("amount");
+        QTest::addColumn<bool>("refreshes");
+        QTest::newRow("drag 90 px down") << "drag" << 90 << true;
+        QTest::newRow("drag 30 px down") << "drag" << 30 << false;
+        QTest::newRow("three notches up") << "wheel" << 3 << true;
+        QTest::newRow("two notches up") << "wheel" << 2 << false;
+        QTest::newRow("three notches down") << "wheel" << -3 << false;
+    }
+    void theEmptyListRefreshesWhenPulled() {
+        QFETCH(QString, gesture);
+        QFETCH(int, amount);
+        QFETCH(bool, refreshes);
+        LiveWorld w;
+        w.open();
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::empty);
+        auto* empty = w.tab->findChild<QWidget*>("liveEmpty");
+        QVERIFY(empty && empty->isVisible());
+        const int before = w.listRequests();
+        const QPointF at(empty->width() / 2.0, 20);
+        if (gesture == "drag") {
+            QMouseEvent press(QEvent::MouseButtonPress, at, empty->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(empty, &press);
+            const QPointF to = at + QPointF(0, amount);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, empty->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QApplication::sendEvent(empty, &release);
+        } else {
+            for (int i = 0; i < std::abs(amount); ++i) {
+                QWheelEvent turn(at, empty->mapToGlobal(at), {}, QPoint(0, amount > 0 ? 120 : -120), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(empty, &turn);
+            }
+        }
+        if (refreshes) {
+            QVERIFY2(w.waitRequests(before + 1), qPrintable(gesture + ": the list was not asked for again"));
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(w.listRequests(), before);
+        }
     }
 
     void refreshAnsweredAfterAFilterChangeIsDropped() {

@@ -28,8 +28,12 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace pelvaro {
 
@@ -440,6 +444,60 @@ void LiveGameTile::paintEvent(QPaintEvent*) {
 
 // ---- Tab -------------------------------------------------------------------
 
+namespace {
+
+// What the empty view's hint promises, with a mouse: a drag down of 70 px, or
+// three notches of the wheel turned up, while the list stands at its top.
+class PullToRefresh : public QObject {
+public:
+    PullToRefresh(QWidget* target, std::function<bool()> atTop, std::function<void()> refresh)
+        : QObject(target), atTop_(std::move(atTop)), refresh_(std::move(refresh)) {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            startY_.reset();
+            if (e->button() == Qt::LeftButton && atTop_()) startY_ = e->globalPosition().y();
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const bool pulled = startY_ && e->globalPosition().y() - *startY_ >= 70;
+            startY_.reset();
+            if (pulled) refresh_();
+            break;
+        }
+        case QEvent::Wheel: {
+            auto* e = static_cast<QWheelEvent*>(event);
+            if (!atTop_() || e->angleDelta().y() <= 0) {
+                wheel_ = 0;
+                break;
+            }
+            wheel_ += e->angleDelta().y();
+            if (wheel_ >= 3 * 120) {
+                wheel_ = 0;
+                refresh_();
+            }
+            break;
+        }
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool()> atTop_;
+    std::function<void()> refresh_;
+    std::optional<qreal> startY_;
+    int wheel_ = 0;
+};
+
+}  // namespace
+
 LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), container_(container), controller_(container.read(activeGamesControllerProvider)) {
     setObjectName(QStringLiteral("liveGamesTab"));
@@ -457,6 +515,12 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     buildStatePages();
     buildGameList();
 
+    const auto refresh = [this] { controller_->refresh(); };
+    new PullToRefresh(empty_, [] { return true; }, refresh);
+    new PullToRefresh(
+        scroll_->viewport(),
+        [this] { return scroll_->verticalScrollBar()->value() == scroll_->verticalScrollBar()->minimum(); }, refresh);
+
     connect(controller_.get(), &ActiveGamesController::changed, this, &LiveGamesTab::render);
     // The text id each widget reads again on a language switch.
     const auto texts = [](QWidget* page, const char* id) {
@@ -467,7 +531,7 @@ LiveGamesTab::LiveGamesTab(ProviderContainer& container, QWidget* parent)
     //% "No games are being played"
     texts(empty_, QT_TRID_NOOP("online_no_games_are_being_played"));
     if (auto* hint = empty_->findChild<QLabel*>(QStringLiteral("liveStateHint")))
-        //% "Pull down to refresh"
+        //% "Drag down or scroll up to refresh"
         hint->setProperty("textId", QByteArray(QT_TRID_NOOP("common_pull_down_refresh")));
     //% "Retry"
     retry_->setProperty("textId", QByteArray(QT_TRID_NOOP("common_retry")));
@@ -558,9 +622,10 @@ void LiveGamesTab::buildStatePages() {
     stack_->addWidget(error_);
 
     empty_ = new QWidget;
+    empty_->setObjectName(QStringLiteral("liveEmpty"));
     fillStatePage(empty_, MaterialIcon::sportsEsportsRounded, ThemeToken::liveChipInk, 0.62,
             /*% "No games are being played" */ qtTrId("online_no_games_are_being_played"),
-            /*% "Pull down to refresh" */ qtTrId("common_pull_down_refresh"), nullptr);
+            /*% "Drag down or scroll up to refresh" */ qtTrId("common_pull_down_refresh"), nullptr);
     stack_->addWidget(empty_);
 }
 

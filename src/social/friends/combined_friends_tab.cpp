@@ -387,7 +387,7 @@ void CombinedFriendsTab::showPull(int distance) {
     pullDistance_ = distance;
     if (distance <= 10) return pullBar_->hide();
     pullText_->setText(distance >= kPullThreshold ? /*% "Release to refresh" */ qtTrId("social_release_refresh")
-                                                  : /*% "Pull down to refresh" */ qtTrId("common_pull_down_refresh"));
+                                                  : /*% "Drag down or scroll up to refresh" */ qtTrId("common_pull_down_refresh"));
     pullBar_->show();
 }
 
