@@ -14,6 +14,7 @@
 #include "online/player_info_card.h"
 #include "online/player_panel.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/avatar.h"
 #include "online/v2_controller.h"
 // The account layer after the online one: it defines what online play reaches.
 #include "account/current_user.h"
@@ -45,6 +46,9 @@ RoomSnapshot gameOf(const QString& me, RoomStatus status, const QStringList& mov
     s.players[1].username = QStringLiteral("Hoàng Long");
     s.players[1].elo = 1496;
     s.players[1].country = QStringLiteral("VN");
+    // Portraits from the bundled set, as players who chose one have.
+    s.players[0].avatar = builtInAvatarPrefix() + QStringLiteral("3");
+    s.players[1].avatar = builtInAvatarPrefix() + QStringLiteral("8");
     s.spectatorCount = 3;
     s.game->timeRemaining = TimeRemaining{241000, 187000};
     if (!moves.isEmpty()) s.game->currentFen = fenAfter(moves);

@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "core/json_reader.h"
 #include "services/network_providers.h"
+#include "shared/move_list/move_history_entry.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
@@ -29,8 +30,9 @@ namespace pelvaro {
 namespace {
 
 
-// The side's square where a player's picture would be: white or black, with a
-// figure in the other colour (the emoji squares fall back to bare outlines).
+// The side's square above a player's name: white or black, holding the
+// side's general. The share carries no pictures, so no portrait is drawn here:
+// a figure would read as a player without one.
 class SideSquare : public QWidget {
 public:
     SideSquare(bool white, QWidget* parent) : QWidget(parent), white_(white) {
@@ -49,9 +51,9 @@ protected:
         p.setPen(QPen(tone(white_ ? ThemeToken::textDisabled : ThemeToken::textSecondary), 1));
         p.setBrush(white_ ? light : dark);
         p.drawRoundedRect(r, 8, 8);
-        p.setPen(white_ ? dark : light);
-        p.setFont(kitIconFont(22));
-        p.drawText(r, Qt::AlignCenter, kitIconGlyph(0xE7FD));
+        p.setPen(white_ ? tone(ThemeToken::styleRedSide) : light);
+        p.setFont(AppFonts::textFont(19, QFont::Bold));
+        p.drawText(r, Qt::AlignCenter, pieceFallbackCharacter(PieceType::general, white_ ? Side::red : Side::black));
     }
 
 private:
