@@ -275,18 +275,20 @@ private slots:
         QVERIFY(thinnedIndices({}, 160).isEmpty());
     }
 
-    // A move is named by the rules in the position it was played from; what they refuse stays as sent.
+    // A move is named by the rules in the position it was played from, as the
+    // move lists show it (the piece's character, then the notation's digits);
+    // what the rules refuse stays as sent.
     void moveTexts_data() {
         QTest::addColumn<QString>("fen");
         QTest::addColumn<QString>("move");
         QTest::addColumn<QString>("text");
         const QString start = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR";
-        QTest::newRow("red cannon") << start + " w - - 0 1" << "h2e2" << "C2=5";
-        QTest::newRow("black horse") << start + " b - - 0 1" << "b9c7" << "N2+3";
-        QTest::newRow("black elephant") << start + " b - - 0 1" << "c9e7" << "B3+5";
-        QTest::newRow("check") << "3k5/9/9/9/9/9/9/9/R8/4K4 w - - 0 1" << "a1d1" << "R9=6#";
+        QTest::newRow("red cannon") << start + " w - - 0 1" << "h2e2" << "炮 2=5";
+        QTest::newRow("black horse") << start + " b - - 0 1" << "b9c7" << "馬 2+3";
+        QTest::newRow("black elephant") << start + " b - - 0 1" << "c9e7" << "象 3+5";
+        QTest::newRow("check") << "3k5/9/9/9/9/9/9/9/R8/4K4 w - - 0 1" << "a1d1" << "車 9=6#";
         QTest::newRow("face-down piece")
-            << "uuuukuuuu/9/1u5u1/u1u1u1u1u/9/9/U1U1U1U1U/1U5U1/9/UUUUKUUUU w - - 0 1 " + start << "b0c2" << "N?8+7";
+            << "uuuukuuuu/9/1u5u1/u1u1u1u1u/9/9/U1U1U1U1U/1U5U1/9/UUUUKUUUU w - - 0 1 " + start << "b0c2" << "馬? 8+7";
         QTest::newRow("refused") << start + " w - - 0 1" << "a0a5" << "a0a5";
         QTest::newRow("not a position") << "not a position" << "h2e2" << "h2e2";
         QTest::newRow("too short") << start + " w - - 0 1" << "b2e" << "b2e";

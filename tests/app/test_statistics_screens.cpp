@@ -681,7 +681,7 @@ private slots:
         QVERIFY(page->previewBoard().arrows().isEmpty());
         QVERIFY(!state->property("shown").toBool());
         QVERIFY(page->board()->params().flipped);
-        QCOMPARE(page->findChild<QLabel*>("mbqPlayed")->property("plainText").toString(), QString("Đã đi: C2=5"));
+        QCOMPARE(page->findChild<QLabel*>("mbqPlayed")->property("plainText").toString(), QString("Đã đi: 炮 2=5"));
         QCOMPARE(page->findChild<QLabel*>("mbqCp")->text(), QString("+251 cp"));
         // A refused position: the notice in the board's place, cards and navigation stay.
         page->goNext();

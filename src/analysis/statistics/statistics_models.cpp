@@ -4,6 +4,7 @@
 
 #include "core/json_reader.h"
 #include "rules/board_state.h"
+#include "shared/move_list/move_history_entry.h"
 
 #include <QLocale>
 
@@ -318,7 +319,19 @@ QString moveDisplayText(const QString& fenBefore, const QString& move) {
     // A hidden-piece position carries face-down pieces or the real layout as a seventh field.
     const QStringList fields = fenBefore.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const bool hidden = fields.size() >= 7 || fields.value(0).contains(QLatin1Char('u'), Qt::CaseInsensitive);
-    return moveNotationIn(fenBefore, move, hidden).value_or(move);
+    const std::optional<QString> notation = moveNotationIn(fenBefore, move, hidden);
+    if (!notation || notation->isEmpty()) return move;
+    // Named as a move list's row names it: the letter becomes the piece's character.
+    MoveHistoryEntry entry;
+    entry.notation = *notation;
+    entry.isRed = fields.value(1) != QLatin1String("b");
+    const qsizetype type = QStringLiteral("kabnrcp").indexOf(notation->front().toLower());
+    if (type >= 0) {
+        entry.piece = PieceType(type);
+        entry.side = entry.isRed ? Side::red : Side::black;
+    }
+    if (notation->size() > 1 && notation->at(1) == QLatin1Char('?')) entry.wasHidden = true;
+    return moveLineText(entry);
 }
 
 QString scoreDiffText(qint64 cp) {
