@@ -983,8 +983,12 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
                         .arg(asked));
         }
 
-    // One letter case among a dialog's buttons: the dialog, or the sheet a layer holds. Buttons that
-    // paint their own label ("…Button" widgets) count by the runs they drew.
+    // One letter case among a dialog's buttons: the dialog, the sheet a layer holds, or the nearer
+    // card ("…Card" by class or name) that holds them. Buttons that paint their own label
+    // ("…Button" widgets) count by the runs they drew.
+    const auto isCard = [](const QWidget* x) {
+        return x->objectName().endsWith(QLatin1String("Card")) || QByteArray(x->metaObject()->className()).endsWith("Card");
+    };
     QHash<QWidget*, QMap<LetterCase, QStringList>> cases;
     for (QWidget* w : widgets) {
         auto* button = qobject_cast<QAbstractButton*>(w);
@@ -993,7 +997,7 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
             continue;
         QWidget* dialog = nullptr;
         for (QWidget* x = w->parentWidget(); x && !dialog; x = x == root ? nullptr : x->parentWidget())
-            if (qobject_cast<QDialog*>(x) || isSheet(x)) dialog = x;
+            if (qobject_cast<QDialog*>(x) || isSheet(x) || isCard(x)) dialog = x;
         if (!dialog) continue;
         // A dialog that scrolls inside keeps its buttons; a list it scrolls, whose buttons are all one
         // kind of row, holds data.

@@ -278,6 +278,7 @@ private slots:
             {"a double space standing for a gap", "gap", "QLabel#hiddenTitle"},
             {"capitals beside lower case among a dialog's buttons", "case", "QFrame#logoutDialog"},
             {"title case beside sentence case among painted buttons", "case", "QFrame#resultDialog"},
+            {"title case beside sentence case among a card's buttons", "case", "QFrame#friendCard"},
             {"a tour's spotlight on a spinner", "coach-mark", "QWidget#coachMarkOverlay over QWidget#progressRing"},
             {"a tour over an error", "coach-mark", "QWidget#coachMarkOverlay over QLabel#libraryError"},
             {"snack bar over the navigation bar", "navigation", "ToastCard#toast over QWidget#bottomNav"},
@@ -438,6 +439,19 @@ private slots:
             // One word, and a name inside a sentence, read in either case.
             (new PaintedButton(QStringLiteral("Analyze"), dialog))->setGeometry(140, 80, 110, 40);
             (new PaintedButton(QStringLiteral("Play again with Minh"), dialog))->setGeometry(260, 80, 130, 40);
+        } else if (fixture == "title case beside sentence case among a card's buttons") {
+            // A card on a page, in no dialog: its own buttons share one case.
+            auto* card = new QFrame(&root);
+            card->setObjectName(QStringLiteral("friendCard"));
+            card->setGeometry(40, 60, 560, 120);
+            (new QPushButton(fault ? QStringLiteral("Send Friend Request") : QStringLiteral("Send friend request"), card))
+                ->setGeometry(20, 60, 200, 40);
+            (new QPushButton(QStringLiteral("Invite to play"), card))->setGeometry(240, 60, 160, 40);
+            // Another card's buttons are another card's business.
+            auto* other = new QFrame(&root);
+            other->setObjectName(QStringLiteral("gameCard"));
+            other->setGeometry(40, 200, 560, 80);
+            (new QPushButton(QStringLiteral("Watch Game"), other))->setGeometry(20, 20, 160, 40);
         } else if (fixture == "a tour's spotlight on a spinner" || fixture == "a tour over an error") {
             const bool spinner = fixture == "a tour's spotlight on a spinner";
             auto* ring = new QWidget(&root);
