@@ -17,11 +17,11 @@ void WholeRowsScrollArea::setRows(QWidget* content) {
     askFit();
 }
 
-int WholeRowsScrollArea::cutFor(QList<QPair<int, int>> rows, int room) {
-    std::sort(rows.begin(), rows.end());
+int WholeRowsScrollArea::cutFor(QList<QPair<int, int>> bands, int room) {
+    std::sort(bands.begin(), bands.end());
     // Rows side by side (cells of a grid) are one row.
     QList<QPair<int, int>> merged;
-    for (const auto& r : rows) {
+    for (const auto& r : bands) {
         if (!merged.isEmpty() && r.first < merged.last().second) merged.last().second = std::max(merged.last().second, r.second);
         else merged << r;
     }

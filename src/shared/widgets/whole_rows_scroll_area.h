@@ -22,9 +22,9 @@ public:
     // that the view, `grow` px taller than its room now, ends between rows:
     // then the view itself gives up nothing and no band stays under it.
     int cutIfGrown(int grow) const;
-    // The cut that makes a view `room` high end between `rows` (their top and
+    // The cut that makes a view `room` high end between `bands` (rows' top and
     // bottom, in the content's coordinates at the top of the list).
-    static int cutFor(QList<QPair<int, int>> rows, int room);
+    static int cutFor(QList<QPair<int, int>> bands, int room);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
