@@ -1053,7 +1053,7 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
                 add(QStringLiteral("coach-mark"), describe(tour) + QStringLiteral(" over ") + describe(w),
                     QStringLiteral("the tour runs over \"%1\"").arg(shownText(w).trimmed().left(60)));
         }
-        // Its pills (Skip, the hint at its foot) keep 16 px from the page's buttons: nearer, one reads as the other's.
+        // Its pills (Skip, the hint at its foot) keep 16 px from the page's buttons and fields: nearer, one reads as the other's.
         constexpr int pillRoom = 16;
         for (QWidget* pill : tour->findChildren<QWidget*>()) {
             if (!shows(pill) || !(pill->objectName() == QLatin1String("coachMarkSkip") ||
@@ -1061,7 +1061,9 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
                 continue;
             const QRect at = shownRect(pill, root);
             for (QWidget* w : root->findChildren<QWidget*>()) {
-                if (tour->isAncestorOf(w) || !shows(w) || !qobject_cast<QAbstractButton*>(w)) continue;
+                if (tour->isAncestorOf(w) || !shows(w) ||
+                    !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+                    continue;
                 const QRect box = shownRect(w, root);
                 if (!box.intersects(at.adjusted(-pillRoom, -pillRoom, pillRoom, pillRoom))) continue;
                 const int across = std::max(at.left() - box.right(), box.left() - at.right()) - 1;

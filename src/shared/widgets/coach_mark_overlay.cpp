@@ -11,8 +11,10 @@
 #include "shell/theme_icons.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -242,8 +244,9 @@ bool tooNear(const QRect& control, const QRect& pill) {
 
 QList<QRect> CoachMarkOverlay::pageControls() const {
     QList<QRect> controls;
-    for (QAbstractButton* b : window()->findChildren<QAbstractButton*>())
-        if (b->isVisible() && !isAncestorOf(b) && b->window() == window())
+    for (QWidget* b : window()->findChildren<QWidget*>())
+        if ((qobject_cast<QAbstractButton*>(b) || qobject_cast<QLineEdit*>(b) || qobject_cast<QComboBox*>(b)) &&
+            b->isVisible() && !isAncestorOf(b) && b->window() == window())
             if (const QRect shown = visiblePart(b, const_cast<CoachMarkOverlay*>(this)).toAlignedRect(); !shown.isEmpty())
                 controls << shown;
     return controls;
