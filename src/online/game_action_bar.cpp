@@ -39,8 +39,9 @@ int moveSecondsLeft(std::optional<qint64> moveTimeRemainingMs) {
 GameActionBar::GameActionBar(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("gameActionBar"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Its height is its size hint at the scale in force: a fixed height taken
+    // at construction would outlast a scale change and run past the foot.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFixedHeight(int(u(150)));
     const auto pill = [this](bool agree) {
         return new PaintedBox(
             [this, agree](QPainter& p, const QRectF& r) {

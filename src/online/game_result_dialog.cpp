@@ -695,8 +695,13 @@ int GameResultDialog::wantedHeight() const {
 }
 
 void GameResultDialog::placePanel() {
-    const qreal maxW = std::min(u(950) * 1.0, 950.0);
-    const qreal w = std::min<qreal>(maxW, width() - u(40));
+    // The compact form lays each player's card out in one row beside the other:
+    // in a wide window it takes more of the width, so the names show whole.
+    const auto widthFor = [this](bool compact) {
+        const qreal maxW = std::min(compact ? std::max(u(950), width() * 0.6) : u(950), 950.0);
+        return std::min<qreal>(maxW, width() - u(40));
+    };
+    qreal w = widthFor(compact_);
     content_->setFixedWidth(int(w));
     const int above = height();
     const int room = int(above - u(40));
@@ -705,10 +710,14 @@ void GameResultDialog::placePanel() {
     if (!compact_ && wanted > room) {
         fullHeight_ = wanted;
         compact_ = true;
+        w = widthFor(true);
+        content_->setFixedWidth(int(w));
         rebuildBody();
         wanted = wantedHeight();
     } else if (compact_ && fullHeight_ > 0 && fullHeight_ <= room) {
         compact_ = false;
+        w = widthFor(false);
+        content_->setFixedWidth(int(w));
         rebuildBody();
         wanted = wantedHeight();
     }

@@ -140,6 +140,13 @@ struct Window {
     }
 };
 
+// The clear pixels between two boxes (0 where they touch or overlap).
+int pillRoom(const QRect& a, const QRect& b) {
+    const int across = std::max(a.left() - b.right(), b.left() - a.right()) - 1;
+    const int down = std::max(a.top() - b.bottom(), b.top() - a.bottom()) - 1;
+    return std::max({across, down, 0});
+}
+
 }  // namespace
 
 class OnboardingTest : public QObject {
@@ -500,7 +507,9 @@ private slots:
         QVERIFY(o->skipButton()->isVisible());
         const QRect skip(o->skipButton()->mapTo(&win.root, QPoint(0, 0)), o->skipButton()->size());
         const QRect control(gear->mapTo(&win.root, QPoint(0, 0)), gear->size());
-        QVERIFY2(!skip.intersects(control), qPrintable(QString("Skip at %1,%2 over the gear").arg(skip.x()).arg(skip.y())));
+        // 16 px clear of it: nearer, the pill reads as the gear's own.
+        QVERIFY2(pillRoom(skip, control) >= 16,
+                 qPrintable(QString("Skip at %1,%2, %3 px from the gear").arg(skip.x()).arg(skip.y()).arg(pillRoom(skip, control))));
         QVERIFY(skip.top() < win.root.height() / 2);
     }
 
@@ -546,9 +555,10 @@ private slots:
         QVERIFY(o->hintLabel()->isVisible());
         const QRect hint(o->hintLabel()->mapTo(&win.root, QPoint(0, 0)), o->hintLabel()->size());
         const QRect control(button->mapTo(&win.root, QPoint(0, 0)), button->size());
-        QVERIFY2(!hint.intersects(control & win.root.rect()),
-                 qPrintable(QString("the pill (%1..%2) lies on the button (%3..%4)")
-                                .arg(hint.top()).arg(hint.bottom()).arg(control.top()).arg(control.bottom())));
+        QVERIFY2(pillRoom(hint, control & win.root.rect()) >= 16,
+                 qPrintable(QString("the pill (%1..%2) %5 px from the button (%3..%4)")
+                                .arg(hint.top()).arg(hint.bottom()).arg(control.top()).arg(control.bottom())
+                                .arg(pillRoom(hint, control & win.root.rect()))));
         QVERIFY(hint.bottom() < size.height() - 8);
     }
 

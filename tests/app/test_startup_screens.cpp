@@ -279,6 +279,13 @@ private slots:
                 for (QWidget* part : std::initializer_list<QWidget*>{screen.titleLabel(), screen.updateButton(),
                                                                      screen.footerLabel()})
                     QVERIFY2(screen.rect().contains(part->geometry()), qPrintable(language));
+                // A button of the app's usual size in the middle, not a strip as wide and high as a phone's.
+                const QRect button = screen.updateButton()->geometry();
+                QVERIFY2(button.height() <= 60 && button.width() <= 420 &&
+                             std::abs(button.center().x() - screen.rect().center().x()) <= 1,
+                         qPrintable(QString("%1 %2x%3: the button %4x%5 at x %6")
+                                        .arg(language).arg(size.width()).arg(size.height())
+                                        .arg(button.width()).arg(button.height()).arg(button.left())));
                 const QString name = QString("force_update_%1_%2x%3").arg(language).arg(size.width()).arg(size.height());
                 QVERIFY(testsupport::saveScreenIfAsked(screen, light, name + "_light.png"));
                 QVERIFY(testsupport::saveScreenIfAsked(screen, dark, name + "_dark.png"));

@@ -55,6 +55,9 @@ private slots:
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].endsWith(QChar(0x2026)));
         QVERIFY(longTitle.startsWith(lines[0]));
+        // Cut after a whole word: what shows before the ellipsis ends where a word ends.
+        const QString shown = lines[0] + ' ' + lines[1].chopped(1).trimmed();
+        QVERIFY2(longTitle.startsWith(shown + ' '), qPrintable(lines[1] + " cuts a word"));
         QCOMPARE(c->titleText(), QString());
         QVERIFY(a->boardRect().height() > a->height() / 2);
         QTest::mouseClick(a, Qt::LeftButton);

@@ -798,12 +798,13 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(card->height() > 200);
         // A window turned tall gives the card the height it would have been
-        // shown with there: as wide a card, in proportion, not the height's scale.
-        const int wide = card->height();
+        // shown with there: landscape still, not the height's scale, and a
+        // third of the width high at least, room for its board and feature lines.
         w.window->resize(900, 1600);
         QCoreApplication::processEvents();
         QCOMPARE(card->height(), card->heightForWidth(card->width()));
-        QCOMPARE(card->height(), qRound(wide * 900 / 1280.0));
+        QVERIFY2(card->height() >= 900 / 3 && card->height() * 2 < card->width(),
+                 qPrintable(QString("%1 px high, %2 wide").arg(card->height()).arg(card->width())));
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() - 40, card->height() / 2));
         QTRY_COMPARE(router.currentLocation(), QStringLiteral("/create-board/xiangqi"));
     }

@@ -821,7 +821,7 @@ private slots:
         p.hasPendingDrawOffer = drawOffer;
         p.showMoveTimeWarning = !drawOffer;
         GameActionBar bar(p, w.page());
-        bar.resize(1200, bar.height());
+        bar.resize(1200, bar.sizeHint().height());
         bar.show();
         const QImage shot = bar.grab().toImage();
         // Just under the top border, clear of the badge, texts and buttons.
@@ -993,6 +993,8 @@ private slots:
         p.summary.myEloChange = 12;
         p.summary.opponentElo = 1490;
         p.summary.opponentEloChange = -12;
+        p.summary.myName = QString::fromUtf8("Nguyễn An");
+        p.summary.opponentName = QString::fromUtf8("Trần Minh Bảo");
         for (const char* label : {"Brilliant", "Best Move", "Excellent", "Good", "Book Move", "Inaccuracy", "Mistake", "Blunder"})
             p.summary.moveClassCounts.append({label, 3, 4});
         GameResultDialog dialog(p, w.page());
@@ -1014,6 +1016,10 @@ private slots:
             auto* card = dialog.findChild<QWidget*>(name);
             for (QLabel* l : card->findChildren<QLabel*>())
                 QVERIFY2(l->width() >= l->sizeHint().width() && card->rect().contains(l->geometry()), qPrintable(l->text()));
+            // A name of three words shows whole.
+            auto* shownName = card->findChild<PlayerNameText*>();
+            const QString fullName = QString::fromLatin1(name) == "myResultCard" ? p.summary.myName : p.summary.opponentName;
+            QVERIFY2(shownName->shownText() == fullName, qPrintable(shownName->shownText() + " for " + fullName));
         }
         // Grown tall enough again, the full form comes back.
         if (compact) {

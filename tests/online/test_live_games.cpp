@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSet>
 #include <QRawFont>
 #include <QWheelEvent>
 
@@ -194,6 +196,36 @@ private slots:
 
         w.tab->tiles().first()->tap();
         QCOMPARE(w.opened, QStringList{a});
+    }
+
+    // The grid takes as many columns as fit at a readable size: three games in a
+    // wide window stand in one row, whole; a tall one keeps two columns.
+    void tilesTakeTheColumnsThatFit_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1280x720") << QSize(1280, 720) << 3;
+        QTest::newRow("900x1600") << QSize(900, 1600) << 2;
+    }
+    void tilesTakeTheColumnsThatFit() {
+        QFETCH(QSize, size);
+        QFETCH(int, columns);
+        Look look;
+        look.size = size;
+        LiveWorld w(look);
+        for (int i = 0; i < 3; ++i) w.room(2);
+        w.open();
+        QTest::qWait(30);
+        const QList<LiveGameTile*> tiles = w.tab->tiles();
+        QCOMPARE(tiles.size(), 3);
+        QSet<int> tops;
+        for (LiveGameTile* t : tiles) tops << t->geometry().top();
+        QCOMPARE(int(tops.size()), (3 + columns - 1) / columns);
+        auto* viewport = w.tab->findChild<QScrollArea*>()->viewport();
+        for (LiveGameTile* t : tiles) {
+            const QRect shown(t->mapTo(viewport, QPoint(0, 0)), t->size());
+            QVERIFY2(viewport->rect().contains(shown),
+                     qPrintable(QString("a tile at %1..%2 in a list %3 high").arg(shown.top()).arg(shown.bottom()).arg(viewport->height())));
+        }
     }
 
     void failuresShowTheErrorView_data() {

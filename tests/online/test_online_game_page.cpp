@@ -657,6 +657,35 @@ private slots:
         QTRY_VERIFY(placed());
     }
 
+    // A prompt made at one scale stands on the window's foot at the next: all of
+    // its height inside the page, its buttons clear of the foot.
+    void thePromptStaysInTheWindowAcrossAResize_data() { theMenuStaysOpenAcrossAResize_data(); }
+    void thePromptStaysInTheWindowAcrossAResize() {
+        QFETCH(QSize, size);
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player s(server, lookIn("en", QSize(1280, 720)));
+        openFed(s);
+        s.controller()._processSnapshot(snapshotOf("me", RoomStatus::playing));
+        RoomRequestEvent offer;
+        offer.fromUserId = "opp";
+        s.controller()._onDrawUpdate(offer);
+        QTRY_VERIFY(s.page->actionBar());
+        QTest::qWait(300);  // its slide
+        s.window->resize(size);
+        s.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+        QTRY_COMPARE(s.window->size(), size);
+        QTest::qWait(50);
+        const QRect bar = s.page->actionBar()->geometry();
+        QVERIFY2(bar.bottom() == s.page->height() - 1 && bar.top() >= 0,
+                 qPrintable(QString("the bar %1..%2 in a page %3 high").arg(bar.top()).arg(bar.bottom()).arg(s.page->height())));
+        for (const char* name : {"promptAgree", "promptRefuse"}) {
+            const QRect b = s.page->actionBar()->findChild<QWidget*>(name)->geometry().translated(bar.topLeft());
+            QVERIFY2(s.page->height() - 1 - b.bottom() >= int(gameview::u(16)),
+                     qPrintable(QString("%1 ends %2 px above the foot").arg(name).arg(s.page->height() - 1 - b.bottom())));
+        }
+    }
+
     void theConnectionErrorAndTheFatalScreen() {
         devserver::DevServer server;
         QVERIFY(server.listen(0));

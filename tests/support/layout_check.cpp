@@ -7,6 +7,7 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1056,6 +1057,25 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
                 add(QStringLiteral("coach-mark"), describe(tour) + QStringLiteral(" over ") + describe(w),
                     QStringLiteral("the tour runs over \"%1\"").arg(shownText(w).trimmed().left(60)));
         }
+        // Its pills (Skip, the hint at its foot) keep 16 px from the page's buttons and fields: nearer, one reads as the other's.
+        constexpr int pillRoom = 16;
+        for (QWidget* pill : tour->findChildren<QWidget*>()) {
+            if (!shows(pill) || !(pill->objectName() == QLatin1String("coachMarkSkip") ||
+                                  pill->objectName() == QLatin1String("coachMarkHint")))
+                continue;
+            const QRect at = shownRect(pill, root);
+            for (QWidget* w : root->findChildren<QWidget*>()) {
+                if (tour->isAncestorOf(w) || !shows(w) ||
+                    !(qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+                    continue;
+                const QRect box = shownRect(w, root);
+                if (!box.intersects(at.adjusted(-pillRoom, -pillRoom, pillRoom, pillRoom))) continue;
+                const int across = std::max(at.left() - box.right(), box.left() - at.right()) - 1;
+                const int down = std::max(at.top() - box.bottom(), box.top() - at.bottom()) - 1;
+                add(QStringLiteral("coach-mark"), describe(pill) + QStringLiteral(" beside ") + describe(w),
+                    QStringLiteral("%1 px from it").arg(std::max({across, down, 0})));
+            }
+        }
     }
 
     // Snack bars and sheets keep off the navigation bar (the window's edge is the cut rule's).
@@ -1353,6 +1373,24 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                         .arg(inside.height())
                                         .arg(placed.width())
                                         .arg(placed.height()));
+    }
+    // In a card or a sheet, a list at rest (at its top) ends between its rows:
+    // a text its foot cuts through reads as the card's end, cut by mistake.
+    for (QWidget* w : widgets) {
+        if (!qobject_cast<QLabel*>(w) || shownText(w).trimmed().isEmpty() || !w->isVisibleTo(root) || fadedOut(w, root)) continue;
+        const QAbstractScrollArea* area = nullptr;
+        for (const QWidget* x = w->parentWidget(); x && x != root && !area; x = x->parentWidget())
+            if (x->objectName() == QLatin1String("qt_scrollarea_viewport")) area = qobject_cast<const QAbstractScrollArea*>(x->parentWidget());
+        if (!area || area->verticalScrollBar()->value() != area->verticalScrollBar()->minimum()) continue;
+        bool inCard = false;
+        for (const QWidget* x = area; x && x != root && !inCard; x = x->parentWidget()) inCard = isSheet(x);
+        if (!inCard) continue;
+        const QRect placed(w->mapTo(root, QPoint(0, 0)), w->size());
+        const QRect shown = shownRect(w, root);
+        if (shown.isEmpty() || shown.top() != placed.top() || shown.height() >= placed.height() ||
+            shown.bottom() != shownRect(area->viewport(), root).bottom())
+            continue;
+        add("cut", describe(w), QStringLiteral("cut mid-row by the foot of its list: %1 of its %2 px").arg(shown.height()).arg(placed.height()));
     }
     finishRules(root, widgets, texts, windowBox, add);
     // Pictures that are art keep their own colours; a widget's look drawn as a picture does not.

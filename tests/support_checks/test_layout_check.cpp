@@ -259,6 +259,7 @@ private slots:
             const char* widget;
         } rows[] = {
             {"button past the window's bottom", "cut", "QPushButton#guest"},
+            {"a card's list cutting a text at its foot", "cut", "QWidget#rows>QLabel#row3"},
             {"sheet wider than the window", "cut", "QFrame#sheet"},
             {"toast over a title", "covered", "ToastCard#toast over QLabel#title"},
             {"bubble over a piece", "covered", "QLabel#chatBubble over FakeBoard#board"},
@@ -281,6 +282,7 @@ private slots:
             {"title case beside sentence case among a card's buttons", "case", "QFrame#friendCard"},
             {"a tour's spotlight on a spinner", "coach-mark", "QWidget#coachMarkOverlay over QWidget#progressRing"},
             {"a tour over an error", "coach-mark", "QWidget#coachMarkOverlay over QLabel#libraryError"},
+            {"a tour's Skip 6 px from a gear", "coach-mark", "QWidget#coachMarkOverlay>QPushButton#coachMarkSkip beside QPushButton#gear"},
             {"snack bar over the navigation bar", "navigation", "ToastCard#toast over QWidget#bottomNav"},
             {"snack bar past the window's edge", "cut", "QFrame#toast"},
             {"sheet over the navigation bar", "navigation", "QFrame#sheet over QWidget#bottomNav"},
@@ -469,6 +471,36 @@ private slots:
             auto* bubble = new QLabel(QStringLiteral("Tap here to start"), tour);
             bubble->setObjectName(QStringLiteral("coachBubble"));
             bubble->setGeometry(300, 90, 200, 40);
+        } else if (fixture == "a card's list cutting a text at its foot") {
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* card = new QFrame(layer);
+            card->setObjectName(QStringLiteral("card"));
+            card->setGeometry(170, 40, 300, 320);
+            auto* area = new QScrollArea(card);
+            area->setFrameShape(QFrame::NoFrame);
+            // Rows of 40 px, 8 apart: 150 px ends 6 px into the fourth, 140 px between the third and the fourth.
+            area->setGeometry(10, 10, 280, fault ? 150 : 140);
+            auto* rows = new QWidget;
+            rows->setObjectName(QStringLiteral("rows"));
+            rows->resize(260, 6 * 48);
+            for (int i = 0; i < 6; ++i) {
+                auto* row = new QLabel(QStringLiteral("Player %1").arg(i), rows);
+                row->setObjectName(QStringLiteral("row%1").arg(i));
+                row->setGeometry(0, i * 48, 260, 40);
+            }
+            area->setWidget(rows);
+        } else if (fixture == "a tour's Skip 6 px from a gear") {
+            auto* gear = new QPushButton(QStringLiteral("⚙"), &root);
+            gear->setObjectName(QStringLiteral("gear"));
+            gear->setGeometry(560, 20, 60, 60);
+            auto* tour = new QWidget(&root);
+            tour->setObjectName(QStringLiteral("coachMarkOverlay"));
+            tour->setGeometry(root.rect());
+            auto* skip = new QPushButton(QStringLiteral("Skip"), tour);
+            skip->setObjectName(QStringLiteral("coachMarkSkip"));
+            skip->setGeometry(fault ? 490 : 480, 20, 64, 32);
         } else if (fixture == "snack bar over the navigation bar" || fixture == "snack bar past the window's edge") {
             navigationBar(&root);
             if (fixture == "snack bar over the navigation bar") {

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pelvaro {
 
 namespace {
@@ -95,7 +97,7 @@ ForceUpdateScreen::ForceUpdateScreen(ProviderContainer& container, std::function
     column->addSpacing(0);
     column->addWidget(message_);
     column->addSpacing(0);
-    column->addWidget(button_);
+    column->addWidget(button_, 0, Qt::AlignHCenter);
     column->addSpacing(0);
     column->addWidget(footer_);
     column->addStretch(1);
@@ -129,6 +131,7 @@ void ForceUpdateScreen::retranslate() {
     message_->setText(texts.text(QStringLiteral("force_update_message")));
     button_->setText(texts.text(QStringLiteral("force_update_button")));
     footer_->setText(texts.text(QStringLiteral("force_update_footer")));
+    restyle();  // the button is as wide as its label
 }
 
 void ForceUpdateScreen::restyle() {
@@ -165,12 +168,17 @@ void ForceUpdateScreen::restyle() {
     footer_->setFont(AppFonts::textFont(text(14, 13)));
     // Quieter by its size: faded any further it no longer reads on the light ground.
     setInk(footer_, ThemeToken::sheetMutedInk);
-    button_->setFont(AppFonts::textFont(text(18, 17), QFont::Bold));
-    button_->setFixedHeight(int(scale.h(112)));
+    const QFont buttonFont = AppFonts::textFont(text(18, 17), QFont::Bold);
+    button_->setFont(buttonFont);
+    // A desktop window is no phone's full-width strip: the app's usual primary
+    // button, as high as its label needs and as wide as a column, centred.
+    const QFontMetrics bm(buttonFont);
+    const int buttonH = std::clamp(bm.height() + 28, 48, 60);
+    button_->setFixedSize(std::clamp(bm.horizontalAdvance(button_->text()) + 96, 280, 420), buttonH);
     auto* button = static_cast<BrandButton*>(button_);
     button->fill = main;
     button->ink = readableTextColor(colors, main);
-    button->radius = int(qMin<qreal>(scale.r(32), scale.h(112) / 2));
+    button->radius = int(qMin<qreal>(scale.r(32), buttonH / 2.0));
     button->update();
     update();
 }

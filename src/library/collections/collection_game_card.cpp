@@ -78,15 +78,29 @@ QRect CollectionGameCard::boardRect() const {
 QString CollectionGameCard::numberText() const { return QStringLiteral("#") + QString::number(number_); }
 QString CollectionGameCard::titleText() const { return title_->text(); }
 
-// Two lines at most, the second ending in an ellipsis.
+// Two lines at most, the second ending in an ellipsis after a whole word:
+// a name cut to its first letters ("Lâ…") reads as another name.
 void CollectionGameCard::elideTitle() {
     const QFontMetrics fm(title_->font());
     const int w = std::max(40, title_->width() > 0 ? title_->width() : width() - 2 * kInset);
     QString rest = title_text_.simplified();
     QStringList lines;
     while (!rest.isEmpty() && lines.size() < 2) {
-        if (lines.size() == 1 || fm.horizontalAdvance(rest) <= w) {
-            lines << fm.elidedText(rest, Qt::ElideRight, w);
+        if (fm.horizontalAdvance(rest) <= w) {
+            lines << rest;
+            break;
+        }
+        if (lines.size() == 1) {
+            const QString ellipsis(QChar(0x2026));
+            QString kept = rest;
+            for (int space = int(kept.lastIndexOf(QLatin1Char(' '))); space > 0; space = int(kept.lastIndexOf(QLatin1Char(' ')))) {
+                kept = kept.left(space).trimmed();
+                // A dash or colon left at the end reads as a cut of its own.
+                while (kept.endsWith(QLatin1Char('-')) || kept.endsWith(QLatin1Char(':'))) kept = kept.chopped(1).trimmed();
+                if (fm.horizontalAdvance(kept + ellipsis) <= w) break;
+            }
+            lines << (fm.horizontalAdvance(kept + ellipsis) <= w && kept != rest ? kept + ellipsis
+                                                                                : fm.elidedText(rest, Qt::ElideRight, w));
             break;
         }
         int cut = int(rest.size());

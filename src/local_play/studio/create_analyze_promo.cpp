@@ -83,10 +83,15 @@ QColor CreateAnalyzePromo::middleColor(bool compact, AppVisualStyle style, doubl
 }
 
 int CreateAnalyzePromo::heightForWidth(int) const {
-    const ScreenScale s = ScreenScale::forWindow(window() ? window()->size() : QSize(1280, 720));
+    const QSize area = window() ? window()->size() : QSize(1280, 720);
+    const ScreenScale s = ScreenScale::forWindow(area);
+    if (compact()) return int(std::round(s.h(390)));
     // The wide card keeps its landscape proportions in a tall window, where
-    // the height's scale alone would make a square of it under its art.
-    return int(std::round(compact() ? s.h(390) : std::min(s.h(450), s.w(450))));
+    // the height's scale alone would make a square of it under its art; the
+    // width's scale alone would leave a strip too low for its board and its
+    // feature lines, so there it is a third of the width high at least.
+    const qreal wide = area.height() > area.width() ? std::max(s.w(450), area.width() / 2.8) : s.w(450);
+    return int(std::round(std::min(s.h(450), wide)));
 }
 
 QSize CreateAnalyzePromo::sizeHint() const { return {600, heightForWidth(600)}; }

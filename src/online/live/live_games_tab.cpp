@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -126,7 +127,8 @@ private:
     int angle_ = 0;
 };
 
-// Two tiles a row; each tile as high as its width asks.
+// As many tiles a row as fit at a readable size (two at least); each tile as
+// high as its width asks.
 class TileGrid : public QWidget {
 public:
     explicit TileGrid(QWidget* parent) : QWidget(parent) {}
@@ -142,7 +144,8 @@ public:
     QList<QWidget*> tiles() const { return tiles_; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {
-        const int rows = int((tiles_.size() + 1) / 2);
+        const int columns = columnsFor(w);
+        const int rows = int((tiles_.size() + columns - 1) / columns);
         const qreal cell = cellFor(w);
         return rows ? int(rows * cell / kTileRatio + (rows - 1) * gap()) : 0;
     }
@@ -153,14 +156,20 @@ protected:
 
 private:
     qreal gap() const { return u(10); }
-    // Wide windows keep the two columns at a readable size, centred.
-    qreal cellFor(int w) const { return qMin((w - gap()) / 2.0, qMax<qreal>(u(150), 300)); }
+    qreal widest() const { return qMax<qreal>(u(150), 300); }
+    int columnsFor(int w) const { return std::max(2, int((w + gap()) / (widest() + gap()))); }
+    // Wide windows keep the columns at a readable size, centred.
+    qreal cellFor(int w) const {
+        const int columns = columnsFor(w);
+        return qMin((w - (columns - 1) * gap()) / columns, widest());
+    }
     void place() {
+        const int columns = columnsFor(width());
         const qreal cell = cellFor(width());
         const qreal h = cell / kTileRatio;
-        const qreal left = (width() - (2 * cell + gap())) / 2;
+        const qreal left = (width() - (columns * cell + (columns - 1) * gap())) / 2;
         for (int i = 0; i < tiles_.size(); ++i) {
-            const int row = i / 2, col = i % 2;
+            const int row = i / columns, col = i % columns;
             tiles_[i]->setGeometry(QRectF(left + col * (cell + gap()), row * (h + gap()), cell, h).toRect());
         }
     }

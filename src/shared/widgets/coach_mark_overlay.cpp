@@ -11,8 +11,10 @@
 #include "shell/theme_icons.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -231,10 +233,20 @@ void CoachMarkOverlay::layoutStep() {
     skip_->raise();
 }
 
+namespace {
+// The room the tour's pills keep from any of the page's controls: nearer, a
+// pill reads as part of the control (Skip beside a settings gear).
+constexpr int kPillRoom = 16;
+bool tooNear(const QRect& control, const QRect& pill) {
+    return control.intersects(pill.adjusted(-kPillRoom, -kPillRoom, kPillRoom, kPillRoom));
+}
+}  // namespace
+
 QList<QRect> CoachMarkOverlay::pageControls() const {
     QList<QRect> controls;
-    for (QAbstractButton* b : window()->findChildren<QAbstractButton*>())
-        if (b->isVisible() && !isAncestorOf(b) && b->window() == window())
+    for (QWidget* b : window()->findChildren<QWidget*>())
+        if ((qobject_cast<QAbstractButton*>(b) || qobject_cast<QLineEdit*>(b) || qobject_cast<QComboBox*>(b)) &&
+            b->isVisible() && !isAncestorOf(b) && b->window() == window())
             if (const QRect shown = visiblePart(b, const_cast<CoachMarkOverlay*>(this)).toAlignedRect(); !shown.isEmpty())
                 controls << shown;
     return controls;
@@ -250,8 +262,8 @@ void CoachMarkOverlay::placeHint() {
     for (int round = 0, moved = 1; moved && round < 8; ++round) {
         moved = 0;
         for (const QRect& c : controls)
-            if (c.intersects(at.adjusted(-4, -4, 4, 4)) && c.top() - 8 - hintH >= 8) {
-                at.moveBottom(c.top() - 9);
+            if (tooNear(c, at) && c.top() - kPillRoom - hintH >= 8) {
+                at.moveBottom(c.top() - kPillRoom - 1);
                 moved = 1;
             }
     }
@@ -266,12 +278,12 @@ QPoint CoachMarkOverlay::skipPlace(QRect at) const {
     for (int round = 0, moved = 1; moved && round < 8; ++round) {
         moved = 0;
         for (const QRect& c : controls) {
-            if (!c.intersects(at.adjusted(-4, -4, 4, 4))) continue;
-            if (c.left() - 8 - at.width() >= 16) {
-                at.moveRight(c.left() - 8);
+            if (!tooNear(c, at)) continue;
+            if (c.left() - kPillRoom - at.width() >= 16) {
+                at.moveRight(c.left() - kPillRoom - 1);
                 moved = 1;
-            } else if (c.bottom() + 8 < height() - at.height()) {
-                at.moveTop(c.bottom() + 8);
+            } else if (c.bottom() + kPillRoom < height() - at.height()) {
+                at.moveTop(c.bottom() + kPillRoom + 1);
                 moved = 1;
             }
         }

@@ -1,6 +1,7 @@
 // The dialog that finds players and sends them friend requests.
 
 #include "social/friends/friends_parts.h"
+#include "shared/widgets/whole_rows_scroll_area.h"
 
 namespace pelvaro {
 
@@ -39,7 +40,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     searchRow->addWidget(field_, 1);
     searchRow->addWidget(search_);
     column->addLayout(searchRow);
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new WholeRowsScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* holder = new QWidget(scroll);
@@ -48,7 +49,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     setSurface(this, {ThemeToken::socialSheet, ThemeToken::socialSheet, std::nullopt, 16, -1, 0});
     rows_ = new QVBoxLayout(holder);
     rows_->setContentsMargins(0, 8, 0, 0);
-    scroll->setWidget(holder);
+    scroll->setRows(holder);
     column->addWidget(scroll, 1);
     connect(field_, &QLineEdit::textChanged, this, [this](const QString& t) {
         results_.clear();

@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "shared/widgets/progress_ring.h"
+#include "shared/widgets/whole_rows_scroll_area.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/box_painter.h"
 #include "shell/popups/modal_layer.h"
@@ -281,7 +282,7 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
     message_ = label(QString(), area_, "findMessage");
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    auto* scroll = new QScrollArea(area_);
+    auto* scroll = new WholeRowsScrollArea(area_);
     scroll->setObjectName(QStringLiteral("findResults"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -291,7 +292,7 @@ FindGroupsDialog::FindGroupsDialog(ProviderContainer& container, QWidget* parent
     listColumn_ = new QVBoxLayout(list_);
     listColumn_->setContentsMargins(16, 4, 16, 4);
     listColumn_->setSpacing(8);
-    scroll->setWidget(list_);
+    scroll->setRows(list_);
     scroll->viewport()->setAutoFillBackground(false);
     area_->addWidget(message_);
     area_->addWidget(scroll);

@@ -4,6 +4,7 @@
 #include "core/app_localizations.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/whole_rows_scroll_area.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
@@ -32,10 +33,10 @@ void clearRows(QVBoxLayout* rows) {
 }
 
 QScrollArea* scrollFor(QWidget* list, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
+    auto* scroll = new WholeRowsScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list);
+    scroll->setRows(list);
     scroll->viewport()->setAutoFillBackground(false);
     list->setAttribute(Qt::WA_TranslucentBackground);
     useThinScrollBars(scroll);

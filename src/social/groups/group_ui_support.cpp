@@ -9,6 +9,7 @@
 #include "core/visual_style.h"
 #include "shared/media/image_file_picker.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/whole_rows_scroll_area.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/content_height.h"
 #include "shell/popups/modal_layer.h"
@@ -70,6 +71,9 @@ QSize ModalPanel::sizeHint() const {
     // Rows that go (a narrower search, a filter typed) leave it its height while
     // it shows, so a sheet's field does not drop away under the pointer.
     if (growsWithRows() && isVisible()) h = tallestShown_ = qMax(h, qMin(tallestShown_, tallestHeight()));
+    // Its list ends between two rows, the panel's foot under the last whole one.
+    if (growsWithRows() && isVisible())
+        if (auto* list = findChild<WholeRowsScrollArea*>()) h -= list->cutIfGrown(h - height());
     return {w, h};
 }
 

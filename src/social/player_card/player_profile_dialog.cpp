@@ -14,6 +14,7 @@
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/theme_backgrounds.h"
+#include "shared/widgets/whole_rows_scroll_area.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
@@ -614,7 +615,7 @@ void PlayerProfileDialog::addDates(QWidget* content, QVBoxLayout* col) {
 
 QWidget* PlayerProfileDialog::buildContent() {
     const PlayerProfile& profile = *state_->profile();
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new WholeRowsScrollArea(this);
     scroll->setObjectName(QStringLiteral("cardScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -634,7 +635,7 @@ QWidget* PlayerProfileDialog::buildContent() {
     col->addLayout(buildStatistics(content));
     addDates(content, col);
     col->addStretch(1);
-    scroll->setWidget(content);
+    scroll->setRows(content);
     // 6. Actions: kept under the scrolled part, so they stay in view in a short window.
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("cardBody"));
