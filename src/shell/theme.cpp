@@ -146,7 +146,7 @@ QString parchmentKinds(const AppColors& c) {
     return sheet;
 }
 
-// The sign-in fields (property "authField"): "login" on the login screen's wood in
+// The sign-in fields (property "authField"): "login" on the login card's parchment in
 // every theme, "form" on the sign-in dialogs in the theme's own field.
 QString signInKinds(const AppColors& c) {
     auto css = [&c](ThemeToken t, qreal opacity = 1) {
@@ -159,8 +159,8 @@ QString signInKinds(const AppColors& c) {
     const QString field = QStringLiteral("QLineEdit[authField=\"%1\"] { background: %2; color: %3; border: 1.5px solid %4;"
                                          " border-radius: 12px; padding: 16px 20px; selection-background-color: %5; }\n"
                                          "QLineEdit[authField=\"%1\"]:focus { border: 1.5px solid %6; }\n");
-    sheet += field.arg(QStringLiteral("login"), css(T::loginField), css(T::woodInk), css(T::shadow, 0), css(T::gold, 0.5),
-                       css(T::gold));
+    sheet += field.arg(QStringLiteral("login"), css(T::loginField), css(T::loginPanelInk), css(T::gold, 0.55),
+                       css(T::gold, 0.5), css(T::gold));
     sheet += field.arg(QStringLiteral("form"), css(T::signInField), css(T::textPrimary),
                        css(T::gold, c.isDark() ? 0.35 : 0.55), css(T::gold, 0.5), css(T::gold));
     // The country search on the sheets' wood or parchment.
