@@ -578,8 +578,9 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::statisticsBlunder, "statisticsBlunder", {0xFFB33030}),
             anyTheme(Tk::aiLevelPurple, "aiLevelPurple", {0xFF9C27B0}),
             // Surfaces that follow the theme where they stood light on the dark one.
-            lightDark(Tk::chatOtherBubble, "chatOtherBubble", {0xFFEBDAC0}, {0xFF3A2518}),
-            lightDark(Tk::chatOtherBubbleEdge, "chatOtherBubbleEdge", {0xFF6D4724}, {0xFFD4A843, 0.28f}),
+            // In the dark theme a step above the sheets' wood, which is the direct chat's bubble.
+            lightDark(Tk::chatOtherBubble, "chatOtherBubble", {0xFFEBDAC0}, {0xFF4A3322}),
+            lightDark(Tk::chatOtherBubbleEdge, "chatOtherBubbleEdge", {0xFF6D4724}, {0xFFD4A843, 0.4f}),
             lightDark(Tk::chatOtherBubbleInk, "chatOtherBubbleInk", {0xFF22150D}, {0xFFF5E6C8}),
             lightDark(Tk::chatOtherBubbleName, "chatOtherBubbleName", {0xFF6D4724}, {0xFFE8C96A}),
             lightDark(Tk::chatOtherBubbleTime, "chatOtherBubbleTime", {0xFF5E4A39}, {0xFFE8D5A8}),

@@ -155,7 +155,15 @@ private slots:
         QVERIFY(mine->avatar()->mapTo(w.panel, QPoint(0, 0)).x() > mine->bubble()->mapTo(w.panel, QPoint(0, 0)).x());
         QCOMPARE(colorAt(mine->bubble(), QPoint(mine->bubble()->width() - 5, mine->bubble()->height() / 2)),
                  QColor(0x8D2F20));
-        QCOMPARE(colorAt(other->bubble(), QPoint(4, other->bubble()->height() / 2)), QColor(0xEBDAC0));
+        // The others' bubble is wood on the dark theme, parchment on the light one.
+        QCOMPARE(colorAt(other->bubble(), QPoint(4, other->bubble()->height() / 2)), QColor(0x4A3322));
+        {
+            Look light;
+            light.brightness = Brightness::light;
+            PanelWorld lw(conversation(), light, recordingDialogs(rec));
+            ChatMessageBubble* lightOther = lw.panel->bubbles()[0];
+            QCOMPARE(colorAt(lightOther->bubble(), QPoint(4, lightOther->bubble()->height() / 2)), QColor(0xEBDAC0));
+        }
         // A tap on my own bubble does nothing.
         mine->tapBubble();
         QVERIFY(!mine->showReport());

@@ -145,6 +145,8 @@ public:
     ResultChip(HistoryResultKind kind, int change, bool dark, bool vi, QWidget* parent)
         : QWidget(parent), colour_(historyResultColor(kind, dark)), rim_(historyResultColor(kind, false)), dark_(dark),
           text_(dark ? tone(true, ThemeToken::textStrong) : colour_) {
+        // The dark theme's draw colour is the base slate, no ground of a screen: a draw's pill is the grey-brown wood.
+        if (dark && kind == HistoryResultKind::draw) colour_ = tone(true, ThemeToken::mutedWood);
         setObjectName(QStringLiteral("HistoryResultChip"));
         // The draw colour is pale in the light theme: its words take the secondary text colour.
         if (!dark && kind == HistoryResultKind::draw) text_ = tone(false, ThemeToken::textSecondary);
