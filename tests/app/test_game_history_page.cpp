@@ -389,20 +389,22 @@ private slots:
             w.history().seedDemoGames(w.userId, QDateTime(QDate(2024, 5, 20), QTime(9, 0), Qt::UTC));
             UserGameHistoryPage* list = w.openHistory();
             QVERIFY(list && HistoryUi::settled(list));
+            QTest::qWait(400);  // the route's entrance
             const QImage shot = w.window->grab().toImage();
-            const auto chips = list->findChildren<QWidget*>(QStringLiteral("HistoryResultChip"));
-            QVERIFY(!chips.isEmpty());
-            for (QWidget* chip : chips) {
+            int seen = 0;
+            for (QWidget* chip : list->findChildren<QWidget*>(QStringLiteral("HistoryResultChip"))) {
                 if (!chip->isVisible()) continue;
                 const QPoint at = chip->mapTo(w.window.get(), QPoint(chip->width() - 5, chip->height() / 2));
                 const QPoint above = chip->mapTo(w.window.get(), QPoint(chip->width() / 2, -4));
                 if (!shot.rect().contains(at) || !shot.rect().contains(above)) continue;
                 const QColor pill = shot.pixelColor(at), card = shot.pixelColor(above);
+                ++seen;
                 const int apart = std::abs(pill.red() - card.red()) + std::abs(pill.green() - card.green()) +
                                   std::abs(pill.blue() - card.blue());
                 QVERIFY2(apart >= 40, qPrintable(QStringLiteral("%1: pill %2 on card %3")
                                                      .arg(dark ? "dark" : "light", pill.name(), card.name())));
             }
+            QVERIFY(seen > 0);
         }
     }
 

@@ -329,6 +329,7 @@ private slots:
         Card card("en", true, size, AppVisualStyle(style));
         auto d = card.scripted(profileBody("u_lan", "friend"));
         QVERIFY(d);
+        QTest::qWait(260);  // the layer's opening
         QCoreApplication::processEvents();
         const QImage shot = card.window->grab().toImage();
         const QPoint origin = d->mapTo(card.window.get(), QPoint(0, 0));
