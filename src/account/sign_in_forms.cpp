@@ -218,7 +218,7 @@ void AuthField::restyle() {
     setKind(edit_, "authField", login ? QStringLiteral("login") : QStringLiteral("form"));
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::PlaceholderText,
-                 login ? withOpacity(themeTokenOf(this, ThemeToken::loginPanelLink), 0.8) : colors.textHint());
+                 login ? withOpacity(themeTokenOf(this, ThemeToken::inkOnLight), 0.5) : colors.textHint());
     edit_->setPalette(pal);
     setInk(iconLabel_, login ? ThemeToken::loginPanelLink : ThemeToken::gold, login ? 0.9 : 0.95);
     if (eye_) {

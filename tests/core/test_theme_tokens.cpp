@@ -216,8 +216,10 @@ private slots:
             {"the hub's light pill, top", T::hubPill, T::pageGroundTop, T::hubPillInk, 1, 4.5, true},
             {"the hub's light pill, foot", T::hubPillEnd, T::pageGroundTop, T::hubPillInk, 1, 4.5, true},
             // The login card is the light parchment in both themes.
-            {"a login field, its text", T::loginField, T::sheetFillEnd, T::loginPanelInk, 1, 4.5, false},
-            {"a login field, its hint", T::loginField, T::sheetFillEnd, T::loginPanelLink, 0.8, 3.0, false},
+            // A style sheet draws a field's hint in its text colour at half.
+            {"a login field, its text", T::loginField, T::sheetFillEnd, T::inkOnLight, 1, 4.5, false},
+            {"a login field, its hint", T::loginField, T::sheetFillEnd, T::inkOnLight, 0.5, 3.0, false},
+            {"a sign-in form's field, its hint", T::signInField, T::sheetFillEnd, T::sheetFieldInk, 0.5, 3.0, true},
         };
         for (const auto& r : rows)
             QTest::newRow(r.name) << int(r.fill) << int(r.ground) << int(r.ink) << r.inkOpacity << r.ratio << r.darkInDark;
