@@ -163,6 +163,12 @@ private slots:
             PanelWorld lw(conversation(), light, recordingDialogs(rec));
             ChatMessageBubble* lightOther = lw.panel->bubbles()[0];
             QCOMPARE(colorAt(lightOther->bubble(), QPoint(4, lightOther->bubble()->height() / 2)), QColor(0xEBDAC0));
+            // A theme switch while the sheet is open turns the bubble and its sender's name with it.
+            lw.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+            AppTheme::apply(*qApp, lw.c->read(themeControllerProvider)->colors());
+            QTRY_COMPARE(colorAt(lightOther->bubble(), QPoint(4, lightOther->bubble()->height() / 2)), QColor(0x4A3322));
+            QTRY_COMPARE(lightOther->findChild<PlayerNameText*>("senderName")->color(),
+                         themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::chatOtherBubbleName));
         }
         // A tap on my own bubble does nothing.
         mine->tapBubble();
