@@ -217,11 +217,12 @@ void AuthField::restyle() {
     const bool login = look_ == FieldLook::login;
     setKind(edit_, "authField", login ? QStringLiteral("login") : QStringLiteral("form"));
     QPalette pal = edit_->palette();
-    pal.setColor(QPalette::PlaceholderText, login ? withOpacity(kCream, 0.72) : colors.textHint());
+    pal.setColor(QPalette::PlaceholderText,
+                 login ? withOpacity(themeTokenOf(this, ThemeToken::inkOnLight), 0.5) : colors.textHint());
     edit_->setPalette(pal);
-    setInk(iconLabel_, login ? ThemeToken::woodInk : ThemeToken::gold, login ? 0.85 : 0.95);
+    setInk(iconLabel_, login ? ThemeToken::loginPanelLink : ThemeToken::gold, login ? 0.9 : 0.95);
     if (eye_) {
-        setInk(eye_, login ? ThemeToken::woodInk : ThemeToken::gold, login ? 0.85 : 0.95);
+        setInk(eye_, login ? ThemeToken::loginPanelLink : ThemeToken::gold, login ? 0.9 : 0.95);
         eye_->setAutoRaise(true);
     }
     setInk(error_, login ? ThemeToken::errorDeep : ThemeToken::errorInk);

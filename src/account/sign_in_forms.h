@@ -54,7 +54,8 @@ void goHomeAfterSignIn(ProviderContainer& container, QWidget* context, bool onli
 // The confirmation part of it alone, for a sign-in whose screen is gone.
 void confirmOnlineSignIn(ProviderContainer& container);
 
-// Field looks: the login page's fixed dark-brown fields, or the dialogs' themed ones.
+// Field looks: the login card's fixed light fields (its parchment is the same in both themes), or the
+// dialogs' themed ones.
 enum class FieldLook { login, themed };
 
 // A text field with a leading icon, its label inside (never floating), an

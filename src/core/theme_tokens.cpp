@@ -252,7 +252,8 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::errorSoft, "errorSoft", {0xFFE57373}),
             anyTheme(Tk::successSurface, "successSurface", {0xFFDCF2DD}),
             lightDark(Tk::signInField, "signInField", {0xFFFFFBF2, 0.95f}, {0xFF120C08, 0.45f}),
-            anyTheme(Tk::loginField, "loginField", {0xFF3E2718, 0.5f}),
+            // A light field on the login card's parchment: a dark one under cream text read at 2.8:1.
+            anyTheme(Tk::loginField, "loginField", {0xFFFFFBF2, 0.95f}),
             lightDark(Tk::signInPanelTop, "signInPanelTop", {0xFFFBF3E2}, {0xFF3A2518}),
             lightDark(Tk::signInPanelFoot, "signInPanelFoot", {0xFFEFE0C4}, {0xFF24170F}),
             anyTheme(Tk::woodGround, "woodGround", {0xFF3A2518}),
@@ -576,6 +577,17 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
              {{{0xFFD4A843}, {0xFF2E7D55}, {0xFF453324}, {0xFFC89B3C}, {0xFFC89B3C}, {0xFFC89B3C}}}},
             anyTheme(Tk::statisticsBlunder, "statisticsBlunder", {0xFFB33030}),
             anyTheme(Tk::aiLevelPurple, "aiLevelPurple", {0xFF9C27B0}),
+            // Surfaces that follow the theme where they stood light on the dark one.
+            // In the dark theme a step above the sheets' wood, which is the direct chat's bubble.
+            lightDark(Tk::chatOtherBubble, "chatOtherBubble", {0xFFEBDAC0}, {0xFF4A3322}),
+            lightDark(Tk::chatOtherBubbleEdge, "chatOtherBubbleEdge", {0xFF6D4724}, {0xFFD4A843, 0.4f}),
+            lightDark(Tk::chatOtherBubbleInk, "chatOtherBubbleInk", {0xFF22150D}, {0xFFF5E6C8}),
+            lightDark(Tk::chatOtherBubbleName, "chatOtherBubbleName", {0xFF6D4724}, {0xFFE8C96A}),
+            lightDark(Tk::chatOtherBubbleTime, "chatOtherBubbleTime", {0xFF5E4A39}, {0xFFE8D5A8}),
+            lightDark(Tk::hubPill, "hubPill", {0xFFFFF4DC}, {0xFF3A2518}),
+            lightDark(Tk::hubPillEnd, "hubPillEnd", {0xFFE8D1A0}, {0xFF22150D}),
+            lightDark(Tk::hubPillEdge, "hubPillEdge", {0xFFC9A66B}, {0xFFB78343}),
+            lightDark(Tk::hubPillInk, "hubPillInk", {0xFF4A2C17}, {0xFFF5E6C8}),
         };
         std::array<TokenRow, kThemeTokenCount> byToken{};
         for (const TokenRow& row : list) byToken[size_t(row.token)] = row;
@@ -764,6 +776,9 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::sheetBrightInk: return TokenUse::ink;
     case Tk::sheetErrorInk: return TokenUse::ink;
     case Tk::themedSheetAccent: case Tk::themedSheetInk: return TokenUse::ink;
+    case Tk::chatOtherBubbleEdge: case Tk::hubPillEdge: return TokenUse::line;
+    case Tk::chatOtherBubbleInk: case Tk::chatOtherBubbleName: case Tk::chatOtherBubbleTime: case Tk::hubPillInk:
+        return TokenUse::ink;
     default: return TokenUse::surface;
     }
 }
@@ -792,6 +807,7 @@ QList<std::pair<QColor, QColor>> themeTokenGradients(Brightness brightness, AppV
         {token(Tk::styleHeaderStart), token(Tk::styleHeaderEnd)},
         {token(Tk::woodCrimson), token(Tk::woodDeep)},
         {token(Tk::hubCream), token(Tk::hubCreamEnd)},
+        {token(Tk::hubPill), token(Tk::hubPillEnd)},
         {token(Tk::hubCrimson), token(Tk::hubCrimsonEnd)},
         {token(Tk::socialAccentLight), token(Tk::socialAccentDeep)},
         {token(Tk::danger), token(Tk::playerCardRedEnd)},

@@ -325,6 +325,11 @@ enum class ThemeToken {
     rankCard, rankCardBorder, rankText, rankSecondary, rankAccent, rankScore, rankOwn, rankChip, rankChipSelected,
     statisticsBlunder,  // the blunder and missed-win red its figures are written in
     aiLevelPurple,      // the bots' expert purple (catalogue levels 13 to 16, offline 7 and 8)
+    // Surfaces that follow the theme where they stood light on the dark one: the room chat's bubble of the
+    // others (its fill, edge, text, sender's name and time: parchment in the light theme, the direct chat's
+    // wood in the dark one); the community hub's light pill (cream, the dark parchment in the dark theme).
+    chatOtherBubble, chatOtherBubbleEdge, chatOtherBubbleInk, chatOtherBubbleName, chatOtherBubbleTime,
+    hubPill, hubPillEnd, hubPillEdge, hubPillInk,
     count
 };
 

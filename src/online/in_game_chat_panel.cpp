@@ -171,8 +171,10 @@ protected:
         path.lineTo(r.left(), r.top() + big);
         path.arcTo(QRectF(r.left(), r.top(), 2 * big, 2 * big), 180, -90);
         path.closeSubpath();
-        p.setPen(QPen(fixedRole(mine_ ? ThemeToken::chatMineEdge : ThemeToken::headerCardEdge), qMax<qreal>(1, u(1))));
-        p.setBrush(fixedRole(mine_ ? ThemeToken::woodCrimson : ThemeToken::headerCardFoot));
+        // The others' bubble follows the theme, as the direct chat's does; one's own stays crimson.
+        p.setPen(QPen(mine_ ? fixedRole(ThemeToken::chatMineEdge) : themeTokenOf(this, ThemeToken::chatOtherBubbleEdge),
+                      qMax<qreal>(1, u(1))));
+        p.setBrush(mine_ ? fixedRole(ThemeToken::woodCrimson) : themeTokenOf(this, ThemeToken::chatOtherBubble));
         p.drawPath(path);
     }
 
@@ -340,12 +342,12 @@ ChatMessageBubble::ChatMessageBubble(const RoomChatMessage& message, bool isMine
     inner->setContentsMargins(int(u(14)), int(u(9)), int(u(14)), int(u(8)));
     inner->setSpacing(int(u(3)));
     if (!isMine) {
-        auto* name = new PlayerNameText(message.username, AppFonts::textFont(u(12.5), QFont::Bold), fixedRole(ThemeToken::headerCardEdge),
-                                        bubble);
+        auto* name = new PlayerNameText(message.username, AppFonts::textFont(u(12.5), QFont::Bold),
+                                        themeTokenOf(this, ThemeToken::chatOtherBubbleName), bubble);
         name->setObjectName(QStringLiteral("senderName"));
         inner->addWidget(name);
     }
-    const ThemeToken textInk = isMine ? ThemeToken::headerCardTop : ThemeToken::inkOnLight;
+    const ThemeToken textInk = isMine ? ThemeToken::headerCardTop : ThemeToken::chatOtherBubbleInk;
     const ChatDisplay shown = chatDisplayFor(message.message, languageCode);
     if (shown.kind == ChatDisplay::Kind::sticker) {
         const bool alone = shown.entry->viText.isEmpty();
@@ -366,7 +368,7 @@ ChatMessageBubble::ChatMessageBubble(const RoomChatMessage& message, bool isMine
     time_->setObjectName(QStringLiteral("messageTime"));
     time_->setFont(AppFonts::textFont(u(10.5)));
     if (isMine) setInk(time_, ThemeToken::headerCardFoot, 0.8);
-    else setInk(time_, ThemeToken::chatTimeInk);
+    else setInk(time_, ThemeToken::chatOtherBubbleTime);
     inner->addWidget(time_, 0, side);
     column->addWidget(bubble, 0, side);
 
@@ -553,6 +555,9 @@ void InGameChatPanel::setDarkLook(bool dark) {
     if (auto* badge = qobject_cast<QLabel*>(icon_)) styleBadge(badge, dark);
     styleBadge(emptyBadge_, dark);
     chip_->setDarkLook(dark);
+    for (ChatMessageBubble* b : std::as_const(bubbles_))
+        if (auto* name = b->findChild<PlayerNameText*>(QStringLiteral("senderName")))
+            name->setColor(themeTokenOf(this, ThemeToken::chatOtherBubbleName));
 }
 
 static QString inGameChatTitle() { return /*% "Chat" */ qtTrId("online_chat"); }

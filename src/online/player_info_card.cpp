@@ -328,13 +328,13 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     }
     const QFont nameFont = textFont(u(32), QFont::Bold);
     p.setFont(nameFont);
-    // The opponent's card is tinted with the accent: the name keeps its contrast on the tint.
+    // The opponent's card is tinted with the accent: the name reads on the tint at 4.5:1, as body text does.
     const QColor sheetColor = look.card, tint = alpha(look.tint, 0.6);
     const qreal ta = tint.alphaF();
     const QColor cardGround = QColor::fromRgbF(sheetColor.redF() * (1 - ta) + tint.redF() * ta,
                                                sheetColor.greenF() * (1 - ta) + tint.greenF() * ta,
                                                sheetColor.blueF() * (1 - ta) + tint.blueF() * ta);
-    p.setPen(legibleOn(AppColors::of(this).isDark() ? look.ink : styleSurfaceColor(style), cardGround));
+    p.setPen(legibleOn(AppColors::of(this).isDark() ? look.ink : styleSurfaceColor(style), cardGround, 4.5));
     p.drawText(QRectF(x, nameRow.top(), cx + cw - x, nameRow.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(nameFont).elidedText(name(), Qt::ElideRight, cx + cw - x));
     // Rating chip.

@@ -146,7 +146,7 @@ QString parchmentKinds(const AppColors& c) {
     return sheet;
 }
 
-// The sign-in fields (property "authField"): "login" on the login screen's wood in
+// The sign-in fields (property "authField"): "login" on the login card's parchment in
 // every theme, "form" on the sign-in dialogs in the theme's own field.
 QString signInKinds(const AppColors& c) {
     auto css = [&c](ThemeToken t, qreal opacity = 1) {
@@ -159,9 +159,11 @@ QString signInKinds(const AppColors& c) {
     const QString field = QStringLiteral("QLineEdit[authField=\"%1\"] { background: %2; color: %3; border: 1.5px solid %4;"
                                          " border-radius: 12px; padding: 16px 20px; selection-background-color: %5; }\n"
                                          "QLineEdit[authField=\"%1\"]:focus { border: 1.5px solid %6; }\n");
-    sheet += field.arg(QStringLiteral("login"), css(T::loginField), css(T::woodInk), css(T::shadow, 0), css(T::gold, 0.5),
-                       css(T::gold));
-    sheet += field.arg(QStringLiteral("form"), css(T::signInField), css(T::textPrimary),
+    // A sheet's text colour also gives the field's hint, at half: the inks are dark (light) enough that
+    // the hint still reads at 3:1.
+    sheet += field.arg(QStringLiteral("login"), css(T::loginField), css(T::inkOnLight), css(T::gold, 0.55),
+                       css(T::gold, 0.5), css(T::gold));
+    sheet += field.arg(QStringLiteral("form"), css(T::signInField), css(T::sheetFieldInk),
                        css(T::gold, c.isDark() ? 0.35 : 0.55), css(T::gold, 0.5), css(T::gold));
     // The country search on the sheets' wood or parchment.
     sheet += QStringLiteral("QLineEdit[authField=\"search\"] { background: %1; color: %2; border: 1.5px solid %3;"
@@ -204,9 +206,10 @@ QString styleSheet(const AppColors& c) {
     sheet += QStringLiteral("QPushButton[flat=\"true\"] { background: transparent; color: %1; border: none; padding: 6px 12px; }\n")
                  .arg(css(c.textPrimary()));
     // Drop-downs are left to the control style: a border here would hand their arrow to Qt's grey button.
+    // The text colour gives the hint at half: the strongest ink keeps it at 3:1.
     sheet += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox { background: %1; color: %2;"
                             " border: 1px solid %3; border-radius: 4px; padding: 4px 6px; }\n")
-                 .arg(css(c.surface()), css(c.textPrimary()), css(c.outline()));
+                 .arg(css(c.surface()), css(c.textStrong()), css(c.outline()));
     sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus"
                             " { border: 1.5px solid %1; }\n")
                  .arg(css(focus));

@@ -379,6 +379,35 @@ private slots:
         }
     }
 
+    // A result's pill stands out from its card in both themes (on the dark card the dark theme's deep
+    // green and red at 15 % once left bare words).
+    void resultPillsStandOutOnTheirCard() {
+        for (const bool dark : {false, true}) {
+            HistoryUi::Options o;
+            o.brightness = dark ? Brightness::dark : Brightness::light;
+            HistoryUi w(o);
+            w.history().seedDemoGames(w.userId, QDateTime(QDate(2024, 5, 20), QTime(9, 0), Qt::UTC));
+            UserGameHistoryPage* list = w.openHistory();
+            QVERIFY(list && HistoryUi::settled(list));
+            QTest::qWait(400);  // the route's entrance
+            const QImage shot = w.window->grab().toImage();
+            int seen = 0;
+            for (QWidget* chip : list->findChildren<QWidget*>(QStringLiteral("HistoryResultChip"))) {
+                if (!chip->isVisible()) continue;
+                const QPoint at = chip->mapTo(w.window.get(), QPoint(chip->width() - 5, chip->height() / 2));
+                const QPoint above = chip->mapTo(w.window.get(), QPoint(chip->width() / 2, -4));
+                if (!shot.rect().contains(at) || !shot.rect().contains(above)) continue;
+                const QColor pill = shot.pixelColor(at), card = shot.pixelColor(above);
+                ++seen;
+                const int apart = std::abs(pill.red() - card.red()) + std::abs(pill.green() - card.green()) +
+                                  std::abs(pill.blue() - card.blue());
+                QVERIFY2(apart >= 40, qPrintable(QStringLiteral("%1: pill %2 on card %3")
+                                                     .arg(dark ? "dark" : "light", pill.name(), card.name())));
+            }
+            QVERIFY(seen > 0);
+        }
+    }
+
     // A language switch can build the cards while the last window's scale is
     // still in force: the charts then take the new window's scale as it comes.
     void chartsFollowTheScaleInForce() {

@@ -169,6 +169,8 @@ private slots:
                                      ThemeToken::socialOwn, ThemeToken::signInField, ThemeToken::loginField, ThemeToken::rankCard, ThemeToken::rankCardBorder, ThemeToken::rankOwn, ThemeToken::rankChip};
         // The dimming over the player card's pattern.
         veils << ThemeToken::playerCardDim;
+        // The rim of the others' chat bubble, gold laid faint over the wood in the dark theme.
+        veils << ThemeToken::chatOtherBubbleEdge;
         // The title card's rim and its button's fills, laid over the card's wood in the dark theme.
         veils << ThemeToken::screenTitleEdge << ThemeToken::screenTitleActionFill << ThemeToken::screenTitleActionPressed;
         // A line laid over the live games' filter bar.
@@ -189,6 +191,64 @@ private slots:
                     if (!veils.contains(t) && !lineVeils.contains(t) && !recordsVeils.contains(t))
                         QVERIFY2(c.alpha() == 255, qPrintable(name));
                 }
+        }
+    }
+
+    // Surfaces that stood light on the dark theme follow it, and their inks read on them in both themes
+    // (texts at 4.5:1, a field's hint at 3:1), laid over the ground they lie on.
+    void themedSurfacesRead_data() {
+        QTest::addColumn<int>("fill");
+        QTest::addColumn<int>("ground");
+        QTest::addColumn<int>("ink");
+        QTest::addColumn<double>("inkOpacity");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<bool>("darkInDark");
+        using T = ThemeToken;
+        const struct {
+            const char* name;
+            T fill, ground, ink;
+            double inkOpacity, ratio;
+            bool darkInDark;
+        } rows[] = {
+            {"the others' chat bubble, its text", T::chatOtherBubble, T::sheetFill, T::chatOtherBubbleInk, 1, 4.5, true},
+            {"the others' chat bubble, the sender", T::chatOtherBubble, T::sheetFill, T::chatOtherBubbleName, 1, 4.5, true},
+            {"the others' chat bubble, the time", T::chatOtherBubble, T::sheetFill, T::chatOtherBubbleTime, 1, 4.5, true},
+            {"the hub's light pill, top", T::hubPill, T::pageGroundTop, T::hubPillInk, 1, 4.5, true},
+            {"the hub's light pill, foot", T::hubPillEnd, T::pageGroundTop, T::hubPillInk, 1, 4.5, true},
+            // The login card is the light parchment in both themes.
+            // A style sheet draws a field's hint in its text colour at half.
+            {"a login field, its text", T::loginField, T::sheetFillEnd, T::inkOnLight, 1, 4.5, false},
+            {"a login field, its hint", T::loginField, T::sheetFillEnd, T::inkOnLight, 0.5, 3.0, false},
+            {"a sign-in form's field, its hint", T::signInField, T::sheetFillEnd, T::sheetFieldInk, 0.5, 3.0, true},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.name) << int(r.fill) << int(r.ground) << int(r.ink) << r.inkOpacity << r.ratio << r.darkInDark;
+    }
+    void themedSurfacesRead() {
+        QFETCH(int, fill);
+        QFETCH(int, ground);
+        QFETCH(int, ink);
+        QFETCH(double, inkOpacity);
+        QFETCH(double, ratio);
+        QFETCH(bool, darkInDark);
+        const auto over = [](const QColor& top, const QColor& under) {
+            const qreal a = top.alphaF();
+            return QColor::fromRgbF(top.redF() * a + under.redF() * (1 - a), top.greenF() * a + under.greenF() * (1 - a),
+                                    top.blueF() * a + under.blueF() * (1 - a));
+        };
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const auto role = [b, darkInDark](int t) {
+                // Surfaces kept light in both themes lie on the light theme's grounds.
+                return themeToken(darkInDark ? b : Brightness::light, kAppVisualStyle, ThemeToken(t));
+            };
+            const QColor surface = over(role(fill), role(ground));
+            QColor text = role(ink);
+            text.setAlphaF(float(text.alphaF() * inkOpacity));
+            const qreal got = contrastRatio(over(text, surface), surface);
+            const QString where = QStringLiteral("%1 on %2: %3:1").arg(b == Brightness::dark ? "dark" : "light",
+                                                                      surface.name()).arg(got, 0, 'f', 2);
+            QVERIFY2(got >= ratio, qPrintable(where));
+            if (b == Brightness::dark && darkInDark) QVERIFY2(relativeLuminance(surface) < 0.05, qPrintable(where));
         }
     }
 

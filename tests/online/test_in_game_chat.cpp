@@ -155,7 +155,21 @@ private slots:
         QVERIFY(mine->avatar()->mapTo(w.panel, QPoint(0, 0)).x() > mine->bubble()->mapTo(w.panel, QPoint(0, 0)).x());
         QCOMPARE(colorAt(mine->bubble(), QPoint(mine->bubble()->width() - 5, mine->bubble()->height() / 2)),
                  QColor(0x8D2F20));
-        QCOMPARE(colorAt(other->bubble(), QPoint(4, other->bubble()->height() / 2)), QColor(0xEBDAC0));
+        // The others' bubble is wood on the dark theme, parchment on the light one.
+        QCOMPARE(colorAt(other->bubble(), QPoint(4, other->bubble()->height() / 2)), QColor(0x4A3322));
+        {
+            Look light;
+            light.brightness = Brightness::light;
+            PanelWorld lw(conversation(), light, recordingDialogs(rec));
+            ChatMessageBubble* lightOther = lw.panel->bubbles()[0];
+            QCOMPARE(colorAt(lightOther->bubble(), QPoint(4, lightOther->bubble()->height() / 2)), QColor(0xEBDAC0));
+            // A theme switch while the sheet is open turns the bubble and its sender's name with it.
+            lw.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+            AppTheme::apply(*qApp, lw.c->read(themeControllerProvider)->colors());
+            QTRY_COMPARE(colorAt(lightOther->bubble(), QPoint(4, lightOther->bubble()->height() / 2)), QColor(0x4A3322));
+            QTRY_COMPARE(lightOther->findChild<PlayerNameText*>("senderName")->color(),
+                         themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::chatOtherBubbleName));
+        }
         // A tap on my own bubble does nothing.
         mine->tapBubble();
         QVERIFY(!mine->showReport());

@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "core/scaling.h"
+#include "core/theme_tokens.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/toast_stack.h"
 
@@ -200,6 +202,36 @@ private slots:
         QTRY_VERIFY(life(2)->isActive());
         QCOMPARE(life(1)->interval(), 250);
         QCOMPARE(life(2)->interval(), kTiming.lifeMs);
+    }
+
+    // A caller may fill a card with its level's own colour (the amber warning): the level's mark still
+    // reads on it, at 3:1, in both themes.
+    void theMarkReadsOnACallersFill_data() {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QColor>("fill");
+        const auto role = [](Brightness b, ThemeToken t) { return themeToken(b, kAppVisualStyle, t); };
+        for (Brightness b : {Brightness::light, Brightness::dark}) {
+            const char* theme = b == Brightness::dark ? "dark" : "light";
+            QTest::newRow(qPrintable(QStringLiteral("warning, %1").arg(theme))) << int(NoticeLevel::warning) << role(b, ThemeToken::warning);
+            QTest::newRow(qPrintable(QStringLiteral("success, %1").arg(theme))) << int(NoticeLevel::success) << role(b, ThemeToken::success);
+            QTest::newRow(qPrintable(QStringLiteral("error, %1").arg(theme))) << int(NoticeLevel::error) << role(b, ThemeToken::error);
+        }
+    }
+    void theMarkReadsOnACallersFill() {
+        QFETCH(int, level);
+        QFETCH(QColor, fill);
+        AppNotice n = AppNotice::create(NoticeLevel(level), "Please enter bug title", "common_warning");
+        n.fill = fill;
+        ToastCard card(n);
+        card.resize(card.sizeHint());
+        card.setOpacity(1);
+        const QImage shot = card.grab().toImage();
+        const int side = int(sr(36));
+        const QRect mark(int(sw(16)), (card.height() - side) / 2, side, side);
+        qreal best = 1;
+        for (int y = mark.top(); y <= mark.bottom(); ++y)
+            for (int x = mark.left(); x <= mark.right(); ++x) best = std::max(best, contrastRatio(shot.pixelColor(x, y), fill));
+        QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("the mark at %1:1 on %2").arg(best, 0, 'f', 2).arg(fill.name())));
     }
 
     void levelLooks() {

@@ -313,6 +313,37 @@ private slots:
         card.shot(QStringLiteral("player_card_status_%1_en_light.png").arg(status));
     }
 
+    // On the dark theme nothing light shows at the card's rounded corners (the panel's own fill once stood
+    // out between its rim and the pattern), in every style and both window sizes.
+    void cornersShowNothingLightOnTheDarkTheme_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QSize>("size");
+        for (AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal})
+            for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(visualStyleStorageKey(style)).arg(size.width()).arg(size.height())))
+                    << int(style) << size;
+    }
+    void cornersShowNothingLightOnTheDarkTheme() {
+        QFETCH(int, style);
+        QFETCH(QSize, size);
+        Card card("en", true, size, AppVisualStyle(style));
+        auto d = card.scripted(profileBody("u_lan", "friend"));
+        QVERIFY(d);
+        QTest::qWait(260);  // the layer's opening
+        QCoreApplication::processEvents();
+        const QImage shot = card.window->grab().toImage();
+        const QPoint origin = d->mapTo(card.window.get(), QPoint(0, 0));
+        const QPoint corners[] = {origin, origin + QPoint(d->width() - 1, 0), origin + QPoint(0, d->height() - 1),
+                                  origin + QPoint(d->width() - 1, d->height() - 1)};
+        const QPoint inward[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+        for (int i = 0; i < 4; ++i)
+            for (int step = 0; step < 16; ++step) {
+                const QPoint at = corners[i] + inward[i] * step;
+                const QColor c = shot.pixelColor(at);
+                QVERIFY2(relativeLuminance(c) < 0.5, qPrintable(QStringLiteral("corner %1, %2 px in: %3").arg(i).arg(step).arg(c.name())));
+            }
+    }
+
     void ownCardHasNoReportAndNoAction() {
         Card card;
         auto d = card.scripted(profileBody(card.me->id, "none"), 200, card.me->id);

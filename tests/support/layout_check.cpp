@@ -1260,7 +1260,8 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                  .arg((t.box & own).height()));
         // A piece glyph is read against its own disc, which the sampled box
         // (the text face's metrics, smaller than the glyph's) does not reach.
-        if (words && t.colour.isValid() && t.colour.alpha() >= 24 && !qobject_cast<QLineEdit*>(t.widget)) {
+        // A field's text and hint are read on the field as any text is.
+        if (words && t.colour.isValid() && t.colour.alpha() >= 24) {
             const QRgb background = backgroundIn(image, shown);
             const double ratio = contrastRatio(luminance(over(t.colour, background)), luminance(background));
             // A run drawn twice (shadow, then text) counts by its strongest drawing.

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -264,6 +265,8 @@ private slots:
             {"toast over a title", "covered", "ToastCard#toast over QLabel#title"},
             {"bubble over a piece", "covered", "QLabel#chatBubble over FakeBoard#board"},
             {"text under 11 px", "small-text", "QLabel#small"},
+            {"a field's text pale on its grey-brown field", "contrast", "QLineEdit#email"},
+            {"a field's hint pale on its grey-brown field", "contrast", "QLineEdit#password"},
             {"an internal id under a name", "internal", "QLabel#idLine"},
             {"a count the screen does not have", "internal", "QLabel#viewers"},
             {"other language in a toast over a dialog", "language", "ToastCard#toast"},
@@ -344,6 +347,21 @@ private slots:
             f.setPixelSize(fault ? 8 : 12);
             small->setFont(f);
             small->setGeometry(20, 20, 200, 30);
+        } else if (fixture == "a field's text pale on its grey-brown field" ||
+                   fixture == "a field's hint pale on its grey-brown field") {
+            // Cream on a dark brown laid at half over parchment, or dark ink on a light field.
+            const bool hint = fixture.contains(QStringLiteral("hint"));
+            auto* field = new QLineEdit(&root);
+            field->setObjectName(hint ? QStringLiteral("password") : QStringLiteral("email"));
+            if (hint) field->setPlaceholderText(QStringLiteral("Password"));
+            else field->setText(QStringLiteral("lan@example"));
+            QPalette look = field->palette();
+            look.setColor(QPalette::Base, fault ? QColor(0x98, 0x86, 0x74) : QColor(0xFE, 0xFA, 0xF0));
+            look.setColor(QPalette::Text, fault ? QColor(0xF5, 0xE6, 0xC8) : QColor(0x4A, 0x2C, 0x17));
+            look.setColor(QPalette::PlaceholderText,
+                          fault ? QColor(0xF5, 0xE6, 0xC8, 184) : QColor(0x7A, 0x4A, 0x1E, 204));
+            field->setPalette(look);
+            field->setGeometry(20, 20, 300, 44);
         } else if (fixture == "an internal id under a name") {
             auto* line = new QLabel(fault ? QStringLiteral("ID: u_17") : QStringLiteral("#u_17"), &root);
             line->setObjectName(QStringLiteral("idLine"));

@@ -74,7 +74,8 @@ DeleteAccountDialog::DeleteAccountDialog(ProviderContainer& container, QString e
     error_->setWordWrap(true);
     error_->hide();
     column->addWidget(error_);
-    password_ = new AuthField(0xe897, QString(), FieldLook::login, true, this);
+    // The theme's own field: the login screen's is made for its parchment card in every theme.
+    password_ = new AuthField(0xe897, QString(), FieldLook::themed, true, this);
     password_->setMinimumHeight(qMax(56, password_->sizeHint().height()));
     column->addWidget(password_);
     fieldError_ = new QLabel(this);

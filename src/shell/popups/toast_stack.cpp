@@ -90,7 +90,8 @@ void ToastCard::paintEvent(QPaintEvent*) {
     const QColor closeColor = lightCard ? styleAccentColor() : lightMessage;
     const QColor closeFill = lightCard ? withOpacity(styleAccentColor(), 0.1) : withOpacity(Qt::white, 0.1);
     const qreal left = sw(16);
-    p.setPen(look.accent);
+    // The level's mark on a fill of its own colour (the amber warning) would vanish: it takes the title's ink.
+    p.setPen(contrastRatio(look.accent, fill) >= 3.0 ? look.accent : titleColor);
     p.setFont(AppFonts::iconFont(sr(36)));
     const QRectF icon(left, (height() - sr(36)) / 2, sr(36), sr(36));
     p.drawText(icon, Qt::AlignCenter, iconGlyph(look.icon));

@@ -290,11 +290,14 @@ void PlayerProfileDialog::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = groupStyleOf(this);
     BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, style);
     deco.shadows.clear();
+    // The panel's corners are the card's own: a style's scaled radius would stand out past the rim.
+    deco.radius = 20;
     paintBoxDecoration(p, QRectF(rect()), deco);
-    // The style's page pattern lies behind the content, inside the panel's corners.
+    // The style's page pattern lies behind the content, inside the panel's corners: concentric with them, else
+    // the panel's light fill shows as wedges between the rim and the pattern.
     const QRectF inner = QRectF(rect()).adjusted(deco.borderWidth, deco.borderWidth, -deco.borderWidth, -deco.borderWidth);
     QPainterPath clip;
-    clip.addRoundedRect(inner, 20, 20);
+    clip.addRoundedRect(inner, 20 - deco.borderWidth, 20 - deco.borderWidth);
     p.setClipPath(clip);
     const qreal dpr = devicePixelRatioF();
     const QImage pattern = decodedImage(themedBackgroundAsset(style), QSize(qCeil(width() * dpr), qCeil(height() * dpr)));
@@ -311,7 +314,7 @@ void PlayerProfileDialog::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(deco.borderWidth / 2, deco.borderWidth / 2, -deco.borderWidth / 2,
                                               -deco.borderWidth / 2),
-                      20, 20);
+                      20 - deco.borderWidth / 2, 20 - deco.borderWidth / 2);
 }
 
 void PlayerProfileDialog::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }

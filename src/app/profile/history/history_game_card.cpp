@@ -143,7 +143,10 @@ private:
 class ResultChip : public QWidget {
 public:
     ResultChip(HistoryResultKind kind, int change, bool dark, bool vi, QWidget* parent)
-        : QWidget(parent), colour_(historyResultColor(kind, dark)), text_(dark ? tone(true, ThemeToken::textStrong) : colour_) {
+        : QWidget(parent), colour_(historyResultColor(kind, dark)), rim_(historyResultColor(kind, false)), dark_(dark),
+          text_(dark ? tone(true, ThemeToken::textStrong) : colour_) {
+        // The dark theme's draw colour is the base slate, no ground of a screen: a draw's pill is the grey-brown wood.
+        if (dark && kind == HistoryResultKind::draw) colour_ = tone(true, ThemeToken::mutedWood);
         setObjectName(QStringLiteral("HistoryResultChip"));
         // The draw colour is pale in the light theme: its words take the secondary text colour.
         if (!dark && kind == HistoryResultKind::draw) text_ = tone(false, ThemeToken::textSecondary);
@@ -173,13 +176,17 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(alpha(colour_, 0.5), 1));
-        p.setBrush(alpha(colour_, 0.15));
+        // The dark theme's result colours are deep fills: at 15 % on the dark card the pill vanished, so
+        // there the pill is the colour itself under the light theme's colour as its rim.
+        p.setPen(QPen(alpha(dark_ ? rim_ : colour_, dark_ ? 0.6 : 0.5), 1));
+        p.setBrush(dark_ ? colour_ : alpha(colour_, 0.15));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     }
 
 private:
-    QColor colour_, text_;
+    QColor colour_, rim_;
+    bool dark_;
+    QColor text_;
     QLabel* word_ = nullptr;
 };
 
