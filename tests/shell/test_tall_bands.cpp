@@ -1,15 +1,20 @@
 // Surfaces without a board in a tall window: a dialog, a sheet, a search, the
-// avatar sheet and a list leave no empty band taller than the gaps their own content keeps; the
-// room a tall window gives goes to the content or is not taken.
+// avatar sheet, a list, the branch picker, a dialog with tabs and a page's card
+// leave no empty band taller than the gaps their own content keeps; the room a
+// tall window gives goes to the content or is not taken.
 #include "account/avatar/avatar_picker.h"
+#include "app/settings/settings_screen.h"
+#include "core/local_store.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "shared/analysis/variation_branch_sheet.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 #include "social/groups/group_ui_support.h"
+#include "telemetry/feedback/support_feedback_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -166,13 +172,40 @@ QWidget* moveList(QWidget* window) {
     return panel;
 }
 
+// The branch picker over a few lines: it lists them all with room to spare.
+QWidget* branchSheet(QWidget* window) {
+    const VariationMap lines = {{"main", "Main line", {}, {}, -1, "", {"a", "b"}},
+                                {"a", "Line A", {}, {}, 2, "main", {"a1"}},
+                                {"a1", "Line A1", {}, {}, 4, "a", {}},
+                                {"b", "Line B", {}, {}, 3, "main", {}}};
+    return VariationBranchSheet::open(window, {[lines] { return lines; }, "a1", nullptr, nullptr, nullptr});
+}
+
+// The support dialog on its shorter tab (the contact links).
+QWidget* supportContact(QWidget* window) {
+    SupportFeedbackDialog* dialog = showSupportFeedbackDialog(*containerOf(window), window);
+    dialog->showTab(1);
+    return dialog;
+}
+
+// The settings page's card, with its few rows.
+QWidget* settingsCard(QWidget* window) {
+    auto* page = new SettingsScreen(*containerOf(window), window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    return page->findChild<QWidget*>(QStringLiteral("settingsPanel"));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(std::function<QWidget*(QWidget*)>)
 
 class TallBandsTest : public QObject {
     Q_OBJECT
-    ProviderContainer c_{{popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1})}};
+    QTemporaryDir dir_;
+    ProviderContainer c_{{popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
+                          localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir_.path()))}};
 
 private slots:
     void initTestCase() {
@@ -194,6 +227,9 @@ private slots:
                                       << 40;
         QTest::newRow("avatar crop") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return avatarSheet(w, true); })
                                      << 40;
+        QTest::newRow("branch sheet") << std::function<QWidget*(QWidget*)>(branchSheet) << 40;
+        QTest::newRow("dialog with tabs") << std::function<QWidget*(QWidget*)>(supportContact) << 40;
+        QTest::newRow("page card") << std::function<QWidget*(QWidget*)>(settingsCard) << 40;
     }
     void noEmptyBandInATallWindow() {
         QFETCH(std::function<QWidget*(QWidget*)>, build);
