@@ -152,8 +152,9 @@ QWidget* avatarSheet(QWidget* window, bool picked) {
 }
 
 // The move list a page stretches down its free height, with a game longer
-// than the window (the foot of a short list is room for the moves to come).
-QWidget* moveList(QWidget* window) {
+// than the window (the foot of a short list is room for the moves to come);
+// `boxes` strips high, or the whole window.
+QWidget* moveList(QWidget* window, double boxes = 0) {
     MoveHistoryPanel::Params p;
     for (int ply = 0; ply < 160; ++ply) {
         MoveHistoryEntry e;
@@ -164,8 +165,9 @@ QWidget* moveList(QWidget* window) {
         e.side = e.isRed ? Side::red : Side::black;
         p.moves << e;
     }
-    p.showTitle = true;
+    p.showTitle = boxes == 0;
     auto* panel = new MoveHistoryPanel(std::move(p), window);
+    if (boxes > 0) panel->setFixedHeight(int(panel->sizeHint().height() * boxes));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(panel);
@@ -221,7 +223,9 @@ private slots:
         QTest::addColumn<int>("gap");  // the widest gap the content keeps between its parts
         QTest::newRow("dialog") << std::function<QWidget*(QWidget*)>(dialog) << 40;
         QTest::newRow("sheet") << std::function<QWidget*(QWidget*)>(sheet) << 40;
-        QTest::newRow("move list") << std::function<QWidget*(QWidget*)>(moveList) << 40;
+        QTest::newRow("move list") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return moveList(w); }) << 40;
+        // A strip in a box taller than itself, as under the analysis board.
+        QTest::newRow("move strip") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return moveList(w, 1.7); }) << 40;
         QTest::newRow("search") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return search(w, 8); }) << 40;
         QTest::newRow("avatar sheet") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return avatarSheet(w, false); })
                                       << 40;
