@@ -1,10 +1,11 @@
 // Surfaces without a board in a tall window: a dialog, a sheet, a search, the
-// avatar sheet, a list, the branch picker, a dialog with tabs and a page's card
-// leave no empty band taller than the gaps their own content keeps; the room a
+// avatar sheet, a list, the branch picker, a dialog with tabs, a page's card and
+// a tile leave no empty band taller than the gaps their own content keeps; the room a
 // tall window gives goes to the content or is not taken.
 #include "account/avatar/avatar_picker.h"
 #include "app/settings/settings_screen.h"
 #include "core/local_store.h"
+#include "local_play/ai/ai_opponent_selection_screen.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
@@ -199,6 +200,13 @@ QWidget* settingsCard(QWidget* window) {
     return page->findChild<QWidget*>(QStringLiteral("settingsPanel"));
 }
 
+// A level tile as tall as its share of the offline levels in the window.
+QWidget* levelTile(QWidget* window) {
+    auto* tile = new AiOfflineLevelCard(10, window);
+    tile->setGeometry(16, 16, window->width() / 2 - 24, window->height() / 6);
+    return tile;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(std::function<QWidget*(QWidget*)>)
@@ -234,6 +242,7 @@ private slots:
         QTest::newRow("branch sheet") << std::function<QWidget*(QWidget*)>(branchSheet) << 40;
         QTest::newRow("dialog with tabs") << std::function<QWidget*(QWidget*)>(supportContact) << 40;
         QTest::newRow("page card") << std::function<QWidget*(QWidget*)>(settingsCard) << 40;
+        QTest::newRow("level tile") << std::function<QWidget*(QWidget*)>(levelTile) << 40;
     }
     void noEmptyBandInATallWindow() {
         QFETCH(std::function<QWidget*(QWidget*)>, build);

@@ -349,9 +349,12 @@ void VariationBranchSheet::rebuild() {
             line->addWidget(remove);
         }
         listLayout_->addWidget(w);
+        // Shown now, not later as a layout shows a new child, so the height
+        // measured next counts it.
+        w->show();
     }
     listLayout_->addStretch(1);
-    // The sheet fits its rows: a fold or a removed line sizes it again.
+    // The sheet fits its rows: a fold, a removed line or a language switch sizes it again.
     layout()->invalidate();
 }
 
