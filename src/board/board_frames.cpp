@@ -226,10 +226,9 @@ QImage fadedLayer(const QImage& layer, QSize size, const QString& path, int room
     for (int y = foot; y < out.height(); ++y) {
         // To nothing on the last row shown.
         const int keep = y - foot < room - 1 ? 256 * (room - 1 - (y - foot)) / room : 0;
-        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            row[x] = qRgba(qRed(row[x]) * keep >> 8, qGreen(row[x]) * keep >> 8, qBlue(row[x]) * keep >> 8,
-                           qAlpha(row[x]) * keep >> 8);
+        // Premultiplied: every channel scales alike.
+        uchar* row = out.scanLine(y);
+        for (int i = 0; i < out.width() * 4; ++i) row[i] = uchar(row[i] * keep >> 8);
     }
     artCache().insert(key, out);
     return out;
