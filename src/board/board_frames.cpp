@@ -211,10 +211,33 @@ QImage boardLayer(const QString& path, QSize size, double a, double k) {
     return out;
 }
 
+// The layer with its shadow faded out `room` px under the board: a shadow
+// running past what the widget shows would end in an edge, a pale band.
+// Made from the layer the workers prepared, so only its foot is new work.
+QImage fadedLayer(const QImage& layer, QSize size, const QString& path, int room) {
+    if (layer.isNull() || room < 0) return layer;
+    const int pad = (layer.height() - size.height()) / 2;
+    if (room >= pad) return layer;
+    const QMutexLocker lock(&artMutex());
+    const QString key = sizeKey("layer:", path, size) + QStringLiteral("/fade%1").arg(room);
+    if (std::optional<QImage> cached = artCache().find(key)) return *cached;
+    QImage out = layer.copy();
+    const int foot = pad + size.height();
+    for (int y = foot; y < out.height(); ++y) {
+        // To nothing on the last row shown.
+        const int keep = y - foot < room - 1 ? 256 * (room - 1 - (y - foot)) / room : 0;
+        // Premultiplied: every channel scales alike.
+        uchar* row = out.scanLine(y);
+        for (int i = 0; i < out.width() * 4; ++i) row[i] = uchar(row[i] * keep >> 8);
+    }
+    artCache().insert(key, out);
+    return out;
+}
+
 }  // namespace
 
 XiangqiBoardLayoutV3 paintSkinBoard(QPainter& p, const QRectF& space, const XiangqiBoardSkinV3& skin,
-                                    const BoardLineStyle& lines, bool flipped) {
+                                    const BoardLineStyle& lines, bool flipped, double roomBelow) {
     XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space.size());
     const QPointF origin(space.left() + (space.width() - layout.imageSize.width()) / 2,
                          space.top() + (space.height() - layout.imageSize.height()) / 2);
@@ -225,7 +248,8 @@ XiangqiBoardLayoutV3 paintSkinBoard(QPainter& p, const QRectF& space, const Xian
     const double a = std::clamp(kShadowStrength, 0.0, 1.0);
     const double k = std::clamp(kShadowDepth, 0.0, 2.0);
     const QSize size = box.size().toSize();
-    const QImage layer = boardLayer(layout.skin->imagePath, size, a, k);
+    const int room = roomBelow < 0 ? -1 : int(std::floor(roomBelow + space.bottom() - box.bottom()));
+    const QImage layer = fadedLayer(boardLayer(layout.skin->imagePath, size, a, k), size, layout.skin->imagePath, room);
     p.save();
     if (!layer.isNull()) {
         const double pad = (layer.width() - size.width()) / 2.0;
@@ -706,7 +730,8 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto layout = paintSkinBoard(p, boardArea, skin, boardLineStyle(scene.boardBg.value_or(settings.boardBg)),
-                                       scene.flipped);
+                                       scene.flipped,
+                                       scene.roomBelow < 0 ? -1 : scene.roomBelow + area.bottom() - boardArea.bottom());
     const GridRect g = layout.grid;
     const bool f = scene.flipped;
     auto disp = [f](BoardCell c) { return sceneCell(c, f); };

@@ -34,8 +34,9 @@ using GridLayerBuilder = std::function<QWidget*(const GridRect& grid, QWidget* f
 
 // Draws a skin image (shadows, rounded clip) or the painted fallback, centred
 // in `space`; returns the layout with the grid in `space`'s coordinates.
+// `roomBelow`: what the device shows under `space` (negative: all the shadow).
 XiangqiBoardLayoutV3 paintSkinBoard(QPainter& p, const QRectF& space, const XiangqiBoardSkinV3& skin,
-                                    const BoardLineStyle& lines, bool flipped);
+                                    const BoardLineStyle& lines, bool flipped, double roomBelow = -1);
 
 // Frame of an image skin.
 class XiangqiSkinBoardV3 : public QWidget {
@@ -145,6 +146,9 @@ struct BoardScene {
     std::optional<BoardCell> moveLabelSource;  // selected or dragged square
     bool editMode = false;
     bool showDeleteButton = false;
+    // What the widget shows under the area: the board's shadow fades out
+    // within it rather than end in an edge there (negative: all of it shows).
+    double roomBelow = -1;
 
     // Reads the placement field of a FEN (upper case is Red).
     static BoardScene fromFen(const QString& fen);

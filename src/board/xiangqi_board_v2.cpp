@@ -669,6 +669,7 @@ void XiangqiBoardV2::paintEvent(QPaintEvent*) {
     if (params_.warmArtAhead && !artReady()) return;  // painted when the worker is done
     BoardScene scene = buildScene();
     scene.art = pieceArtOf(this);
+    scene.roomBelow = height() - box.bottom();
     paintBoardScene(p, box, scene);
     if (const std::optional<QRectF> badge = qualityBadgeRect()) {
         // The last move's quality: a disc with a white ring and the icon in white.

@@ -55,6 +55,32 @@ class BoardRenderTest : public QObject {
 private slots:
     void initTestCase() { textures()->loadGlyphs(); }
 
+    // A board with little room under it (a strip of captured pieces, the
+    // window's foot): its shadow fades out within that room instead of ending
+    // in an edge, which reads as a pale band under the board.
+    void theShadowFadesWithinTheRoomBelow_data() {
+        QTest::addColumn<int>("room");
+        for (const int room : {1, 6, 14}) QTest::addRow("%d px", room) << room;
+    }
+    void theShadowFadesWithinTheRoomBelow() {
+        QFETCH(int, room);
+        BoardScene scene = BoardScene::fromFen(QString::fromLatin1(kStartFen));
+        scene.art.textures = textures();
+        scene.roomBelow = room;
+        const QRgb ground = qRgb(0xEE, 0xDE, 0xC5);
+        QImage img(kSize + QSize(0, room), QImage::Format_ARGB32_Premultiplied);
+        img.fill(ground);
+        {
+            QPainter p(&img);
+            paintBoardScene(p, QRectF(QPointF(0, 0), QSizeF(kSize)), scene);
+        }
+        const int x = kSize.width() / 2, foot = img.height() - 1;
+        QVERIFY2(std::abs(luminance(img.pixel(x, foot)) - luminance(ground)) <= 3,
+                 qPrintable(QStringLiteral("the shadow runs to the foot: %1 over a ground of %2")
+                                .arg(luminance(img.pixel(x, foot)))
+                                .arg(luminance(ground))));
+    }
+
     // First in this program: a skin and set never painted before. The first
     // paint prepares them on several threads; it draws what a paint after
     // the start-up's decode draws, and leaves everything ready.

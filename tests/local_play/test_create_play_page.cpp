@@ -107,6 +107,7 @@ private slots:
     void quickSettingsButtonOpensTheSheet();
     void pageNavigationAndScreens_data();
     void pageNavigationAndScreens();
+    void aTallWindowLeavesNoBandAroundTheBoard();
 };
 
 void TestCreatePlayPage::bestMoveFromEveryReplyShape_data() {
@@ -369,6 +370,44 @@ void TestCreatePlayPage::quickSettingsButtonOpensTheSheet() {
     // The disc follows the visual style.
     QVERIFY(QuickSettingsButton::discColor(AppVisualStyle::jade) != QuickSettingsButton::discColor(AppVisualStyle::classic));
     QVERIFY(QuickSettingsButton::iconColor(AppVisualStyle::royal) != QuickSettingsButton::iconColor(AppVisualStyle::classic));
+}
+
+// The board spans the column under the header, the moves take what it leaves
+// (not a board centred in a taller box over a list of fixed height).
+void TestCreatePlayPage::aTallWindowLeavesNoBandAroundTheBoard() {
+    for (const QSize size : {QSize(900, 1600), QSize(700, 1400)}) {
+        ProviderContainer c;
+        setDefaultContainer(&c);
+        c.set(screenScaleProvider, ScreenScale::forWindow(size));
+        QWidget window;
+        attachContainer(&window, c);
+        window.resize(size);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        XiangqiCreatePlayPageState::Hooks h;
+        h.request = [](Json&) { return QtFuture::makeReadyFuture(Json()); };
+        h.timing = fastTiming();
+        auto* page = new XiangqiCreatePlayPage(c, createPlayArgs(*navigationStateFor("/create-play/xiangqi")), h, {});
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect header = page->findChild<QWidget*>(QStringLiteral("createPlayHeader"))->geometry();
+        const QRect board = page->board()->geometry(), moves = page->moveList()->geometry();
+        const QString where = QStringLiteral("%1x%2: header to %3, board %4..%5 (%6 wide, draws %7 high), moves from %8")
+                                  .arg(size.width())
+                                  .arg(size.height())
+                                  .arg(header.bottom())
+                                  .arg(board.top())
+                                  .arg(board.bottom())
+                                  .arg(board.width())
+                                  .arg(page->board()->fittedHeight(board.width()))
+                                  .arg(moves.top());
+        QVERIFY2(board.top() == header.bottom() + 1, qPrintable(where));
+        QVERIFY2(board.height() == page->board()->fittedHeight(board.width()), qPrintable(where));
+        QVERIFY2(moves.top() - board.bottom() <= 13, qPrintable(where));
+        delete page;
+        setDefaultContainer(nullptr);
+    }
 }
 
 void TestCreatePlayPage::pageNavigationAndScreens_data() {

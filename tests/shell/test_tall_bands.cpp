@@ -1,15 +1,21 @@
 // Surfaces without a board in a tall window: a dialog, a sheet, a search, the
-// avatar sheet and a list leave no empty band taller than the gaps their own content keeps; the
-// room a tall window gives goes to the content or is not taken.
+// avatar sheet, a list, the branch picker, a dialog with tabs, a page's card and
+// a tile leave no empty band taller than the gaps their own content keeps; the room a
+// tall window gives goes to the content or is not taken.
 #include "account/avatar/avatar_picker.h"
+#include "app/settings/settings_screen.h"
+#include "core/local_store.h"
+#include "local_play/ai/ai_opponent_selection_screen.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "shared/analysis/variation_branch_sheet.h"
 #include "shared/move_list/move_history_panel.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 #include "social/groups/group_ui_support.h"
+#include "telemetry/feedback/support_feedback_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -146,8 +153,9 @@ QWidget* avatarSheet(QWidget* window, bool picked) {
 }
 
 // The move list a page stretches down its free height, with a game longer
-// than the window (the foot of a short list is room for the moves to come).
-QWidget* moveList(QWidget* window) {
+// than the window (the foot of a short list is room for the moves to come);
+// `boxes` strips high, or the whole window.
+QWidget* moveList(QWidget* window, double boxes = 0) {
     MoveHistoryPanel::Params p;
     for (int ply = 0; ply < 160; ++ply) {
         MoveHistoryEntry e;
@@ -158,12 +166,45 @@ QWidget* moveList(QWidget* window) {
         e.side = e.isRed ? Side::red : Side::black;
         p.moves << e;
     }
-    p.showTitle = true;
+    p.showTitle = boxes == 0;
     auto* panel = new MoveHistoryPanel(std::move(p), window);
+    if (boxes > 0) panel->setFixedHeight(int(panel->sizeHint().height() * boxes));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(panel);
     return panel;
+}
+
+// The branch picker over a few lines: it lists them all with room to spare.
+QWidget* branchSheet(QWidget* window) {
+    const VariationMap lines = {{"main", "Main line", {}, {}, -1, "", {"a", "b"}},
+                                {"a", "Line A", {}, {}, 2, "main", {"a1"}},
+                                {"a1", "Line A1", {}, {}, 4, "a", {}},
+                                {"b", "Line B", {}, {}, 3, "main", {}}};
+    return VariationBranchSheet::open(window, {[lines] { return lines; }, "a1", nullptr, nullptr, nullptr});
+}
+
+// The support dialog on its shorter tab (the contact links).
+QWidget* supportContact(QWidget* window) {
+    SupportFeedbackDialog* dialog = showSupportFeedbackDialog(*containerOf(window), window);
+    dialog->showTab(1);
+    return dialog;
+}
+
+// The settings page's card, with its few rows.
+QWidget* settingsCard(QWidget* window) {
+    auto* page = new SettingsScreen(*containerOf(window), window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    return page->findChild<QWidget*>(QStringLiteral("settingsPanel"));
+}
+
+// A level tile as tall as its share of the offline levels in the window.
+QWidget* levelTile(QWidget* window) {
+    auto* tile = new AiOfflineLevelCard(10, window);
+    tile->setGeometry(16, 16, window->width() / 2 - 24, window->height() / 6);
+    return tile;
 }
 
 }  // namespace
@@ -172,7 +213,9 @@ Q_DECLARE_METATYPE(std::function<QWidget*(QWidget*)>)
 
 class TallBandsTest : public QObject {
     Q_OBJECT
-    ProviderContainer c_{{popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1})}};
+    QTemporaryDir dir_;
+    ProviderContainer c_{{popupTimingProvider.overrideWithValue(PopupTiming{0.05, 1}),
+                          localStoreProvider.overrideWithValue(std::make_shared<LocalStore>(dir_.path()))}};
 
 private slots:
     void initTestCase() {
@@ -188,12 +231,18 @@ private slots:
         QTest::addColumn<int>("gap");  // the widest gap the content keeps between its parts
         QTest::newRow("dialog") << std::function<QWidget*(QWidget*)>(dialog) << 40;
         QTest::newRow("sheet") << std::function<QWidget*(QWidget*)>(sheet) << 40;
-        QTest::newRow("move list") << std::function<QWidget*(QWidget*)>(moveList) << 40;
+        QTest::newRow("move list") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return moveList(w); }) << 40;
+        // A strip in a box taller than itself, as under the analysis board.
+        QTest::newRow("move strip") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return moveList(w, 1.7); }) << 40;
         QTest::newRow("search") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return search(w, 8); }) << 40;
         QTest::newRow("avatar sheet") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return avatarSheet(w, false); })
                                       << 40;
         QTest::newRow("avatar crop") << std::function<QWidget*(QWidget*)>([](QWidget* w) { return avatarSheet(w, true); })
                                      << 40;
+        QTest::newRow("branch sheet") << std::function<QWidget*(QWidget*)>(branchSheet) << 40;
+        QTest::newRow("dialog with tabs") << std::function<QWidget*(QWidget*)>(supportContact) << 40;
+        QTest::newRow("page card") << std::function<QWidget*(QWidget*)>(settingsCard) << 40;
+        QTest::newRow("level tile") << std::function<QWidget*(QWidget*)>(levelTile) << 40;
     }
     void noEmptyBandInATallWindow() {
         QFETCH(std::function<QWidget*(QWidget*)>, build);

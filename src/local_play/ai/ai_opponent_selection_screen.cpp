@@ -502,28 +502,31 @@ void AiOfflineLevelCard::paintEvent(QPaintEvent*) {
     p.setBrush(isDown() ? cardFill(this).darker(108) : cardFill(this));
     p.setPen(QPen(withAlpha(color, underMouse() ? 0.8 : 0.45), 1));
     p.drawRoundedRect(r, 14, 14);
-    // A card taller than its least height keeps its disc, label and badge in its middle.
-    const QPointF c(r.center().x(), r.top() + 34 + std::max<qreal>(0, r.height() - (kOfflineCardHeight - 7)) / 2);
+    // A card taller than its least height draws its disc, label and badge
+    // larger, in its middle, so the height a tall window shares out is not
+    // left empty above and below them (up to what its width holds).
+    const qreal k = std::clamp(std::min(r.height() / (kOfflineCardHeight - 7.0), r.width() / 200.0), 1.0, 1.8);
+    const QPointF c(r.center().x(), r.top() + 34 * k + std::max<qreal>(0, r.height() - (kOfflineCardHeight - 7) * k) / 2);
     // A thin tint of the level's colour over the dark card reads olive or mauve: the raised dark
     // parchment there, the level's colour kept in the glyph and the badge's ink.
     const bool dark = AppColors::of(this).isDark();
     const QColor wash = dark ? localToken(this, ThemeToken::parchmentPressed) : withAlpha(color, 0.15);
     p.setPen(Qt::NoPen);
     p.setBrush(wash);
-    p.drawEllipse(c, 22, 22);
+    p.drawEllipse(c, 22 * k, 22 * k);
     p.setPen(color);
-    p.setFont(kitIconFont(24));
-    p.drawText(QRectF(c.x() - 22, c.y() - 22, 44, 44), Qt::AlignCenter, kitIconGlyph(0xe322));
+    p.setFont(kitIconFont(24 * k));
+    p.drawText(QRectF(c.x() - 22 * k, c.y() - 22 * k, 44 * k, 44 * k), Qt::AlignCenter, kitIconGlyph(0xe322));
     p.setPen(localToken(this, ThemeToken::sheetInk));
-    p.setFont(kitTextFont(15, QFont::Bold));
-    p.drawText(QRectF(r.left() + 4, c.y() + 26, r.width() - 8, 22), Qt::AlignCenter, labelText());
+    p.setFont(kitTextFont(15 * k, QFont::Bold));
+    p.drawText(QRectF(r.left() + 4, c.y() + 26 * k, r.width() - 8, 22 * k), Qt::AlignCenter, labelText());
     const QString depth = /*% "Depth " */ qtTrId("local_play_depth") + QString::number(level_);
-    QFont f = kitTextFont(12, QFont::Bold);
-    const int w = QFontMetrics(f).horizontalAdvance(depth) + 16;
-    const QRectF badge(r.center().x() - w / 2.0, c.y() + 52, w, 20);
+    QFont f = kitTextFont(12 * k, QFont::Bold);
+    const qreal w = QFontMetrics(f).horizontalAdvance(depth) + 16 * k;
+    const QRectF badge(r.center().x() - w / 2.0, c.y() + 52 * k, w, 20 * k);
     p.setPen(Qt::NoPen);
     p.setBrush(wash);
-    p.drawRoundedRect(badge, 10, 10);
+    p.drawRoundedRect(badge, 10 * k, 10 * k);
     // On the badge's own tint over the card.
     const QColor card = cardFill(this);
     const QColor tint = dark ? wash

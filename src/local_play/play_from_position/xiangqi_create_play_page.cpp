@@ -1,5 +1,6 @@
 #include "local_play/play_from_position/xiangqi_create_play_page.h"
 
+#include "board/board_geometry.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
@@ -205,12 +206,14 @@ void XiangqiCreatePlayPage::layoutChildren() {
         sides_->setGeometry(cx, top.bottom() - sidesH + 1, column, sidesH);
         controls_->setGeometry(body.x(), body.bottom() - controlsH + 1, body.width(), controlsH);
     } else {
-        const int listH = 160;
-        const int boardH = body.height() - listH - sidesH - controlsH - 3 * pad;
-        board_->setGeometry(boardFit(QRect(body.x(), body.y(), body.width(), boardH)));
-        int y = body.y() + boardH + pad;
-        moves_->setGeometry(body.x(), y, body.width(), listH);
-        y += listH + pad;
+        // The board as high as it draws across the width, the list the rest:
+        // a board centred in a taller box left bands above and below it.
+        const BoardColumnSplit split =
+            splitBoardColumn(body.height() - sidesH - controlsH - 3 * pad, board_->fittedHeight(body.width()), 160);
+        board_->setGeometry(body.x(), body.y(), body.width(), split.board);
+        int y = body.y() + split.board + pad;
+        moves_->setGeometry(body.x(), y, body.width(), split.list);
+        y += split.list + pad;
         sides_->setGeometry(body.x(), y, body.width(), sidesH);
         y += sidesH + pad;
         controls_->setGeometry(body.x(), y, body.width(), controlsH);

@@ -9,6 +9,7 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
+#include "shell/popups/content_height.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -297,7 +298,8 @@ bool VariationBranchSheet::vietnamese() const { return isVietnameseTable(); }
 QSize VariationBranchSheet::sizeHint() const {
     const QWidget* win = window() != this ? window() : parentWidget();
     const QSize screen = win ? win->size() : QSize(800, 900);
-    return {std::clamp(int(screen.width() * 0.85), 320, 600), std::clamp(int(screen.height() * 0.7), 400, 800)};
+    const int w = std::clamp(int(screen.width() * 0.85), 320, 600);
+    return {w, fittedHeight(this, w, std::clamp(int(screen.height() * 0.7), 400, 800))};
 }
 
 void VariationBranchSheet::rebuild() {
@@ -347,8 +349,13 @@ void VariationBranchSheet::rebuild() {
             line->addWidget(remove);
         }
         listLayout_->addWidget(w);
+        // Shown now, not later as a layout shows a new child, so the height
+        // measured next counts it.
+        w->show();
     }
     listLayout_->addStretch(1);
+    // The sheet fits its rows: a fold, a removed line or a language switch sizes it again.
+    layout()->invalidate();
 }
 
 void VariationBranchSheet::toggleExpanded(const QString& id) {

@@ -779,9 +779,9 @@ void MoveHistoryPanel::fitScrollBars() {
 
 bool MoveHistoryPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == scroll_->viewport() && event->type() == QEvent::Resize) {
-        // A strip given twice its own height shows as rows: two moves
-        // stretched down a tall box would leave it an empty band.
-        const bool tall = height() >= 2 * stripHeight();
+        // A strip given room for two more rows shows as rows: its one line of
+        // pairs, centred down a taller box, would leave bands above and below.
+        const bool tall = height() >= stripHeight() + int(u(68));
         if (tall != tallRows_) {
             tallRows_ = tall;
             fitScrollBars();

@@ -29,30 +29,32 @@ PopupTiming popupTimingOf(const QObject* context) {
 
 namespace {
 
-int layoutHeight(const QLayout* layout, int width);
+int layoutHeight(const QLayout* layout, int width, StackPages pages);
 
-int widgetHeight(const QWidget* w, int width) {
+int widgetHeight(const QWidget* w, int width, StackPages pages) {
     int h = 0;
     if (const auto* scroll = qobject_cast<const QScrollArea*>(w); scroll && scroll->widget()) {
         const QMargins m = scroll->contentsMargins();
-        h = m.top() + m.bottom() + widgetHeight(scroll->widget(), width - m.left() - m.right());
+        h = m.top() + m.bottom() + widgetHeight(scroll->widget(), width - m.left() - m.right(), pages);
     } else if (const auto* stack = qobject_cast<const QStackedWidget*>(w)) {
-        for (int i = 0; i < stack->count(); ++i) h = std::max(h, widgetHeight(stack->widget(i), width));
+        if (pages == StackPages::current && stack->currentWidget()) h = widgetHeight(stack->currentWidget(), width, pages);
+        else
+            for (int i = 0; i < stack->count(); ++i) h = std::max(h, widgetHeight(stack->widget(i), width, pages));
     } else if (w->layout()) {
-        h = layoutHeight(w->layout(), width);
+        h = layoutHeight(w->layout(), width, pages);
     } else {
         h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
     }
     return std::clamp(h, w->minimumHeight(), w->maximumHeight());
 }
 
-int itemHeight(QLayoutItem* item, int width) {
-    if (QWidget* w = item->widget()) return widgetHeight(w, width);
-    if (QLayout* l = item->layout()) return layoutHeight(l, width);
+int itemHeight(QLayoutItem* item, int width, StackPages pages) {
+    if (QWidget* w = item->widget()) return widgetHeight(w, width, pages);
+    if (QLayout* l = item->layout()) return layoutHeight(l, width, pages);
     return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
 }
 
-int layoutHeight(const QLayout* layout, int width) {
+int layoutHeight(const QLayout* layout, int width, StackPages pages) {
     const auto* box = qobject_cast<const QBoxLayout*>(layout);
     if (!box) return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
     const QMargins m = box->contentsMargins();
@@ -62,7 +64,7 @@ int layoutHeight(const QLayout* layout, int width) {
     for (int i = 0; i < box->count(); ++i) {
         QLayoutItem* item = box->itemAt(i);
         if (item->isEmpty() && !item->spacerItem()) continue;
-        const int ih = itemHeight(item, inner);
+        const int ih = itemHeight(item, inner, pages);
         h = down ? h + ih : std::max(h, ih);
         if (!item->spacerItem()) ++shown;
     }
@@ -72,7 +74,11 @@ int layoutHeight(const QLayout* layout, int width) {
 
 }  // namespace
 
-int contentHeight(const QWidget* content, int width) { return widgetHeight(content, width); }
+int contentHeight(const QWidget* content, int width, StackPages pages) { return widgetHeight(content, width, pages); }
+
+int fittedHeight(const QWidget* content, int width, int tallest, StackPages pages) {
+    return std::min(tallest, contentHeight(content, width, pages));
+}
 
 ModalLayer::ModalLayer(QWidget* host, QWidget* content, Options options)
     : QWidget(host ? host->window() : nullptr), host_(host ? host->window() : nullptr), content_(content),

@@ -15,6 +15,7 @@
 #include "shared/widgets/underline_tab.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/control_style.h"
+#include "shell/popups/content_height.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/sheet_look.h"
@@ -568,6 +569,7 @@ void SupportFeedbackDialog::showTab(int index) {
         }
         static_cast<UnderlineTab*>(tabs_[i])->setLook(ink, line, on ? 3 : 1, 8);
     }
+    if (layout()) layout()->invalidate();
 }
 
 int SupportFeedbackDialog::currentTab() const { return pages_->currentIndex(); }
@@ -576,11 +578,19 @@ void SupportFeedbackDialog::setCategory(BugCategory category) {
     categoryBox_->setCurrentIndex(categoryBox_->findData(int(category)));
 }
 
-QSize SupportFeedbackDialog::sizeHint() const {
+int SupportFeedbackDialog::panelWidth() const {
+    const QWidget* w = window();
+    return qMin(520, w && w != this ? w->width() - 32 : 520);
+}
+
+int SupportFeedbackDialog::fitted(StackPages pages) const {
     const QWidget* w = window();
     const int h = w && w != this ? w->height() : 720;
-    return QSize(qMin(520, w && w != this ? w->width() - 32 : 520), qMin(int(h * 0.9), 760));
+    return layout() ? fittedHeight(this, panelWidth(), qMin(int(h * 0.9), 760), pages) : 0;
 }
+
+// As high as the tab in view; the layer keeps its top where the taller tab's stands.
+QSize SupportFeedbackDialog::sizeHint() const { return {panelWidth(), fitted(StackPages::current)}; }
 
 void SupportFeedbackDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -743,6 +753,7 @@ SupportFeedbackDialog* showSupportFeedbackDialog(ProviderContainer& container, Q
     options.label = QStringLiteral("support_feedback");
     options.dismissible = false;
     options.escapeCloses = true;
+    options.tallest = [dialog] { return dialog->fitted(StackPages::tallest); };
     auto* layer = new ModalLayer(host->window(), dialog, options);
     QObject::connect(dialog, &SupportFeedbackDialog::closeRequested, layer, [layer] { layer->close(); });
     layer->open();

@@ -6,6 +6,7 @@
 
 #include "core/provider_container.h"
 #include "core/visual_style.h"
+#include "shell/popups/content_height.h"
 #include "telemetry/feedback/bug_report_service.h"
 
 #include <QPointer>
@@ -59,6 +60,8 @@ public:
     int currentTab() const;
 
     QSize sizeHint() const override;
+    // Its height fitted to the tab in view or to the tallest tab.
+    int fitted(StackPages pages) const;
     // The tabs scroll: the panel's height is its own, not its texts'.
     bool hasHeightForWidth() const override { return false; }
 
@@ -69,6 +72,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int panelWidth() const;
     QWidget* buildReportTab();
     QWidget* buildContactTab();
     QWidget* linkRow(const QString& name, const QString& icon, const QString& first, const QString& second,

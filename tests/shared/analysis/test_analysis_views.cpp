@@ -218,13 +218,18 @@ private slots:
         QTest::mouseClick(picker, Qt::LeftButton);
         VariationBranchSheet* sheet = picker->sheet();
         QVERIFY(sheet);
-        // 85 % of 800 wide, 70 % of 900 high (both within their bounds).
-        QTRY_COMPARE(sheet->size(), QSize(600, 630));
+        // 85 % of 800 wide; as high as its five rows, under 70 % of 900.
+        QTRY_COMPARE(sheet->width(), 600);
+        QCOMPARE(sheet->rows().size(), 5);
+        const int fiveRows = sheet->height();
+        QVERIFY2(fiveRows < 630, qPrintable(QString::number(fiveRows)));
         QCOMPARE(sheet->layer()->options().barrier, QColor(0, 0, 0, 77));
         for (const BranchSheetRow& r : sheet->rows()) QVERIFY(!r.isCurrent);
         // Fold, unfold: the descendants keep their own states.
         sheet->toggleExpanded("a1");
         QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "a@1", "a1@2", "b@1"}));
+        // A row and its gap fewer: the sheet fits again.
+        QTRY_COMPARE(sheet->height(), fiveRows - 46 - 6);
         sheet->toggleExpanded("a");
         QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "a@1", "b@1"}));
         sheet->toggleExpanded("a");

@@ -64,8 +64,9 @@ struct PanelWorld {
     MoveHistoryPanel* panel = nullptr;
     QList<int> selected;
 
+    // By default a strip's own height: a box taller by two rows shows the moves as rows.
     PanelWorld(MoveHistoryPanel::Params p, const QString& language = "vi", Brightness b = Brightness::dark,
-               AppVisualStyle style = AppVisualStyle::royal, QSize size = QSize(720, 260)) {
+               AppVisualStyle style = AppVisualStyle::royal, QSize size = QSize(720, 190)) {
         c.set(appLocalizationsProvider, &AppLocalizations::load(language));
         c.read(themeControllerProvider)->setBrightness(b);
         c.set(visualStyleProvider, style);
