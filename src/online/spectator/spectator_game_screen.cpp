@@ -25,6 +25,7 @@
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/lottie_emote.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/underline_tab.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
@@ -280,6 +281,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("spectatorGameScreen"));
     attachContainer(this, container_);
+    gameview::takeWindowSize(this, container_);
     SpectatorGameScreenState::Deps deps;
     auto repo = container_.read(wsRepositoryProvider);
     auto tokens = container_.read(authTokenStoreProvider);
@@ -384,9 +386,22 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         renderChat();
     });
     state_->_joinRoom();
+    prepareGameAhead();
 }
 
 SpectatorGameScreen::~SpectatorGameScreen() = default;
+
+void SpectatorGameScreen::prepareGameAhead() {
+    // The game view waits behind "Connecting..." for the room's answer: filled
+    // with what is known and laid out at the page's size meanwhile, its move
+    // list's card is made on a worker rather than in the view's first frame.
+    if (body_->currentWidget() != game_) renderGame();
+    layOutAhead(this);
+    // The stack places only the view it shows.
+    game_->resize(body_->size());
+    layOutAhead(game_);
+    moveList_->prepareBackground();
+}
 
 void SpectatorGameScreen::close() {
     if (auto router = container_.read(routerProvider); router && router->canPop()) router->pop();
@@ -766,7 +781,6 @@ void SpectatorGameScreen::applyLook() {
 
 void SpectatorGameScreen::render() {
     const SpectatorGameScreenState& s = *state_;
-    const SheetLook look = sheetLook(this);
     if (s._isLoading()) {
         body_->setCurrentWidget(connecting_);
         return;
@@ -781,6 +795,12 @@ void SpectatorGameScreen::render() {
         return;
     }
     body_->setCurrentWidget(game_);
+    renderGame();
+}
+
+void SpectatorGameScreen::renderGame() {
+    const SpectatorGameScreenState& s = *state_;
+    const SheetLook look = sheetLook(this);
     // The product's one name, then the state's mark in the app language.
     title_->setText(appTitle() + u' ' +
                     (s._isReplay() ? coloured(/*% "Replay" */ qtTrId("online_spectator_title_replay"), roleColour(this, T::replayMark))

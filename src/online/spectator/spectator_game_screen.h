@@ -116,6 +116,10 @@ private:
     // The surfaces and inks of the views the screen built.
     void applyLook();
     void render();
+    // The game view's contents from the state, shown or not.
+    void renderGame();
+    // Lays the hidden game view out and starts its move list's card.
+    void prepareGameAhead();
     void renderChat();
     void close();
 

@@ -4,9 +4,27 @@
 #include "core/work_pool.h"
 
 #include <QFuture>
+#include <QLayout>
+#include <QWidget>
 #include <QtConcurrent>
 
 namespace pelvaro {
+
+void layOutAhead(QWidget* root) {
+    // Breadth first: a layout places its widgets, whose own layouts then run
+    // at the sizes just given.
+    QList<QWidget*> queue{root};
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        QWidget* w = queue[i];
+        if (QLayout* l = w->layout())
+            // Already run once: the size may have changed since, and a hidden
+            // widget's resize waits for its show too.
+            if (!l->activate()) l->setGeometry(w->contentsRect());
+        for (QObject* o : w->children())
+            if (auto* child = qobject_cast<QWidget*>(o); child && !child->isHidden() && !child->isWindow())
+                queue.append(child);
+    }
+}
 
 struct PreparedArt::Job {
     QString key;

@@ -6,7 +6,15 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace pelvaro {
+
+// Runs the layouts of `root` and of every descendant not hidden, outside in,
+// at the sizes they have now. A hidden widget's layout waits for its first
+// show, so a page that knows its size before it is shown calls this and then
+// its parts' own `prepare…`, and their art is made before the first paint.
+void layOutAhead(QWidget* root);
 
 // A widget's picture that depends only on what its key names (size, look,
 // contents): made on the work pool as soon as the widget knows its size, so
