@@ -2,7 +2,6 @@
 
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
-#include "core/provider_container.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "shared/widgets/widget_support.h"
@@ -16,12 +15,6 @@
 namespace pelvaro::gameview {
 
 qreal u(qreal v) { return sr(v); }
-
-void takeWindowSize(QWidget* page, ProviderContainer& container) {
-    if (page->parentWidget()) return;
-    const QSize window = container.read(screenScaleProvider).windowSize().toSize();
-    if (!window.isEmpty()) page->resize(window);
-}
 
 AppVisualStyle styleOf(const QObject* view) {
     ProviderContainer* c = containerOf(view);

@@ -18,10 +18,6 @@
 class QPainter;
 class QPainterPath;
 
-namespace pelvaro {
-class ProviderContainer;
-}
-
 namespace pelvaro::gameview {
 
 // Design units of the online game screen (1920 × 1080 landscape design).
@@ -29,10 +25,6 @@ qreal u(qreal v);
 // A gap that borders the window: never under the 8 px a control keeps from
 // the window's edge, however small the scale makes `px`.
 constexpr int edgeGap(int px) { return px < 8 ? 8 : px; }
-// A page built without a parent, as the router builds it, takes the
-// window's size at once: laid out ahead (layOutAhead), its parts' art starts
-// on the workers while it is still being built, not as it first paints.
-void takeWindowSize(QWidget* page, ProviderContainer& container);
 AppVisualStyle styleOf(const QObject* view);
 bool vietnamese(const QObject* view);
 QString pick(const QObject* view, const QString& vi, const QString& en);

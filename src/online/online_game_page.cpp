@@ -268,7 +268,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
       model_(std::make_unique<OnlineGamePageModel>(container, std::move(args))) {
     setObjectName(QStringLiteral("OnlineGamePageV2"));
     model_->setView(this);
-    gameview::takeWindowSize(this, container_);
+    takeWindowSize(this, container_);
 
 
     game_ = new QWidget(this);

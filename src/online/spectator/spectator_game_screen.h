@@ -36,6 +36,8 @@ public:
     void tap();
     // The player card opens on the rule set being watched.
     void setHiddenGame(bool hidden) { hiddenGame_ = hidden; }
+    // Loads the fonts the cards are drawn in, before the first is shown.
+    void prepareFonts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +46,8 @@ protected:
 
 private:
     const QFont& clockFont();
+    static QFont nameFont();
+    static QFont eloFont();
 
     bool red_;
     bool hiddenGame_ = false;
