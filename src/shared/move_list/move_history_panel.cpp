@@ -142,8 +142,10 @@ public:
     }
 
     void loadPaintFonts() const {
+        // Only the faces this list's form draws: each loaded face maps its file.
         const Fonts f = paintFonts();
-        loadFonts({f.number, f.move, f.moveBold, f.compactMove});
+        if (params().compact) loadFonts({f.number, f.moveBold, f.compactMove});
+        else loadFonts({f.number, f.move, f.moveBold});
     }
 
     qreal numberColumnWidth() const {
