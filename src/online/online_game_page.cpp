@@ -28,6 +28,7 @@
 #include "shell/neighbour_dialogs.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/popups/sheet_look.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -267,12 +268,7 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
       model_(std::make_unique<OnlineGamePageModel>(container, std::move(args))) {
     setObjectName(QStringLiteral("OnlineGamePageV2"));
     model_->setView(this);
-    // Built at the size the window will give it, so the cards' art starts on
-    // the workers while the page is still being built, not as it first paints.
-    if (!parent) {
-        const QSize window = container_.read(screenScaleProvider).windowSize().toSize();
-        if (!window.isEmpty()) resize(window);
-    }
+    takeWindowSize(this, container_);
 
 
     game_ = new QWidget(this);
@@ -472,9 +468,7 @@ void OnlineGamePageV2::giveGround(PlayerPanel* panel) {
 }
 
 void OnlineGamePageV2::prepareCardsAhead() {
-    // Hidden, the page's layouts wait for its first show: run now, outside in.
-    for (QWidget* w : {game_, sideColumn_, topRow_, static_cast<QWidget*>(moveList_)})
-        if (QLayout* l = w->layout()) l->activate();
+    layOutAhead(game_);
     for (PlayerPanel* panel : {opponentPanel_, ownPanel_}) panel->prepareCard();
     moveList_->prepareBackground();
 }

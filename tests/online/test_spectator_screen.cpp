@@ -135,6 +135,22 @@ private slots:
         QCOMPARE(w.screen->titleText(), QStringLiteral("Pelvaro Live"));
     }
 
+    // Built as the router builds it, the page lays its game view out at the
+    // window's size while the room is joined, so the view's first frame finds
+    // its move list and cards placed (and their art made) ahead.
+    void theGameViewIsLaidOutBeforeTheRoomAnswers() {
+        ScreenWorld w;
+        const QString room = w.room();
+        auto* screen = new SpectatorGameScreen(*w.ui->c, room);
+        w.screen = screen;
+        QCOMPARE(screen->size(), w.ui->window->size());
+        const QSize moves = screen->moveList()->size(), card = screen->redCard()->size();
+        w.ui->window->layout()->addWidget(screen);
+        QVERIFY(QTest::qWaitFor([&] { return screen->showsGame(); }, 5000));
+        QCOMPARE(moves, screen->moveList()->size());
+        QCOMPARE(card, screen->redCard()->size());
+    }
+
     void liveView() {
         ScreenWorld w;
         const QString room = w.room();

@@ -15,6 +15,7 @@
 #include "shared/analysis/variation_branch_sheet.h"
 #include "shared/media/sound_service.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/move_list/move_list_controls.h"
 #include "shared/move_list/move_quality.h"
 #include "shared/widgets/ornate_decorations.h"
@@ -272,6 +273,7 @@ void AnalysisSidePanel::paintEvent(QPaintEvent*) {
 XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args, QWidget* parent)
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("xiangqiAnalytic"));
+    takeWindowSize(this, container_);
     AnalysisSession::Options options;
     options.client = container_.read(apiClientProvider);
     options.vietnamese = vietnamese();
@@ -357,6 +359,15 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     setUpEngineAnalysis();
     session_->start();
     followLookAndLanguage(this, [this] { applyLook(); });
+    // Laid out at the window's size as it is built: the board's skin and the
+    // move list's card start on the workers and the list's fonts are loaded
+    // before the first frame, not in it.
+    layoutChildren();
+    layOutAhead(this);
+    side_->moveList()->prepareBackground();
+    side_->moveList()->prepareFonts();
+    VariationBranchPicker::prepareFonts();
+    for (const ReplayIconButton* b : findChildren<ReplayIconButton*>()) b->prepareFont();
 }
 
 void XiangqiAnalytic::applyLook() {
@@ -520,7 +531,8 @@ void XiangqiAnalytic::layoutChildren() {
     const int w = width();
     topBar_->setGeometry(0, 0, w, kTopBarHeight);
     const QSize body(w, std::max(0, height() - kTopBarHeight));
-    const bool names = header_->isVisible();
+    // Not isVisible(): the page lays itself out before it is shown.
+    const bool names = !header_->isHidden();
     const bool wasWide = layout_.wide;
     layout_ = analyticLayout(body, names, toggle_ != nullptr, side_->optionsPanel() != nullptr);
     const int b = layout_.boardSize;

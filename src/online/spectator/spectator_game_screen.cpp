@@ -25,6 +25,7 @@
 #include "shared/player/player_dialogs.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/lottie_emote.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/underline_tab.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
@@ -215,6 +216,11 @@ const QFont& SpectatorPlayerCard::clockFont() {
     return clockFont_;
 }
 
+QFont SpectatorPlayerCard::nameFont() { return AppFonts::textFont(u(9.5), QFont::DemiBold); }
+QFont SpectatorPlayerCard::eloFont() { return AppFonts::textFont(u(8)); }
+
+void SpectatorPlayerCard::prepareFonts() { loadFonts({nameFont(), eloFont(), clockFont()}); }
+
 void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -235,14 +241,13 @@ void SpectatorPlayerCard::paintEvent(QPaintEvent*) {
     const qreal textRight = red_ ? width() - m : ring.left() - m;
     const QRectF textBox(textLeft, m, textRight - textLeft, height() - 2 * m);
     const Qt::Alignment align = red_ ? Qt::AlignLeft : Qt::AlignRight;
-    QFont nf = AppFonts::textFont(u(9.5), QFont::DemiBold);
+    const QFont nf = nameFont();
     p.setFont(nf);
     p.setPen(look.ink);
     const QFontMetricsF nm(nf);
     p.drawText(QRectF(textBox.left(), textBox.top(), textBox.width(), nm.height()), align | Qt::AlignVCenter,
                nm.elidedText(name_, Qt::ElideRight, textBox.width()));
-    QFont ef = AppFonts::textFont(u(8));
-    p.setFont(ef);
+    p.setFont(eloFont());
     p.setPen(look.mutedInk);
     p.drawText(QRectF(textBox.left(), textBox.top() + nm.height(), textBox.width(), nm.height()),
                align | Qt::AlignVCenter, eloText());
@@ -280,6 +285,7 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
     : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("spectatorGameScreen"));
     attachContainer(this, container_);
+    takeWindowSize(this, container_);
     SpectatorGameScreenState::Deps deps;
     auto repo = container_.read(wsRepositoryProvider);
     auto tokens = container_.read(authTokenStoreProvider);
@@ -384,9 +390,25 @@ SpectatorGameScreen::SpectatorGameScreen(ProviderContainer& container, QString r
         renderChat();
     });
     state_->_joinRoom();
+    prepareGameAhead();
 }
 
 SpectatorGameScreen::~SpectatorGameScreen() = default;
+
+void SpectatorGameScreen::prepareGameAhead() {
+    // The game view waits behind "Connecting..." for the room's answer: filled
+    // with what is known and laid out at the page's size meanwhile, its move
+    // list's card is made on a worker and the fonts of its list and cards are
+    // loaded, rather than in the view's first frame.
+    if (body_->currentWidget() != game_) renderGame();
+    layOutAhead(this);
+    // The stack places only the view it shows.
+    game_->resize(body_->size());
+    layOutAhead(game_);
+    moveList_->prepareBackground();
+    moveList_->prepareFonts();
+    redCard_->prepareFonts();
+}
 
 void SpectatorGameScreen::close() {
     if (auto router = container_.read(routerProvider); router && router->canPop()) router->pop();
@@ -766,7 +788,6 @@ void SpectatorGameScreen::applyLook() {
 
 void SpectatorGameScreen::render() {
     const SpectatorGameScreenState& s = *state_;
-    const SheetLook look = sheetLook(this);
     if (s._isLoading()) {
         body_->setCurrentWidget(connecting_);
         return;
@@ -781,6 +802,12 @@ void SpectatorGameScreen::render() {
         return;
     }
     body_->setCurrentWidget(game_);
+    renderGame();
+}
+
+void SpectatorGameScreen::renderGame() {
+    const SpectatorGameScreenState& s = *state_;
+    const SheetLook look = sheetLook(this);
     // The product's one name, then the state's mark in the app language.
     title_->setText(appTitle() + u' ' +
                     (s._isReplay() ? coloured(/*% "Replay" */ qtTrId("online_spectator_title_replay"), roleColour(this, T::replayMark))

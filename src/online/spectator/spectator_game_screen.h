@@ -36,6 +36,8 @@ public:
     void tap();
     // The player card opens on the rule set being watched.
     void setHiddenGame(bool hidden) { hiddenGame_ = hidden; }
+    // Loads the fonts the cards are drawn in, before the first is shown.
+    void prepareFonts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +46,8 @@ protected:
 
 private:
     const QFont& clockFont();
+    static QFont nameFont();
+    static QFont eloFont();
 
     bool red_;
     bool hiddenGame_ = false;
@@ -116,6 +120,10 @@ private:
     // The surfaces and inks of the views the screen built.
     void applyLook();
     void render();
+    // The game view's contents from the state, shown or not.
+    void renderGame();
+    // Lays the hidden game view out and starts its move list's card.
+    void prepareGameAhead();
     void renderChat();
     void close();
 

@@ -6,6 +6,7 @@
 #include "core/visual_style.h"
 #include "shared/move_list/move_list_controls.h"
 #include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
@@ -460,6 +461,11 @@ void VariationBranchPicker::openSheet() {
 QSize VariationBranchPicker::sizeHint() const {
     const QFontMetrics m(AppFonts::textFont(13, QFont::DemiBold));
     return {qMin(260, 12 + 18 + 6 + m.horizontalAdvance(label()) + 6 + 18 + 10), 34};
+}
+
+void VariationBranchPicker::prepareFonts() {
+    loadFonts({AppFonts::iconFont(18)}, iconGlyph(MaterialIcon::callSplitRounded));
+    loadFonts({AppFonts::textFont(13, QFont::DemiBold)});
 }
 
 void VariationBranchPicker::paintEvent(QPaintEvent*) {

@@ -102,6 +102,8 @@ public:
     void openSheet();
     VariationBranchSheet* sheet() const { return sheet_; }
     QSize sizeHint() const override;
+    // Loads the fonts it is drawn in, before it is first shown.
+    static void prepareFonts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -141,6 +141,13 @@ public:
         return QRectF(pair.left() + numberWidth + (second ? w : 0), pair.top(), w, pair.height());
     }
 
+    void loadPaintFonts() const {
+        // Only the faces this list's form draws: each loaded face maps its file.
+        const Fonts f = paintFonts();
+        if (params().compact) loadFonts({f.number, f.moveBold, f.compactMove});
+        else loadFonts({f.number, f.move, f.moveBold});
+    }
+
     qreal numberColumnWidth() const {
         if (horizontal()) return 0;
         const QFontMetricsF m(numberFont());
@@ -839,6 +846,8 @@ void MoveHistoryPanel::prepareBackground() {
     BackgroundRequest r = backgroundRequest();
     if (r.key != backgroundKey_) backgroundArt_.prepare(r.key, std::move(r.make));
 }
+
+void MoveHistoryPanel::prepareFonts() { canvas_->loadPaintFonts(); }
 
 void MoveHistoryPanel::paintEvent(QPaintEvent*) {
     if (BackgroundRequest r = backgroundRequest(); r.key != backgroundKey_) {

@@ -107,6 +107,8 @@ public:
     // Starts the card behind the list on a worker at the size the panel has
     // now. A page laid out before it is shown calls it: hidden panels get no resize.
     void prepareBackground();
+    // Loads the fonts its moves are drawn in, for a page shown soon.
+    void prepareFonts();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

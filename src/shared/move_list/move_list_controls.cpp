@@ -4,6 +4,7 @@
 #include "core/theme_controller.h"
 #include "shared/move_list/move_history_entry.h"
 #include "shared/move_list/move_list_analysis.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -156,6 +157,10 @@ void ReplayIconButton::setRound(bool round) {
 
 QSize ReplayIconButton::sizeHint() const { return {30, 28}; }
 
+namespace {
+QFont glyphFont(const QWidget* button) { return AppFonts::iconFont(qMin(button->width(), button->height()) * 0.7); }
+}  // namespace
+
 void ReplayIconButton::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = moveListStyleOf(this);
     const QColor accent = moveListAccent(style);
@@ -168,9 +173,11 @@ void ReplayIconButton::paintEvent(QPaintEvent*) {
     const qreal radius = round_ ? qMin(r.width(), r.height()) / 2 : 6;
     p.drawRoundedRect(r, radius, radius);
     p.setPen(active_ ? styleCardColor(1.0, style) : accent);
-    p.setFont(AppFonts::iconFont(qMin(width(), height()) * 0.7));
+    p.setFont(glyphFont(this));
     p.drawText(rect(), Qt::AlignCenter, iconGlyph(icon_));
 }
+
+void ReplayIconButton::prepareFont() const { loadFonts({glyphFont(this)}, iconGlyph(icon_)); }
 
 // ---- speed popup ----
 

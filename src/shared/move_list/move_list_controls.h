@@ -88,6 +88,8 @@ public:
     // A circle instead of the rounded square (the play button).
     void setRound(bool round);
     QSize sizeHint() const override;
+    // Loads its glyph's font at the size it has, before it is first shown.
+    void prepareFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,12 +1,54 @@
 #include "shared/widgets/prepared_art.h"
 
 #include "board/art_cache.h"
+#include "core/provider_container.h"
+#include "core/scaling.h"
 #include "core/work_pool.h"
 
+#include <QFontMetricsF>
 #include <QFuture>
+#include <QCoreApplication>
+#include <QLayout>
+#include <QResizeEvent>
+#include <QWidget>
 #include <QtConcurrent>
 
 namespace pelvaro {
+
+void takeWindowSize(QWidget* page, ProviderContainer& container) {
+    if (page->parentWidget()) return;
+    const QSize window = container.read(screenScaleProvider).windowSize().toSize();
+    if (!window.isEmpty()) page->resize(window);
+}
+
+void layOutAhead(QWidget* root) {
+    // Breadth first: a layout places its widgets, whose own layouts then run
+    // at the sizes just given.
+    QList<QWidget*> queue{root};
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        QWidget* w = queue[i];
+        QLayout* l = w->layout();
+        // Already run once: the size may have changed since, and a hidden
+        // widget's resize waits for its show too.
+        if (l && !l->activate()) l->setGeometry(w->contentsRect());
+        // The resize its show would send, sent now that its children are
+        // placed: a widget that starts its art when it learns its size (a
+        // board, a card) starts it ahead.
+        if (w->testAttribute(Qt::WA_PendingResizeEvent)) {
+            w->setAttribute(Qt::WA_PendingResizeEvent, false);
+            QResizeEvent resized(w->size(), QSize());
+            QCoreApplication::sendEvent(w, &resized);
+            if (l) l->activate();  // what the widget changed as it learnt its size
+        }
+        for (QObject* o : w->children())
+            if (auto* child = qobject_cast<QWidget*>(o); child && !child->isHidden() && !child->isWindow())
+                queue.append(child);
+    }
+}
+
+void loadFonts(std::initializer_list<QFont> fonts, const QString& sample) {
+    for (const QFont& f : fonts) QFontMetricsF(f).horizontalAdvance(sample);
+}
 
 struct PreparedArt::Job {
     QString key;

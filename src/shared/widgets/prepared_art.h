@@ -1,12 +1,36 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+class QWidget;
+
 namespace pelvaro {
+
+class ProviderContainer;
+
+// A page built without a parent, as the router builds it, takes the window's
+// size at once, so it can be laid out ahead (below) while it is built.
+void takeWindowSize(QWidget* page, ProviderContainer& container);
+
+// Runs the layouts of `root` and of every descendant not hidden, outside in,
+// at the sizes they have now, and sends each the resize its show would. A
+// hidden widget's layout and resize wait for its first show, so a page that
+// knows its size before it is shown calls this (and its parts' own
+// `prepare…`), and their art is made before the first paint.
+void layOutAhead(QWidget* root);
+// Loads these fonts on the calling (painting) thread now. A font's first use
+// searches the font database and opens its face, milliseconds a font, which
+// a view painted at once would spend in its first frame; the loaded fonts
+// are kept per thread, so a worker cannot do this for the painting thread.
+// `sample` is shaped in each: the script of the text they will draw (an icon
+// font's own glyph, else a digit, which no face lacks).
+void loadFonts(std::initializer_list<QFont> fonts, const QString& sample = QStringLiteral("0"));
 
 // A widget's picture that depends only on what its key names (size, look,
 // contents): made on the work pool as soon as the widget knows its size, so

@@ -16,6 +16,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <atomic>
@@ -119,6 +120,42 @@ private slots:
             const QImage atPaint = shownAndGrabbed(kind, true);
             QVERIFY2(!first.isNull() && first == atPaint,
                      qPrintable(QStringLiteral("%1: made ahead, it differs from the one made at paint").arg(kind.name)));
+        }
+        artCache().clear();
+    }
+
+    // A page laid out before it is shown: each part has the size it will be
+    // shown at, and a part that starts its art when told its size (the
+    // panel) has it made before any show.
+    void partsOfAHiddenPageLaidOutAhead() {
+        for (const Kind& kind : kinds()) {
+            artCache().clear();
+            QWidget page;
+            auto* column = new QVBoxLayout(&page);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto* frame = new QWidget(&page);
+            (new QVBoxLayout(frame))->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(frame);
+            QWidget* part = kind.make();
+            frame->layout()->addWidget(part);
+            page.resize(kind.size * 2);
+            layOutAhead(&page);
+            const QSize ahead = part->size();
+            workPool().waitForDone();
+            const qsizetype made = artCache().bytes();
+            QVERIFY2((made > 0) == kind.ahead,
+                     qPrintable(QStringLiteral("%1: %2 KB made before the page is shown").arg(kind.name).arg(made / 1024)));
+            page.show();
+            QCoreApplication::processEvents();
+            QVERIFY2(part->size() == ahead && part->height() > 30,
+                     qPrintable(QStringLiteral("%1: %2x%3 ahead, %4x%5 shown")
+                                    .arg(kind.name)
+                                    .arg(ahead.width())
+                                    .arg(ahead.height())
+                                    .arg(part->width())
+                                    .arg(part->height())));
+            // Shown, nothing is made again.
+            if (kind.ahead) QCOMPARE(artCache().bytes(), made);
         }
         artCache().clear();
     }
