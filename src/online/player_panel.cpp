@@ -379,6 +379,44 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const Shown s = prepare();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawPixmap(0, 0, layer_);
+        if (!s.moveLine) return;
+        const qreal fraction = std::clamp(qreal(s.value) / qreal(s.limit), 0.0, 1.0);
+        const QRectF track(s.second.left() + moveTextWidth_ + u(10), s.second.center().y() - u(4),
+                           s.second.width() - moveTextWidth_ - u(10), u(8));
+        QPainterPath trackPath;
+        trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
+        p.fillPath(trackPath, stylePanelColor(0.18, s.style));
+        if (fraction > 0) {
+            QPainterPath bar;
+            const QRectF filled(track.left(), track.top(), std::max(track.height(), track.width() * fraction),
+                                track.height());
+            bar.addRoundedRect(filled, track.height() / 2, track.height() / 2);
+            p.fillPath(bar, s.moveColor);
+        }
+    }
+
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // Its first text shaped as the page is put in place, not in the page's first frame.
+        if (!size().isEmpty()) prepare();
+    }
+
+private:
+    // What the paint draws over the layer: the move timer's bar.
+    struct Shown {
+        bool moveLine = false;
+        qint64 value = 0, limit = 0;
+        QRectF second;
+        QColor moveColor;
+        AppVisualStyle style{};
+    };
+
+    // Makes the layer of the present look if it is not the one kept.
+    Shown prepare() {
         const PlayerPanelParams& params = panel_->params_;
         const AppVisualStyle style = styleOf(this);
         const bool ticking = panel_->isTicking();
@@ -421,26 +459,9 @@ protected:
             b.setRenderHint(QPainter::Antialiasing);
             paintLayer(b, inked, ticking, box, first, second, text, moveText, moveInk);
         }
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawPixmap(0, 0, layer_);
-        if (!moveLine) return;
-        const qreal fraction = std::clamp(qreal(value) / qreal(limit), 0.0, 1.0);
-        const QRectF track(second.left() + moveTextWidth_ + u(10), second.center().y() - u(4),
-                           second.width() - moveTextWidth_ - u(10), u(8));
-        QPainterPath trackPath;
-        trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
-        p.fillPath(trackPath, stylePanelColor(0.18, style));
-        if (fraction > 0) {
-            QPainterPath bar;
-            const QRectF filled(track.left(), track.top(), std::max(track.height(), track.width() * fraction),
-                                track.height());
-            bar.addRoundedRect(filled, track.height() / 2, track.height() / 2);
-            p.fillPath(bar, moveColor);
-        }
+        return {moveLine, value, limit, second, moveColor, style};
     }
 
-private:
     // The box, the time line and the per-move time's text.
     void paintLayer(QPainter& p, const ClockLook& look, bool ticking, const QRectF& box, const QRectF& first,
                     const QRectF& second, const QString& text, const QString& moveText, const QColor& moveColor) {
