@@ -399,13 +399,7 @@ protected:
         }
     }
 
-    void showEvent(QShowEvent* event) override {
-        QWidget::showEvent(event);
-        // Its first text shaped as the page is put in place, not in the page's first frame.
-        if (!size().isEmpty()) prepare();
-    }
-
-private:
+public:
     // What the paint draws over the layer: the move timer's bar.
     struct Shown {
         bool moveLine = false;
@@ -461,6 +455,8 @@ private:
         }
         return {moveLine, value, limit, second, moveColor, style};
     }
+
+private:
 
     // The box, the time line and the per-move time's text.
     void paintLayer(QPainter& p, const ClockLook& look, bool ticking, const QRectF& box, const QRectF& first,
@@ -1058,7 +1054,20 @@ QImage PlayerPanel::paintedGround() const {
     return ground;
 }
 
-void PlayerPanel::paintEvent(QPaintEvent*) {
+void PlayerPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown after its children: with the card (made ahead) taken, they make
+    // their kept pictures on its ground now, and the page's first frame only
+    // copies them. Without a ground painter the card renders the window
+    // behind, which is not in place yet.
+    if (!groundPainter_ || !groundKey_ || size().isEmpty()) return;
+    if (takeCard() && nameArea_) static_cast<PanelNameView*>(nameArea_)->groundChanged();
+    if (clockBox_ && !clockBox_->size().isEmpty()) static_cast<PanelClockView*>(clockBox_)->prepare();
+    for (QWidget* w : {quickChat_, chat_})
+        if (w) static_cast<RoundButton*>(w)->prepare();
+}
+
+bool PlayerPanel::takeCard() {
     const CardRequest r = cardRequest();
     Card& shown = cards_[params_.isActive ? 1 : 0];
     if (r.key != shown.key) {
@@ -1073,8 +1082,13 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
         shown.ground = QColor::fromString(card.text(kCardGroundTag));
         shown.pixmap = QPixmap::fromImage(std::move(card));
     }
-    if (shown.ground.isValid() && shown.ground.rgb() != cardGround_.rgb()) {
-        cardGround_ = QColor(shown.ground.rgb());
+    if (!shown.ground.isValid() || shown.ground.rgb() == cardGround_.rgb()) return false;
+    cardGround_ = QColor(shown.ground.rgb());
+    return true;
+}
+
+void PlayerPanel::paintEvent(QPaintEvent*) {
+    if (takeCard()) {
         // Not from inside this paint: the name is a child widget, maybe made anew.
         QMetaObject::invokeMethod(
             this,
@@ -1086,7 +1100,7 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
             Qt::QueuedConnection);
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, shown.pixmap);
+    p.drawPixmap(0, 0, cards_[params_.isActive ? 1 : 0].pixmap);
 }
 
 }  // namespace pelvaro

@@ -110,6 +110,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -120,6 +121,7 @@ private:
         PreparedArt::Maker make;
     };
     BackgroundRequest backgroundRequest() const;
+    void takeBackground();
     void rebuildHeader();
     void fitNavigation();
     void scrollToEnd();

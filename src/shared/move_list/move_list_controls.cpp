@@ -168,8 +168,17 @@ void ReplayIconButton::paintEvent(QPaintEvent*) {
     const qreal radius = round_ ? qMin(r.width(), r.height()) / 2 : 6;
     p.drawRoundedRect(r, radius, radius);
     p.setPen(active_ ? styleCardColor(1.0, style) : accent);
-    p.setFont(AppFonts::iconFont(qMin(width(), height()) * 0.7));
+    p.setFont(glyphFont());
     p.drawText(rect(), Qt::AlignCenter, iconGlyph(icon_));
+}
+
+QFont ReplayIconButton::glyphFont() const { return AppFonts::iconFont(qMin(width(), height()) * 0.7); }
+
+void ReplayIconButton::showEvent(QShowEvent* event) {
+    QAbstractButton::showEvent(event);
+    // The glyph's font at this size loaded and the glyph shaped as the page is
+    // put in place: a first load is most of the button's first paint.
+    if (!size().isEmpty()) (void)QFontMetricsF(glyphFont()).horizontalAdvance(iconGlyph(icon_));
 }
 
 // ---- speed popup ----
