@@ -291,6 +291,16 @@ void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space) {
     boardLayer(layout.skin->imagePath, size, std::clamp(kShadowStrength, 0.0, 1.0), std::clamp(kShadowDepth, 0.0, 2.0));
 }
 
+bool boardArtReady(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr) {
+    return skinBoardReady(skin, space) &&
+           imageFacesReady(set, {}, layoutSkinBoard(skin, space).grid.cellWidth(), dpr);
+}
+
+void warmBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr) {
+    warmSkinBoard(skin, space);
+    prepareImageFaces(set, {}, layoutSkinBoard(skin, space).grid.cellWidth(), dpr);
+}
+
 namespace {
 
 QStringList pieceImagePaths(const XiangqiPieceSetV3& set) {

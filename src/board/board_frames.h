@@ -164,6 +164,10 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
 // it costs one blit. Warm: does that work; safe on any thread.
 bool skinBoardReady(const XiangqiBoardSkinV3& skin, QSizeF space);
 void warmSkinBoard(const XiangqiBoardSkinV3& skin, QSizeF space);
+// The same for the skin and the set's pieces sized for its cells: a board
+// in `space` at `dpr` that paints from caches only.
+bool boardArtReady(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr);
+void warmBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF space, double dpr);
 // Decodes the skin's image and the set's piece images, which needs no board
 // size: what the first board of a run would otherwise decode while it paints.
 // Safe on any thread.

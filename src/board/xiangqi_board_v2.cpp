@@ -309,16 +309,25 @@ void XiangqiBoardV2::resizeEvent(QResizeEvent*) {
 }
 
 bool XiangqiBoardV2::artReady() {
-    const XiangqiBoardSkinV3 skin = params_.boardSkin ? *params_.boardSkin
-                                                      : XiangqiBoardSkinV3::byId(boardStyleSettingsOf(this).boardSkinId);
+    const BoardStyleSettings style = boardStyleSettingsOf(this);
+    const XiangqiBoardSkinV3 skin = params_.boardSkin ? *params_.boardSkin : XiangqiBoardSkinV3::byId(style.boardSkinId);
+    const XiangqiPieceSetV3 set = params_.pieceSet ? *params_.pieceSet : XiangqiPieceSetV3::byId(style.pieceSetId);
     const QSizeF space = fitBoardBox(boardRect().size(), 0);
-    if (space.isEmpty() || skinBoardReady(skin, space)) return true;
-    const QString key = skin.id + QStringLiteral("@%1x%2").arg(space.width()).arg(space.height());
+    if (space.isEmpty()) return true;
+    const double dpr = devicePixelRatioF();
+    const QString key = skin.id + '/' + set.id + QStringLiteral("@%1x%2/%3").arg(space.width()).arg(space.height()).arg(dpr);
+    // Once ready (or warmed) at this key, what a cache dropped since the paint redoes itself.
+    if (key == artReadyFor_) return true;
+    // The pieces too: sizing them and their shadows would otherwise fall in the first frame.
+    if (boardArtReady(skin, set, space, dpr)) {
+        artReadyFor_ = key;
+        return true;
+    }
     if (warming_ == key) return false;
     warming_ = key;
     QPointer<XiangqiBoardV2> self(this);
-    workPool().start([self, skin, space, key] {
-        warmSkinBoard(skin, space);
+    workPool().start([self, skin, set, space, dpr, key] {
+        warmBoardArt(skin, set, space, dpr);
         // Its pool belongs to the application, which waits for it on the way out.
         QCoreApplication* app = QCoreApplication::instance();
         if (!app) return;
@@ -326,7 +335,10 @@ bool XiangqiBoardV2::artReady() {
             app,
             [self, key] {
                 if (!self) return;
-                if (self->warming_ == key) self->warming_.clear();
+                if (self->warming_ == key) {
+                    self->warming_.clear();
+                    self->artReadyFor_ = key;
+                }
                 self->update();
             },
             Qt::QueuedConnection);

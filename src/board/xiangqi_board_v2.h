@@ -169,9 +169,10 @@ private:
     std::optional<BoardSquare> landing_;
     std::optional<BoardSquare> lastSeenFrom_, lastSeenTo_;
     bool droppedByDrag_ = false;
-    // Starts the worker for the skin at the board's size; true when it is ready.
+    // Starts the worker for the skin and pieces at the board's size; true when they are ready.
     bool artReady();
     QString warming_;
+    QString artReadyFor_;
     QString preparedAhead_;  // skin, set and size whose art was last started on workers
     QList<BoardArrow> seenArrows_;
 

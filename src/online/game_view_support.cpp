@@ -92,29 +92,54 @@ void PaintedBox::tap() {
     if (onTap_) onTap_();
 }
 
+void PaintedBox::setCacheKey(std::function<QString()> key) {
+    cacheKey_ = std::move(key);
+    cachedKey_.clear();
+}
+
+QString PaintedBox::pictureKey() const {
+    return cacheKey_() + QStringLiteral("@%1x%2x%3").arg(width()).arg(height()).arg(devicePixelRatioF());
+}
+
+bool PaintedBox::hasPicture() const { return cacheKey_ && !cachedKey_.isEmpty() && cachedKey_ == pictureKey(); }
+
+const QPixmap& PaintedBox::picture() {
+    const qreal dpr = devicePixelRatioF();
+    const QString key = pictureKey();
+    if (key != cachedKey_) {
+        cachedKey_ = key;
+        cached_ = QPixmap((QSizeF(size()) * dpr).toSize());
+        cached_.setDevicePixelRatio(dpr);
+        cached_.fill(Qt::transparent);
+        QPainter c(&cached_);
+        c.setRenderHint(QPainter::Antialiasing);
+        c.setRenderHint(QPainter::TextAntialiasing);
+        painter_(c, QRectF(rect()));
+    }
+    return cached_;
+}
+
+void PaintedBox::prepare() {
+    if (painter_ && cacheKey_ && !size().isEmpty()) picture();
+}
+
 void PaintedBox::paintEvent(QPaintEvent*) {
     if (!painter_) return;
     if (cacheKey_) {
-        const qreal dpr = devicePixelRatioF();
-        const QString key = cacheKey_() + QStringLiteral("@%1x%2x%3").arg(width()).arg(height()).arg(dpr);
-        if (key != cachedKey_) {
-            cachedKey_ = key;
-            cached_ = QPixmap((QSizeF(size()) * dpr).toSize());
-            cached_.setDevicePixelRatio(dpr);
-            cached_.fill(Qt::transparent);
-            QPainter c(&cached_);
-            c.setRenderHint(QPainter::Antialiasing);
-            c.setRenderHint(QPainter::TextAntialiasing);
-            painter_(c, QRectF(rect()));
-        }
+        const QPixmap& shown = picture();
         QPainter p(this);
-        p.drawPixmap(0, 0, cached_);
+        p.drawPixmap(0, 0, shown);
         return;
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     painter_(p, QRectF(rect()));
+}
+
+void PaintedBox::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    prepare();
 }
 
 void PaintedBox::mouseReleaseEvent(QMouseEvent* event) {

@@ -48,15 +48,24 @@ public:
     PaintedBox(Painter painter, std::function<void()> onTap = {}, QWidget* parent = nullptr);
     void setOnTap(std::function<void()> onTap);
     // With a key the drawing is kept as a picture and redone only when the key
-    // (or the size) changes.
-    void setCacheKey(std::function<QString()> key) { cacheKey_ = std::move(key); }
+    // (or the size) changes. The picture is made as the box is shown (its
+    // page is still being put in place), so its first frame only copies it.
+    void setCacheKey(std::function<QString()> key);
+    // Makes the picture now, if the box has a key and a size.
+    void prepare();
+    // Whether the picture of the present key and size is made.
+    bool hasPicture() const;
     void tap();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QString pictureKey() const;
+    const QPixmap& picture();
+
     Painter painter_;
     std::function<void()> onTap_;
     std::function<QString()> cacheKey_;

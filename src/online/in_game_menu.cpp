@@ -210,6 +210,18 @@ void InGameMenu::closeMenu() {
 }
 
 void InGameMenu::paintEvent(QPaintEvent*) {
+    const QPixmap& shown = picture();
+    QPainter p(this);
+    p.drawPixmap(0, 0, shown);
+}
+
+void InGameMenu::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Made as the page is put in place, so its first frame only copies it.
+    if (!size().isEmpty()) picture();
+}
+
+const QPixmap& InGameMenu::picture() {
     const AppVisualStyle style = styleOf(this);
     const qreal dpr = devicePixelRatioF();
     const bool dark = sheetLook(this).dark;
@@ -228,8 +240,7 @@ void InGameMenu::paintEvent(QPaintEvent*) {
         QPainter c(&cache_);
         paintButton(c, style);
     }
-    QPainter p(this);
-    p.drawPixmap(0, 0, cache_);
+    return cache_;
 }
 
 void InGameMenu::paintButton(QPainter& p, AppVisualStyle style) {

@@ -53,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -63,6 +64,7 @@ private:
     void paintButton(QPainter& painter, AppVisualStyle style);
     QString cacheKey_;
     QPixmap cache_;
+    const QPixmap& picture();
     Params params_;
     QPointer<QWidget> overlay_;
     QPointer<QWidget> panel_;

@@ -298,6 +298,8 @@ OnlineGamePageV2::OnlineGamePageV2(ProviderContainer& container, OnlineGameArgs 
         },
         [this] { openMenu(); }, topRow_);
     menu_->setObjectName(QStringLiteral("onlineMenuButton"));
+    // Its soft shadow is the costliest part of the first frame: kept, and made as the page is shown.
+    menu_->setCacheKey([this] { return gameview::lookKey(this) + QString::number(u(1)); });
     menu_->setFixedSize(int(u(92)), int(u(92)));
     menu_->setCursor(Qt::PointingHandCursor);
     auto* top = new QHBoxLayout(topRow_);

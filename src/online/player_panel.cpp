@@ -379,6 +379,38 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        const Shown s = prepare();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.drawPixmap(0, 0, layer_);
+        if (!s.moveLine) return;
+        const qreal fraction = std::clamp(qreal(s.value) / qreal(s.limit), 0.0, 1.0);
+        const QRectF track(s.second.left() + moveTextWidth_ + u(10), s.second.center().y() - u(4),
+                           s.second.width() - moveTextWidth_ - u(10), u(8));
+        QPainterPath trackPath;
+        trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
+        p.fillPath(trackPath, stylePanelColor(0.18, s.style));
+        if (fraction > 0) {
+            QPainterPath bar;
+            const QRectF filled(track.left(), track.top(), std::max(track.height(), track.width() * fraction),
+                                track.height());
+            bar.addRoundedRect(filled, track.height() / 2, track.height() / 2);
+            p.fillPath(bar, s.moveColor);
+        }
+    }
+
+public:
+    // What the paint draws over the layer: the move timer's bar.
+    struct Shown {
+        bool moveLine = false;
+        qint64 value = 0, limit = 0;
+        QRectF second;
+        QColor moveColor;
+        AppVisualStyle style{};
+    };
+
+    // Makes the layer of the present look if it is not the one kept.
+    Shown prepare() {
         const PlayerPanelParams& params = panel_->params_;
         const AppVisualStyle style = styleOf(this);
         const bool ticking = panel_->isTicking();
@@ -421,26 +453,11 @@ protected:
             b.setRenderHint(QPainter::Antialiasing);
             paintLayer(b, inked, ticking, box, first, second, text, moveText, moveInk);
         }
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawPixmap(0, 0, layer_);
-        if (!moveLine) return;
-        const qreal fraction = std::clamp(qreal(value) / qreal(limit), 0.0, 1.0);
-        const QRectF track(second.left() + moveTextWidth_ + u(10), second.center().y() - u(4),
-                           second.width() - moveTextWidth_ - u(10), u(8));
-        QPainterPath trackPath;
-        trackPath.addRoundedRect(track, track.height() / 2, track.height() / 2);
-        p.fillPath(trackPath, stylePanelColor(0.18, style));
-        if (fraction > 0) {
-            QPainterPath bar;
-            const QRectF filled(track.left(), track.top(), std::max(track.height(), track.width() * fraction),
-                                track.height());
-            bar.addRoundedRect(filled, track.height() / 2, track.height() / 2);
-            p.fillPath(bar, moveColor);
-        }
+        return {moveLine, value, limit, second, moveColor, style};
     }
 
 private:
+
     // The box, the time line and the per-move time's text.
     void paintLayer(QPainter& p, const ClockLook& look, bool ticking, const QRectF& box, const QRectF& first,
                     const QRectF& second, const QString& text, const QString& moveText, const QColor& moveColor) {
@@ -1037,7 +1054,20 @@ QImage PlayerPanel::paintedGround() const {
     return ground;
 }
 
-void PlayerPanel::paintEvent(QPaintEvent*) {
+void PlayerPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown after its children: with the card (made ahead) taken, they make
+    // their kept pictures on its ground now, and the page's first frame only
+    // copies them. Without a ground painter the card renders the window
+    // behind, which is not in place yet.
+    if (!groundPainter_ || !groundKey_ || size().isEmpty()) return;
+    if (takeCard() && nameArea_) static_cast<PanelNameView*>(nameArea_)->groundChanged();
+    if (clockBox_ && !clockBox_->size().isEmpty()) static_cast<PanelClockView*>(clockBox_)->prepare();
+    for (QWidget* w : {quickChat_, chat_})
+        if (w) static_cast<RoundButton*>(w)->prepare();
+}
+
+bool PlayerPanel::takeCard() {
     const CardRequest r = cardRequest();
     Card& shown = cards_[params_.isActive ? 1 : 0];
     if (r.key != shown.key) {
@@ -1052,8 +1082,13 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
         shown.ground = QColor::fromString(card.text(kCardGroundTag));
         shown.pixmap = QPixmap::fromImage(std::move(card));
     }
-    if (shown.ground.isValid() && shown.ground.rgb() != cardGround_.rgb()) {
-        cardGround_ = QColor(shown.ground.rgb());
+    if (!shown.ground.isValid() || shown.ground.rgb() == cardGround_.rgb()) return false;
+    cardGround_ = QColor(shown.ground.rgb());
+    return true;
+}
+
+void PlayerPanel::paintEvent(QPaintEvent*) {
+    if (takeCard()) {
         // Not from inside this paint: the name is a child widget, maybe made anew.
         QMetaObject::invokeMethod(
             this,
@@ -1065,7 +1100,7 @@ void PlayerPanel::paintEvent(QPaintEvent*) {
             Qt::QueuedConnection);
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, shown.pixmap);
+    p.drawPixmap(0, 0, cards_[params_.isActive ? 1 : 0].pixmap);
 }
 
 }  // namespace pelvaro

@@ -152,11 +152,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
     struct CardRequest;
+    // Takes the card of the present state (made ahead, else made now); true
+    // when the ground its texts stand on changed.
+    bool takeCard();
     CardRequest cardRequest() const;
     QImage paintedGround() const;
     // Every part without `previous`, else those whose inputs differ from it.

@@ -31,6 +31,8 @@
 
 #include <QThreadPool>
 
+#include <map>
+
 using namespace pelvaro;
 using namespace page_test;
 
@@ -413,6 +415,44 @@ private slots:
         page->show();
         QCoreApplication::processEvents();
         QCOMPARE(page->size(), s.window->size());
+    }
+
+    // A painted box with a cache key makes its picture as it is shown, before
+    // any frame: the first frame only copies it. The page's own buttons, and
+    // bare boxes given their key before or after their size; each painter
+    // runs once however often the box is then painted.
+    void keptBoxPicturesAreMadeAsTheyAreShown() {
+        std::map<QString, int> runs;  // outlives the page and its painters
+        devserver::DevServer server;
+        QVERIFY(server.listen(0));
+        Player s(server, lookIn("en"));
+        s.userId = "me";
+        s.name = "me";
+        auto* page = new OnlineGamePageV2(*s.c, s.argsFor("r1"));
+        s.page = page;
+        s.window->layout()->addWidget(page);
+        const auto bare = [&](const QString& name, bool keyFirst) {
+            auto* box = new gameview::PaintedBox(
+                [&runs, name](QPainter& p, const QRectF& r) {
+                    ++runs[name];
+                    p.fillRect(r, Qt::red);
+                },
+                {}, page);
+            box->setObjectName(name);
+            if (keyFirst) box->setCacheKey([] { return QStringLiteral("bare"); });
+            box->setFixedSize(40, 40);
+            if (!keyFirst) box->setCacheKey([] { return QStringLiteral("bare"); });
+        };
+        bare("keyBeforeSize", true);
+        bare("keyAfterSize", false);
+        page->show();  // no event handled yet: nothing painted
+        for (const char* name : {"onlineMenuButton", "quickChatButton", "chatButton", "keyBeforeSize", "keyAfterSize"}) {
+            auto* box = dynamic_cast<gameview::PaintedBox*>(page->findChild<QWidget*>(name));
+            QVERIFY2(box, name);
+            QVERIFY2(box->hasPicture(), qPrintable(QStringLiteral("%1: left to the first frame").arg(name)));
+        }
+        for (int i = 0; i < 2; ++i) (void)s.shot();
+        for (const auto& [name, count] : runs) QVERIFY2(count == 1, qPrintable(QStringLiteral("%1 drawn %2 times").arg(name).arg(count)));
     }
 
     // ---- The screen of each phase (fed states, no game on the server) ----

@@ -181,6 +181,14 @@ protected:
         if (i >= 0) panel_->tapEntry(i, panel_->lastTapPosition_);
     }
 
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // Its fonts loaded as the page is put in place: a first load is most of its first paint.
+        const Fonts fonts = paintFonts();
+        (void)numberColumnWidth();
+        for (const QFont& f : {fonts.move, fonts.moveBold, fonts.compactMove}) (void)QFontMetricsF(f).height();
+    }
+
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -849,12 +857,22 @@ void MoveHistoryPanel::prepareBackground() {
 
 void MoveHistoryPanel::prepareFonts() { canvas_->loadPaintFonts(); }
 
-void MoveHistoryPanel::paintEvent(QPaintEvent*) {
+void MoveHistoryPanel::takeBackground() {
     if (BackgroundRequest r = backgroundRequest(); r.key != backgroundKey_) {
         backgroundKey_ = r.key;
         // Usually made on a worker once the panel had its size.
         background_ = backgroundArt_.take(r.key, r.make);
     }
+}
+
+void MoveHistoryPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Taken as its page is put in place (a job not begun runs here), not in the page's first frame.
+    if (width() >= 1 && height() >= 1) takeBackground();
+}
+
+void MoveHistoryPanel::paintEvent(QPaintEvent*) {
+    takeBackground();
     QPainter p(this);
     p.drawImage(QPointF(0, 0), background_);
 }

@@ -112,6 +112,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -122,6 +123,7 @@ private:
         PreparedArt::Maker make;
     };
     BackgroundRequest backgroundRequest() const;
+    void takeBackground();
     void rebuildHeader();
     void fitNavigation();
     void scrollToEnd();

@@ -157,10 +157,6 @@ void ReplayIconButton::setRound(bool round) {
 
 QSize ReplayIconButton::sizeHint() const { return {30, 28}; }
 
-namespace {
-QFont glyphFont(const QWidget* button) { return AppFonts::iconFont(qMin(button->width(), button->height()) * 0.7); }
-}  // namespace
-
 void ReplayIconButton::paintEvent(QPaintEvent*) {
     const AppVisualStyle style = moveListStyleOf(this);
     const QColor accent = moveListAccent(style);
@@ -173,11 +169,20 @@ void ReplayIconButton::paintEvent(QPaintEvent*) {
     const qreal radius = round_ ? qMin(r.width(), r.height()) / 2 : 6;
     p.drawRoundedRect(r, radius, radius);
     p.setPen(active_ ? styleCardColor(1.0, style) : accent);
-    p.setFont(glyphFont(this));
+    p.setFont(glyphFont());
     p.drawText(rect(), Qt::AlignCenter, iconGlyph(icon_));
 }
 
-void ReplayIconButton::prepareFont() const { loadFonts({glyphFont(this)}, iconGlyph(icon_)); }
+QFont ReplayIconButton::glyphFont() const { return AppFonts::iconFont(qMin(width(), height()) * 0.7); }
+
+void ReplayIconButton::prepareFont() const { loadFonts({glyphFont()}, iconGlyph(icon_)); }
+
+void ReplayIconButton::showEvent(QShowEvent* event) {
+    QAbstractButton::showEvent(event);
+    // The glyph's font at this size loaded and the glyph shaped as the page is
+    // put in place: a first load is most of the button's first paint.
+    if (!size().isEmpty()) prepareFont();
+}
 
 // ---- speed popup ----
 

@@ -93,8 +93,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    QFont glyphFont() const;
     uint icon_;
     bool active_ = false;
     bool round_ = false;

@@ -30,7 +30,7 @@ namespace {
 struct Kind {
     const char* name;
     QSize size;
-    bool ahead;  // made on a worker before the first paint, else in it
+    bool ahead;  // made before the first paint (on a worker, or as it is shown), else in it
     std::function<QWidget*()> make;
 };
 
@@ -59,7 +59,7 @@ QList<Kind> kinds() {
          }},
         {"book cover without a picture", {160, 230}, false,
          [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
-        {"move list's card", {420, 520}, false,
+        {"move list's card", {420, 520}, true,
          [] {
              MoveHistoryPanel::Params params;
              params.moves = {MoveHistoryEntry{.notation = QStringLiteral("C2.5"), .moveNumber = 1, .isRed = true},
