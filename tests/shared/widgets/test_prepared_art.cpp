@@ -31,12 +31,13 @@ struct Kind {
     const char* name;
     QSize size;
     bool ahead;  // made before the first paint (on a worker, or as it is shown), else in it
+    bool onResize;  // started when told its size, before any show
     std::function<QWidget*()> make;
 };
 
 QList<Kind> kinds() {
     return {
-        {"player panel on its page's ground", {620, 96}, true,
+        {"player panel on its page's ground", {620, 96}, true, true,
          [] {
              auto* panel = new PlayerPanel({.isOpponent = true});
              panel->setGroundPainter(
@@ -49,7 +50,7 @@ QList<Kind> kinds() {
                  [](const QWidget*) { return QStringLiteral("test-ground"); });
              return panel;
          }},
-        {"collection game card", {220, 300}, false,
+        {"collection game card", {220, 300}, false, false,
          [] {
              CollectionGameSummary game;
              game.id = 3;
@@ -57,9 +58,9 @@ QList<Kind> kinds() {
              game.initialFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C4C2/9/RNBAKABNR b - - 1 1");
              return new CollectionGameCard(game, 7, {});
          }},
-        {"book cover without a picture", {160, 230}, false,
+        {"book cover without a picture", {160, 230}, false, false,
          [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
-        {"move list's card", {420, 520}, true,
+        {"move list's card", {420, 520}, true, false,
          [] {
              MoveHistoryPanel::Params params;
              params.moves = {MoveHistoryEntry{.notation = QStringLiteral("C2.5"), .moveNumber = 1, .isRed = true},
@@ -143,7 +144,7 @@ private slots:
             const QSize ahead = part->size();
             workPool().waitForDone();
             const qsizetype made = artCache().bytes();
-            QVERIFY2((made > 0) == kind.ahead,
+            QVERIFY2((made > 0) == kind.onResize,
                      qPrintable(QStringLiteral("%1: %2 KB made before the page is shown").arg(kind.name).arg(made / 1024)));
             page.show();
             QCoreApplication::processEvents();
@@ -155,7 +156,7 @@ private slots:
                                     .arg(part->width())
                                     .arg(part->height())));
             // Shown, nothing is made again.
-            if (kind.ahead) QCOMPARE(artCache().bytes(), made);
+            if (kind.onResize) QCOMPARE(artCache().bytes(), made);
         }
         artCache().clear();
     }
