@@ -70,10 +70,13 @@ QSize ModalPanel::sizeHint() const {
     if (heightForContent_ && layout()) h = qMin(h, qMax(rowsMinimum_, contentHeight(this, w)));
     // Rows that go (a narrower search, a filter typed) leave it its height while
     // it shows, so a sheet's field does not drop away under the pointer.
-    if (growsWithRows() && isVisible()) h = tallestShown_ = qMax(h, qMin(tallestShown_, tallestHeight()));
-    // Its list ends between two rows, the panel's foot under the last whole one.
-    if (growsWithRows() && isVisible())
+    // Its list ends between two rows, the panel's foot under the last whole one;
+    // the height kept is the one shown, so rows that go do not add the cut back.
+    if (growsWithRows() && isVisible()) {
+        h = qMax(h, qMin(tallestShown_, tallestHeight()));
         if (auto* list = findChild<WholeRowsScrollArea*>()) h -= list->cutIfGrown(h - height());
+        tallestShown_ = h;
+    }
     return {w, h};
 }
 
