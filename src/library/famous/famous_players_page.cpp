@@ -37,7 +37,8 @@ QColor accentOf(ProviderContainer& c) { return themeAccentColor(c.read(themeCont
 // A glyph of the icon font and a text side by side in one tone of the page's
 // look ("muted", "accent", "win", "draw", "loss"); tinted with it for the game
 // chips, bare for the player counters.
-QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled, int weight, QWidget* parent) {
+QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled, int weight, QWidget* parent,
+                  QLabel** textLabel = nullptr) {
     auto* chip = new QWidget(parent);
     chip->setAttribute(Qt::WA_TransparentForMouseEvents);
     chip->setAttribute(Qt::WA_StyledBackground, filled);
@@ -55,8 +56,11 @@ QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled
     label->setFont(kitTextFont(11, weight >= 600 ? QFont::DemiBold : QFont::Normal));
     row->addWidget(icon);
     row->addWidget(label);
+    if (textLabel) *textLabel = label;
     return chip;
 }
+
+constexpr int kRowAvatar = 48;
 
 const char* outcomeTone(FamousOutcome::Kind kind) {
     switch (kind) {
@@ -140,68 +144,141 @@ void FamousPlayersPage::resizeEvent(QResizeEvent* event) {
     }
 }
 
-FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& /*accent: the page's look*/,
-                                   QWidget* parent)
-    : QPushButton(parent) {
+// The rows' drawn parts as real labels and chips, laid out at a row's size
+// with a row's texts and rendered into it: the rows look exactly as if they
+// held these widgets, which are made once per list instead of once per row.
+// A hidden child of the rows' holder, so the page's sheet reaches it as it
+// would reach a row's own children.
+class FamousPlayerFace : public QPushButton {
+public:
+    explicit FamousPlayerFace(QWidget* parent) : QPushButton(parent) {
+        setObjectName(QStringLiteral("famousPlayerFace"));
+        setProperty("famousItem", true);
+        hide();
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        avatarSlot_ = new QWidget(this);
+        avatarSlot_->setFixedSize(kRowAvatar + 2, kRowAvatar + 2);  // a UserAvatar's own size
+        row->addWidget(avatarSlot_);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(3);
+        auto* nameRow = new QHBoxLayout;
+        nameRow->setSpacing(8);
+        name_ = new QLabel(this);
+        name_->setObjectName(QStringLiteral("famousPlayerName"));
+        name_->setFont(kitTextFont(15, QFont::Bold));
+        nameRow->addWidget(name_);
+        rating_ = new QLabel(this);
+        rating_->setObjectName(QStringLiteral("famousRating"));
+        rating_->setFont(kitTextFont(12, QFont::Bold));
+        nameRow->addWidget(rating_);
+        nameRow->addStretch(1);
+        col->addLayout(nameRow);
+        QLabel* gamesText = nullptr;
+        auto* games = iconChip(0xEA28, QString(), "muted", false, 400, this, &gamesText);
+        games->setObjectName(QStringLiteral("famousGamesCount"));
+        games_ = gamesText;
+        col->addWidget(games, 0, Qt::AlignLeft);
+        auto* counters = new QHBoxLayout;
+        counters->setSpacing(8);
+        const struct {
+            uint glyph;
+            FamousOutcome::Kind kind;
+            const char* name;
+        } stats[] = {{0xE86C, FamousOutcome::Kind::win, "famousWins"},
+                     {0xE15B, FamousOutcome::Kind::draw, "famousDraws"},
+                     {0xE5C9, FamousOutcome::Kind::loss, "famousLosses"}};
+        for (int i = 0; i < 3; ++i) {
+            auto* chip = iconChip(stats[i].glyph, QString(), outcomeTone(stats[i].kind), false, 600, this, &counts_[i]);
+            chip->setObjectName(QString::fromLatin1(stats[i].name));
+            counters->addWidget(chip);
+        }
+        counters->addStretch(1);
+        col->addLayout(counters);
+        row->addLayout(col, 1);
+        auto* chevron = new QLabel(kitIconGlyph(0xE5CC), this);
+        chevron->setFont(kitIconFont(24));
+        setInk(chevron, ThemeToken::sheetMutedInk);
+        row->addWidget(chevron);
+    }
+
+    // Lays the parts out for a row of `size` showing `texts`.
+    void fit(const FamousPlayerCard::Texts& texts, const QSize& size) {
+        if (!shown_ || *shown_ != texts) {
+            name_->setText(texts.name);
+            rating_->setVisible(texts.rating.has_value());
+            rating_->setText(texts.rating ? QString::number(*texts.rating) : QString());
+            games_->setText(texts.games);
+            const qint64 counts[] = {texts.wins, texts.draws, texts.losses};
+            for (int i = 0; i < 3; ++i) counts_[i]->setText(QString::number(counts[i]));
+            shown_ = texts;
+        }
+        if (this->size() != size) resize(size);
+        layout()->activate();
+    }
+    QRect avatarPlace() const { return avatarSlot_->geometry(); }
+    // The parts but the avatar, where a row's own children would stand, on a
+    // clear picture of the row's size.
+    QImage picture(const FamousPlayerCard::Texts& texts, const QSize& size, qreal ratio) {
+        fit(texts, size);
+        QImage out((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(ratio);
+        out.fill(Qt::transparent);
+        render(&out, QPoint(), QRegion(), QWidget::DrawChildren);  // the avatar's slot draws nothing
+        return out;
+    }
+
+protected:
+    // The row draws its own ground, in its own hover and press.
+    void paintEvent(QPaintEvent*) override {}
+
+private:
+    QWidget* avatarSlot_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* rating_ = nullptr;
+    QLabel* games_ = nullptr;
+    QLabel* counts_[3] = {};
+    std::optional<FamousPlayerCard::Texts> shown_;
+};
+
+FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, FamousPlayerFace* face, QWidget* parent)
+    : QPushButton(parent), face_(face), dark_(dark) {
     setObjectName(QStringLiteral("player-") + player.displayName());
     setProperty("famousItem", true);
     setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(12);
+    texts_.name = player.displayName();
+    texts_.rating = player.rating;
+    texts_.games = /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames));
+    texts_.wins = player.totalWins;
+    texts_.draws = player.totalDraws;
+    texts_.losses = player.totalLosses;
     UserAvatar::Options o;
     o.avatarUrl = player.avatarUrl;
     o.userId = player.userId.value_or(player.name);
     o.displayName = player.displayName();
-    o.size = 48;
+    o.size = kRowAvatar;
     o.countryCode = player.country;
     o.showFlag = player.country.has_value() && !player.country->isEmpty();
     avatar_ = new UserAvatar(o, nullptr, this);
     avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(avatar_);
-    auto* col = new QVBoxLayout;
-    col->setSpacing(3);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
-    auto* name = new QLabel(player.displayName(), this);
-    name->setObjectName(QStringLiteral("famousPlayerName"));
-    name->setFont(kitTextFont(15, QFont::Bold));
-    nameRow->addWidget(name);
-    if (player.rating) {
-        rating_ = new QLabel(QString::number(*player.rating), this);
-        rating_->setObjectName(QStringLiteral("famousRating"));
-        rating_->setFont(kitTextFont(12, QFont::Bold));
-        nameRow->addWidget(rating_);
-    }
-    nameRow->addStretch(1);
-    col->addLayout(nameRow);
-    auto* games = iconChip(0xEA28, /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames)), "muted", false, 400, this);
-    games->setObjectName(QStringLiteral("famousGamesCount"));
-    col->addWidget(games, 0, Qt::AlignLeft);
-    auto* counters = new QHBoxLayout;
-    counters->setSpacing(8);
-    const struct {
-        uint glyph;
-        qint64 count;
-        FamousOutcome::Kind kind;
-        const char* name;
-    } stats[] = {{0xE86C, player.totalWins, FamousOutcome::Kind::win, "famousWins"},
-                 {0xE15B, player.totalDraws, FamousOutcome::Kind::draw, "famousDraws"},
-                 {0xE5C9, player.totalLosses, FamousOutcome::Kind::loss, "famousLosses"}};
-    for (const auto& st : stats) {
-        auto* chip = iconChip(st.glyph, QString::number(st.count), outcomeTone(st.kind), false, 600, this);
-        chip->setObjectName(QString::fromLatin1(st.name));
-        chip->setProperty("colour", famousReadableOutcomeColor(st.kind, dark));
-        counters->addWidget(chip);
-    }
-    counters->addStretch(1);
-    col->addLayout(counters);
-    row->addLayout(col, 1);
-    auto* chevron = new QLabel(kitIconGlyph(0xE5CC), this);
-    chevron->setFont(kitIconFont(24));
-    setInk(chevron, ThemeToken::sheetMutedInk);
-    row->addWidget(chevron);
-    for (auto* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FamousPlayerCard::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    if (!face_) return;
+    face_->fit(texts_, size());
+    avatar_->move(face_->avatarPlace().topLeft());
+}
+
+void FamousPlayerCard::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!face_) return;
+    const qreal ratio = devicePixelRatioOf(this);
+    if (picture_.isNull() || picture_.deviceIndependentSize().toSize() != size() || picture_.devicePixelRatio() != ratio)
+        picture_ = face_->picture(texts_, size(), ratio);
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), picture_);
 }
 
 FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
@@ -397,8 +474,11 @@ void FamousPlayersPage::showPlayers() {
     }
     const int rowHeight = playerRowHeight(value.hasValue());
     const QColor accent = accentOf(container_);
+    // In the viewport, which has no layout: the face's parts are rendered while
+    // it is hidden, which would invalidate a parent's layout on every paint.
+    auto* face = shown->players.isEmpty() ? nullptr : new FamousPlayerFace(scroll->viewport());
     for (const FamousPlayer& p : shown->players) {
-        auto* card = new FamousPlayerCard(p, dark, accent, rows);
+        auto* card = new FamousPlayerCard(p, dark, face, rows);
         card->setProperty("freshRow", value.hasValue());
         card->setFixedHeight(rowHeight);
         const QString name = p.name;
