@@ -547,6 +547,9 @@ private slots:
         QVERIFY(row);
         QCOMPARE(row->avatar()->options().countryCode, std::optional<QString>(first.country));
         QCOMPARE(row->avatar()->options().showFlag, !first.country.isEmpty());
+        // Ten rows of labels and chips made inside the navigation call took longer than a frame:
+        // a row holds only its avatar, the list's one face draws the rest.
+        QCOMPARE(row->findChildren<QWidget*>().size(), 1);
         QCOMPARE(row->texts().rating, std::optional<qint64>(first.elo));
         QCOMPARE(row->texts().games, QString("%1 ván đấu").arg(first.games.size()));
         for (auto kind : {FamousOutcome::Kind::win, FamousOutcome::Kind::draw, FamousOutcome::Kind::loss})
