@@ -8,7 +8,6 @@
 #include "shell/theme.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/avatar.h"
-#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
@@ -24,7 +23,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStringList>
 
 #include <cmath>
 
@@ -244,9 +242,8 @@ private:
     std::optional<FamousPlayerCard::Texts> shown_;
 };
 
-FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& accent, FamousPlayerFace* face,
-                                   QWidget* parent)
-    : QPushButton(parent), face_(face), accent_(accent), dark_(dark) {
+FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, FamousPlayerFace* face, QWidget* parent)
+    : QPushButton(parent), face_(face), dark_(dark) {
     setObjectName(QStringLiteral("player-") + player.displayName());
     setProperty("famousItem", true);
     setCursor(Qt::PointingHandCursor);
@@ -278,17 +275,10 @@ void FamousPlayerCard::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     if (!face_) return;
     const qreal ratio = devicePixelRatioOf(this);
-    if (picture_.isNull() || picture_.deviceIndependentSize().toSize() != size() || picture_.devicePixelRatio() != ratio) {
-        // Kept in the art cache: the same rows on the next visit copy their faces at once.
-        const QString key = QStringList{QStringLiteral("famousRow"), texts_.name,
-                                        texts_.rating ? QString::number(*texts_.rating) : QString(), texts_.games,
-                                        QString::number(texts_.wins), QString::number(texts_.draws),
-                                        QString::number(texts_.losses), QString::number(dark_),
-                                        accent_.name(QColor::HexArgb), QString::number(width()),
-                                        QString::number(height()), QString::number(ratio)}
-                                .join(QLatin1Char('|'));
-        picture_ = look_.take(key, [&] { return face_->picture(texts_, size(), ratio); });
-    }
+    // Kept by the row alone: ten rows' faces are several megabytes, which in the
+    // shared art cache would push out the boards' art.
+    if (picture_.isNull() || picture_.deviceIndependentSize().toSize() != size() || picture_.devicePixelRatio() != ratio)
+        picture_ = face_->picture(texts_, size(), ratio);
     QPainter p(this);
     p.drawImage(QPointF(0, 0), picture_);
 }
@@ -490,7 +480,7 @@ void FamousPlayersPage::showPlayers() {
     // it is hidden, which would invalidate a parent's layout on every paint.
     auto* face = shown->players.isEmpty() ? nullptr : new FamousPlayerFace(scroll->viewport());
     for (const FamousPlayer& p : shown->players) {
-        auto* card = new FamousPlayerCard(p, dark, accent, face, rows);
+        auto* card = new FamousPlayerCard(p, dark, face, rows);
         card->setProperty("freshRow", value.hasValue());
         card->setFixedHeight(rowHeight);
         const QString name = p.name;

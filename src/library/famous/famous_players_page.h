@@ -7,8 +7,8 @@
 #include "library/famous/famous_models.h"
 #include "shell/route_table.h"
 #include "shared/widgets/faded_controls.h"
-#include "shared/widgets/prepared_art.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -47,8 +47,7 @@ public:
         qint64 wins = 0, draws = 0, losses = 0;
         bool operator==(const Texts&) const = default;
     };
-    FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& accent, FamousPlayerFace* face,
-                     QWidget* parent = nullptr);
+    FamousPlayerCard(const FamousPlayer& player, bool dark, FamousPlayerFace* face, QWidget* parent = nullptr);
     UserAvatar* avatar() const { return avatar_; }
     const Texts& texts() const { return texts_; }
     // The tone its win, draw or loss counter is drawn in.
@@ -61,9 +60,7 @@ protected:
 private:
     UserAvatar* avatar_ = nullptr;
     QPointer<FamousPlayerFace> face_;
-    PreparedArt look_;
     QImage picture_;  // what the face drew for this row at its size
-    QColor accent_;
     Texts texts_;
     bool dark_ = false;
 };
