@@ -23,6 +23,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cmath>
 
@@ -61,6 +63,22 @@ QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled
 }
 
 constexpr int kRowAvatar = 48;
+
+// Where a plain-text label draws its text: its contents, less its margin and
+// the indent a framed label takes.
+QRect textRect(const QLabel* label) {
+    QRect r = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth()) indent = label->fontMetrics().horizontalAdvance(u'x') / 2 - label->margin();
+    if (indent > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        if (align & Qt::AlignLeft) r.setLeft(r.left() + indent);
+        if (align & Qt::AlignRight) r.setRight(r.right() - indent);
+        if (align & Qt::AlignTop) r.setTop(r.top() + indent);
+        if (align & Qt::AlignBottom) r.setBottom(r.bottom() - indent);
+    }
+    return r;
+}
 
 const char* outcomeTone(FamousOutcome::Kind kind) {
     switch (kind) {
@@ -213,20 +231,42 @@ public:
             const qint64 counts[] = {texts.wins, texts.draws, texts.losses};
             for (int i = 0; i < 3; ++i) counts_[i]->setText(QString::number(counts[i]));
             shown_ = texts;
+            // A hidden chip hears of its texts' new sizes only once shown: told here.
+            for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (part->layout()) {
+                    part->layout()->invalidate();
+                    part->updateGeometry();
+                }
         }
         if (this->size() != size) resize(size);
         layout()->activate();
+        // Hidden, the chips are given their places but not laid out inside them.
+        for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->layout()) part->layout()->activate();
     }
     QRect avatarPlace() const { return avatarSlot_->geometry(); }
-    // The parts but the avatar, where a row's own children would stand, on a
-    // clear picture of the row's size.
-    QImage picture(const FamousPlayerCard::Texts& texts, const QSize& size, qreal ratio) {
+    // Draws the parts but the avatar where a row's own labels would stand, with
+    // the calls a label paints itself with (its sheet's ground, then its text),
+    // so the row looks as if it held them.
+    void paintParts(const FamousPlayerCard::Texts& texts, const QSize& size, QPainter& painter) {
         fit(texts, size);
-        QImage out((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        out.setDevicePixelRatio(ratio);
-        out.fill(Qt::transparent);
-        render(&out, QPoint(), QRegion(), QWidget::DrawChildren);  // the avatar's slot draws nothing
-        return out;
+        for (QLabel* label : findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(this)) continue;
+            label->ensurePolished();
+            painter.save();
+            painter.translate(label->mapTo(this, QPoint()));
+            painter.setClipRect(QRect(QPoint(), label->size()));
+            QStyleOption option;
+            option.initFrom(label);
+            if (label->testAttribute(Qt::WA_StyledBackground))
+                label->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, label);
+            painter.setFont(label->font());
+            label->style()->drawItemText(&painter, textRect(label),
+                                         int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+                                             Qt::TextForceLeftToRight,
+                                         option.palette, label->isEnabled(), label->text(), label->foregroundRole());
+            painter.restore();
+        }
     }
 
 protected:
@@ -274,13 +314,8 @@ void FamousPlayerCard::resizeEvent(QResizeEvent* event) {
 void FamousPlayerCard::paintEvent(QPaintEvent* event) {
     QPushButton::paintEvent(event);
     if (!face_) return;
-    const qreal ratio = devicePixelRatioOf(this);
-    // Kept by the row alone: ten rows' faces are several megabytes, which in the
-    // shared art cache would push out the boards' art.
-    if (picture_.isNull() || picture_.deviceIndependentSize().toSize() != size() || picture_.devicePixelRatio() != ratio)
-        picture_ = face_->picture(texts_, size(), ratio);
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), picture_);
+    face_->paintParts(texts_, size(), p);
 }
 
 FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {

@@ -8,7 +8,6 @@
 #include "shell/route_table.h"
 #include "shared/widgets/faded_controls.h"
 
-#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -60,7 +59,6 @@ protected:
 private:
     UserAvatar* avatar_ = nullptr;
     QPointer<FamousPlayerFace> face_;
-    QImage picture_;  // what the face drew for this row at its size
     Texts texts_;
     bool dark_ = false;
 };
