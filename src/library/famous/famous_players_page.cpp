@@ -163,10 +163,10 @@ void FamousPlayersPage::resizeEvent(QResizeEvent* event) {
 }
 
 // The rows' drawn parts as real labels and chips, laid out at a row's size
-// with a row's texts and rendered into it: the rows look exactly as if they
-// held these widgets, which are made once per list instead of once per row.
-// A hidden child of the rows' holder, so the page's sheet reaches it as it
-// would reach a row's own children.
+// with a row's texts and drawn onto it: the rows look exactly as if they held
+// these widgets, which are made once per list instead of once per row. A
+// hidden child of the list's scroll area, so the page's sheet reaches it as
+// it would reach a row's own children.
 class FamousPlayerFace : public QPushButton {
 public:
     explicit FamousPlayerFace(QWidget* parent) : QPushButton(parent) {
@@ -268,10 +268,6 @@ public:
             painter.restore();
         }
     }
-
-protected:
-    // The row draws its own ground, in its own hover and press.
-    void paintEvent(QPaintEvent*) override {}
 
 private:
     QWidget* avatarSlot_ = nullptr;
@@ -511,8 +507,7 @@ void FamousPlayersPage::showPlayers() {
     }
     const int rowHeight = playerRowHeight(value.hasValue());
     const QColor accent = accentOf(container_);
-    // In the viewport, which has no layout: the face's parts are rendered while
-    // it is hidden, which would invalidate a parent's layout on every paint.
+    // Beside the rows, not among them: the rows' layout never counts it.
     auto* face = shown->players.isEmpty() ? nullptr : new FamousPlayerFace(scroll->viewport());
     for (const FamousPlayer& p : shown->players) {
         auto* card = new FamousPlayerCard(p, dark, face, rows);
