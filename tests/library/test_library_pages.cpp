@@ -547,17 +547,13 @@ private slots:
         QVERIFY(row);
         QCOMPARE(row->avatar()->options().countryCode, std::optional<QString>(first.country));
         QCOMPARE(row->avatar()->options().showFlag, !first.country.isEmpty());
-        QVERIFY(row->ratingBadge());
-        QCOMPARE(row->ratingBadge()->text(), QString::number(first.elo));
-        QCOMPARE(row->findChild<QWidget*>("famousGamesCount")->findChild<QLabel*>("famousChipText")->text(),
-                 QString("%1 ván đấu").arg(first.games.size()));
-        const struct {
-            const char* name;
-            FamousOutcome::Kind kind;
-        } counters[] = {{"famousWins", FamousOutcome::Kind::win}, {"famousDraws", FamousOutcome::Kind::draw},
-                        {"famousLosses", FamousOutcome::Kind::loss}};
-        for (const auto& k : counters)
-            QCOMPARE(row->findChild<QWidget*>(k.name)->property("colour").value<QColor>(), famousReadableOutcomeColor(k.kind, false));
+        // Ten rows of labels and chips made inside the navigation call took longer than a frame:
+        // a row holds only its avatar, the list's one face draws the rest.
+        QCOMPARE(row->findChildren<QWidget*>().size(), 1);
+        QCOMPARE(row->texts().rating, std::optional<qint64>(first.elo));
+        QCOMPARE(row->texts().games, QString("%1 ván đấu").arg(first.games.size()));
+        for (auto kind : {FamousOutcome::Kind::win, FamousOutcome::Kind::draw, FamousOutcome::Kind::loss})
+            QCOMPARE(row->counterColour(kind), famousReadableOutcomeColor(kind, false));
         QVERIFY(famousReadableOutcomeColor(FamousOutcome::Kind::win, false) != famousReadableOutcomeColor(FamousOutcome::Kind::loss, false));
         // The muted tone follows the theme (the sheets' muted ink); the toggle flips the brightness and its glyph.
         auto paging = [&] { return page->findChild<QLabel*>("famousPagingText"); };
@@ -610,10 +606,10 @@ private slots:
         for (const auto& player : w.server.library().players()) {
             auto* row = page->findChild<QPushButton*>("player-" + player.name);
             if (!row) continue;
-            QTRY_VERIFY(row->findChild<QWidget*>("famousGamesCount"));
             const qsizetype n = player.games.size();
-            QCOMPARE(row->findChild<QWidget*>("famousGamesCount")->findChild<QLabel*>("famousChipText")->text(),
-                     QString("%1 %2").arg(n).arg(n == 1 ? "game" : "games"));
+            auto* card = dynamic_cast<FamousPlayerCard*>(row);
+            QVERIFY(card);
+            QCOMPARE(card->texts().games, QString("%1 %2").arg(n).arg(n == 1 ? "game" : "games"));
             ++checked;
         }
         QCOMPARE(checked, 10);

@@ -18,6 +18,7 @@
 #include "services/ws_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/ornate_background_button.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
 #include "shell/theme.h"
@@ -602,6 +603,28 @@ void ModeCard::leaveEvent(QEvent* event) {
 
 void ModeCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+    bool standIn = false;
+    fittedImage(item_.image, (r.size() * devicePixelRatioOf(this)).toSize(), this, &standIn);
+    // A card pressed (scaled) or showing a stand-in art is drawn as it is now, never kept.
+    if (scale_ != 1 || standIn) {
+        paintLook(p);
+        return;
+    }
+    // The clipped art and its washes cost about a millisecond a card; Home
+    // repaints all four under every fading popup, and again on each visit.
+    const LaidOutText& laid = laidOutText(r);
+    QStringList key{QStringLiteral("modeCard"), item_.image, laid.title, laid.subtitle, QString::number(laid.unit),
+                    QString::number(enabled_)};
+    for (ThemeToken t : {ThemeToken::parchmentCardTop, ThemeToken::parchmentCardFoot, ThemeToken::parchmentCardEdge,
+                         ThemeToken::parchmentWash, ThemeToken::parchmentInk, ThemeToken::parchmentSubtitleInk,
+                         ThemeToken::woodCrimson, ThemeToken::inkOnDark, ThemeToken::shadow, ThemeToken::onScheme})
+        key << tone(this, t).name(QColor::HexArgb);
+    key << QString::number(AppColors::of(this).isDark());
+    paintKeptLook(p, look_, this, key.join(QLatin1Char('|')), [this](QPainter& into) { paintLook(into); });
+}
+
+void ModeCard::paintLook(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QPointF c = QRectF(rect()).center();

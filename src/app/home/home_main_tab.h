@@ -7,6 +7,7 @@
 #include "core/provider_container.h"
 #include "online/lobby/online_play_panel.h"
 #include "services/player_figures.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QFont>
 #include <QGraphicsEffect>
@@ -205,6 +206,7 @@ protected:
 
 private:
     void setPressed(bool pressed);
+    void paintLook(QPainter& p);
     // The texts laid out for the card's size, scaling and language: fitting
     // them tries many sizes, too slow for every paint of a dragged window.
     struct LaidOutText {
@@ -223,6 +225,7 @@ private:
     bool pressed_ = false;
     qreal scale_ = 1;
     QPointer<QVariantAnimation> pressAnim_;
+    PreparedArt look_;
 };
 
 class HomeFeatureGrid : public QWidget {

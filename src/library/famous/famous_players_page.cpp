@@ -23,6 +23,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cmath>
 
@@ -37,7 +39,8 @@ QColor accentOf(ProviderContainer& c) { return themeAccentColor(c.read(themeCont
 // A glyph of the icon font and a text side by side in one tone of the page's
 // look ("muted", "accent", "win", "draw", "loss"); tinted with it for the game
 // chips, bare for the player counters.
-QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled, int weight, QWidget* parent) {
+QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled, int weight, QWidget* parent,
+                  QLabel** textLabel = nullptr) {
     auto* chip = new QWidget(parent);
     chip->setAttribute(Qt::WA_TransparentForMouseEvents);
     chip->setAttribute(Qt::WA_StyledBackground, filled);
@@ -55,7 +58,26 @@ QWidget* iconChip(uint glyph, const QString& text, const char* tone, bool filled
     label->setFont(kitTextFont(11, weight >= 600 ? QFont::DemiBold : QFont::Normal));
     row->addWidget(icon);
     row->addWidget(label);
+    if (textLabel) *textLabel = label;
     return chip;
+}
+
+constexpr int kRowAvatar = 48;
+
+// Where a plain-text label draws its text: its contents, less its margin and
+// the indent a framed label takes.
+QRect textRect(const QLabel* label) {
+    QRect r = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth()) indent = label->fontMetrics().horizontalAdvance(u'x') / 2 - label->margin();
+    if (indent > 0) {
+        const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+        if (align & Qt::AlignLeft) r.setLeft(r.left() + indent);
+        if (align & Qt::AlignRight) r.setRight(r.right() - indent);
+        if (align & Qt::AlignTop) r.setTop(r.top() + indent);
+        if (align & Qt::AlignBottom) r.setBottom(r.bottom() - indent);
+    }
+    return r;
 }
 
 const char* outcomeTone(FamousOutcome::Kind kind) {
@@ -140,68 +162,156 @@ void FamousPlayersPage::resizeEvent(QResizeEvent* event) {
     }
 }
 
-FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& /*accent: the page's look*/,
-                                   QWidget* parent)
-    : QPushButton(parent) {
+// The rows' drawn parts as real labels and chips, laid out at a row's size
+// with a row's texts and drawn onto it: the rows look exactly as if they held
+// these widgets, which are made once per list instead of once per row. A
+// hidden child of the list's scroll area, so the page's sheet reaches it as
+// it would reach a row's own children.
+class FamousPlayerFace : public QPushButton {
+public:
+    explicit FamousPlayerFace(QWidget* parent) : QPushButton(parent) {
+        setObjectName(QStringLiteral("famousPlayerFace"));
+        setProperty("famousItem", true);
+        hide();
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        avatarSlot_ = new QWidget(this);
+        avatarSlot_->setFixedSize(kRowAvatar + 2, kRowAvatar + 2);  // a UserAvatar's own size
+        row->addWidget(avatarSlot_);
+        auto* col = new QVBoxLayout;
+        col->setSpacing(3);
+        auto* nameRow = new QHBoxLayout;
+        nameRow->setSpacing(8);
+        name_ = new QLabel(this);
+        name_->setObjectName(QStringLiteral("famousPlayerName"));
+        name_->setFont(kitTextFont(15, QFont::Bold));
+        nameRow->addWidget(name_);
+        rating_ = new QLabel(this);
+        rating_->setObjectName(QStringLiteral("famousRating"));
+        rating_->setFont(kitTextFont(12, QFont::Bold));
+        nameRow->addWidget(rating_);
+        nameRow->addStretch(1);
+        col->addLayout(nameRow);
+        QLabel* gamesText = nullptr;
+        auto* games = iconChip(0xEA28, QString(), "muted", false, 400, this, &gamesText);
+        games->setObjectName(QStringLiteral("famousGamesCount"));
+        games_ = gamesText;
+        col->addWidget(games, 0, Qt::AlignLeft);
+        auto* counters = new QHBoxLayout;
+        counters->setSpacing(8);
+        const struct {
+            uint glyph;
+            FamousOutcome::Kind kind;
+            const char* name;
+        } stats[] = {{0xE86C, FamousOutcome::Kind::win, "famousWins"},
+                     {0xE15B, FamousOutcome::Kind::draw, "famousDraws"},
+                     {0xE5C9, FamousOutcome::Kind::loss, "famousLosses"}};
+        for (int i = 0; i < 3; ++i) {
+            auto* chip = iconChip(stats[i].glyph, QString(), outcomeTone(stats[i].kind), false, 600, this, &counts_[i]);
+            chip->setObjectName(QString::fromLatin1(stats[i].name));
+            counters->addWidget(chip);
+        }
+        counters->addStretch(1);
+        col->addLayout(counters);
+        row->addLayout(col, 1);
+        auto* chevron = new QLabel(kitIconGlyph(0xE5CC), this);
+        chevron->setFont(kitIconFont(24));
+        setInk(chevron, ThemeToken::sheetMutedInk);
+        row->addWidget(chevron);
+    }
+
+    // Lays the parts out for a row of `size` showing `texts`.
+    void fit(const FamousPlayerCard::Texts& texts, const QSize& size) {
+        if (!shown_ || *shown_ != texts) {
+            name_->setText(texts.name);
+            rating_->setVisible(texts.rating.has_value());
+            rating_->setText(texts.rating ? QString::number(*texts.rating) : QString());
+            games_->setText(texts.games);
+            const qint64 counts[] = {texts.wins, texts.draws, texts.losses};
+            for (int i = 0; i < 3; ++i) counts_[i]->setText(QString::number(counts[i]));
+            shown_ = texts;
+            // A hidden chip hears of its texts' new sizes only once shown: told here.
+            for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (part->layout()) {
+                    part->layout()->invalidate();
+                    part->updateGeometry();
+                }
+        }
+        if (this->size() != size) resize(size);
+        layout()->activate();
+        // Hidden, the chips are given their places but not laid out inside them.
+        for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->layout()) part->layout()->activate();
+    }
+    QRect avatarPlace() const { return avatarSlot_->geometry(); }
+    // Draws the parts but the avatar where a row's own labels would stand, with
+    // the calls a label paints itself with (its sheet's ground, then its text),
+    // so the row looks as if it held them.
+    void paintParts(const FamousPlayerCard::Texts& texts, const QSize& size, QPainter& painter) {
+        fit(texts, size);
+        for (QLabel* label : findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(this)) continue;
+            label->ensurePolished();
+            painter.save();
+            painter.translate(label->mapTo(this, QPoint()));
+            painter.setClipRect(QRect(QPoint(), label->size()));
+            QStyleOption option;
+            option.initFrom(label);
+            if (label->testAttribute(Qt::WA_StyledBackground))
+                label->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, label);
+            painter.setFont(label->font());
+            label->style()->drawItemText(&painter, textRect(label),
+                                         int(QStyle::visualAlignment(label->layoutDirection(), label->alignment())) |
+                                             Qt::TextForceLeftToRight,
+                                         option.palette, label->isEnabled(), label->text(), label->foregroundRole());
+            painter.restore();
+        }
+    }
+
+private:
+    QWidget* avatarSlot_ = nullptr;
+    QLabel* name_ = nullptr;
+    QLabel* rating_ = nullptr;
+    QLabel* games_ = nullptr;
+    QLabel* counts_[3] = {};
+    std::optional<FamousPlayerCard::Texts> shown_;
+};
+
+FamousPlayerCard::FamousPlayerCard(const FamousPlayer& player, bool dark, FamousPlayerFace* face, QWidget* parent)
+    : QPushButton(parent), face_(face), dark_(dark) {
     setObjectName(QStringLiteral("player-") + player.displayName());
     setProperty("famousItem", true);
     setCursor(Qt::PointingHandCursor);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(12);
+    texts_.name = player.displayName();
+    texts_.rating = player.rating;
+    texts_.games = /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames));
+    texts_.wins = player.totalWins;
+    texts_.draws = player.totalDraws;
+    texts_.losses = player.totalLosses;
     UserAvatar::Options o;
     o.avatarUrl = player.avatarUrl;
     o.userId = player.userId.value_or(player.name);
     o.displayName = player.displayName();
-    o.size = 48;
+    o.size = kRowAvatar;
     o.countryCode = player.country;
     o.showFlag = player.country.has_value() && !player.country->isEmpty();
     avatar_ = new UserAvatar(o, nullptr, this);
     avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(avatar_);
-    auto* col = new QVBoxLayout;
-    col->setSpacing(3);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
-    auto* name = new QLabel(player.displayName(), this);
-    name->setObjectName(QStringLiteral("famousPlayerName"));
-    name->setFont(kitTextFont(15, QFont::Bold));
-    nameRow->addWidget(name);
-    if (player.rating) {
-        rating_ = new QLabel(QString::number(*player.rating), this);
-        rating_->setObjectName(QStringLiteral("famousRating"));
-        rating_->setFont(kitTextFont(12, QFont::Bold));
-        nameRow->addWidget(rating_);
-    }
-    nameRow->addStretch(1);
-    col->addLayout(nameRow);
-    auto* games = iconChip(0xEA28, /*% "%n game(s)" */ qtTrId("library_famous_game_count", pluralCount(player.totalGames)), "muted", false, 400, this);
-    games->setObjectName(QStringLiteral("famousGamesCount"));
-    col->addWidget(games, 0, Qt::AlignLeft);
-    auto* counters = new QHBoxLayout;
-    counters->setSpacing(8);
-    const struct {
-        uint glyph;
-        qint64 count;
-        FamousOutcome::Kind kind;
-        const char* name;
-    } stats[] = {{0xE86C, player.totalWins, FamousOutcome::Kind::win, "famousWins"},
-                 {0xE15B, player.totalDraws, FamousOutcome::Kind::draw, "famousDraws"},
-                 {0xE5C9, player.totalLosses, FamousOutcome::Kind::loss, "famousLosses"}};
-    for (const auto& st : stats) {
-        auto* chip = iconChip(st.glyph, QString::number(st.count), outcomeTone(st.kind), false, 600, this);
-        chip->setObjectName(QString::fromLatin1(st.name));
-        chip->setProperty("colour", famousReadableOutcomeColor(st.kind, dark));
-        counters->addWidget(chip);
-    }
-    counters->addStretch(1);
-    col->addLayout(counters);
-    row->addLayout(col, 1);
-    auto* chevron = new QLabel(kitIconGlyph(0xE5CC), this);
-    chevron->setFont(kitIconFont(24));
-    setInk(chevron, ThemeToken::sheetMutedInk);
-    row->addWidget(chevron);
-    for (auto* w : findChildren<QWidget*>()) w->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FamousPlayerCard::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    if (!face_) return;
+    face_->fit(texts_, size());
+    avatar_->move(face_->avatarPlace().topLeft());
+}
+
+void FamousPlayerCard::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!face_) return;
+    QPainter p(this);
+    face_->paintParts(texts_, size(), p);
 }
 
 FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
@@ -397,8 +507,10 @@ void FamousPlayersPage::showPlayers() {
     }
     const int rowHeight = playerRowHeight(value.hasValue());
     const QColor accent = accentOf(container_);
+    // Beside the rows, not among them: the rows' layout never counts it.
+    auto* face = shown->players.isEmpty() ? nullptr : new FamousPlayerFace(scroll->viewport());
     for (const FamousPlayer& p : shown->players) {
-        auto* card = new FamousPlayerCard(p, dark, accent, rows);
+        auto* card = new FamousPlayerCard(p, dark, face, rows);
         card->setProperty("freshRow", value.hasValue());
         card->setFixedHeight(rowHeight);
         const QString name = p.name;

@@ -8,8 +8,11 @@
 #include "shell/route_table.h"
 #include "shared/widgets/faded_controls.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -28,17 +31,36 @@ QColor famousSurfaceColor(bool dark);
 // A result colour readable as text on the page's surface.
 QColor famousReadableOutcomeColor(FamousOutcome::Kind kind, bool dark);
 
+class FamousPlayerFace;
+
 // One row of the players list: avatar with flag, name and rating badge, the
-// games count and the coloured win, draw and loss counters, a chevron.
+// games count and the coloured win, draw and loss counters, a chevron. Only
+// the avatar is a widget of its own; the rest is drawn by the page's one
+// hidden face, so a page of rows is a few widgets instead of a hundred.
 class FamousPlayerCard : public QPushButton {
 public:
-    FamousPlayerCard(const FamousPlayer& player, bool dark, const QColor& accent, QWidget* parent = nullptr);
+    struct Texts {
+        QString name;
+        std::optional<qint64> rating;
+        QString games;
+        qint64 wins = 0, draws = 0, losses = 0;
+        bool operator==(const Texts&) const = default;
+    };
+    FamousPlayerCard(const FamousPlayer& player, bool dark, FamousPlayerFace* face, QWidget* parent = nullptr);
     UserAvatar* avatar() const { return avatar_; }
-    QLabel* ratingBadge() const { return rating_; }
+    const Texts& texts() const { return texts_; }
+    // The tone its win, draw or loss counter is drawn in.
+    QColor counterColour(FamousOutcome::Kind kind) const { return famousReadableOutcomeColor(kind, dark_); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     UserAvatar* avatar_ = nullptr;
-    QLabel* rating_ = nullptr;
+    QPointer<FamousPlayerFace> face_;
+    Texts texts_;
+    bool dark_ = false;
 };
 
 // Covers the kept rows while the next page loads: a light veil of the

@@ -7,6 +7,7 @@
 #include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "shared/widgets/ornate_decorations.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QCache>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPainterPath>
+#include <QStringList>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -387,8 +389,19 @@ void PlayerAvatar::reload() {
 }
 
 void PlayerAvatar::paintEvent(QPaintEvent*) {
+    // The ring's shadow, the clipped picture and the flag cost about a
+    // millisecond a paint; Home repaints them whole under every fading popup.
     const ScreenScale& sc = ScreenScale::current();
+    const QString key = QStringList{QStringLiteral("playerAvatar"), kind_, user_ ? user_->avatarUrl : QString(), flagCode(),
+                                    initials(), QString::number(diameter()), QString::number(diameter_.has_value()),
+                                    QString::number(sc.w(256)), QString::number(sc.h(256))}
+                            .join(QLatin1Char('|'));
     QPainter p(this);
+    paintKeptLook(p, look_, this, key, [this](QPainter& into) { paintLook(into); });
+}
+
+void PlayerAvatar::paintLook(QPainter& p) {
+    const ScreenScale& sc = ScreenScale::current();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const qreal d = diameter();

@@ -5,6 +5,7 @@
 
 #include "core/provider_container.h"
 #include "core/value_support.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QImage>
 #include <QPointer>
@@ -137,6 +138,7 @@ protected:
 
 private:
     void reload();
+    void paintLook(QPainter& p);
 
     std::optional<SignedInAvatar> user_;
     std::function<void()> onTap_;
@@ -147,6 +149,7 @@ private:
     QString requested_;
     std::optional<qreal> diameter_;
     int generation_ = 0;
+    PreparedArt look_;
 };
 
 }  // namespace pelvaro

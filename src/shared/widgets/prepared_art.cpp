@@ -4,11 +4,13 @@
 #include "core/provider_container.h"
 #include "core/scaling.h"
 #include "core/work_pool.h"
+#include "shared/widgets/widget_support.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QFuture>
-#include <QCoreApplication>
 #include <QLayout>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QWidget>
 #include <QtConcurrent>
@@ -87,6 +89,23 @@ QImage PreparedArt::take(const QString& key, const Maker& make) {
 
 bool PreparedArt::covers(const QString& key) const {
     return (job_ && job_->key == key) || artCache().contains(key);
+}
+
+void paintKeptLook(QPainter& painter, PreparedArt& art, const QWidget* widget, const QString& key,
+                   const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = devicePixelRatioOf(widget);
+    const QSize size = widget->size();
+    const QString sized = key + QStringLiteral("|%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
+    // Never handed to prepare(): made here, so `paint` may read the widget.
+    const QImage look = art.take(sized, [&] {
+        QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter into(&picture);
+        paint(into);
+        return picture;
+    });
+    painter.drawImage(QPointF(0, 0), look);
 }
 
 }  // namespace pelvaro

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QPainter;
 class QWidget;
 
 namespace pelvaro {
@@ -58,5 +59,14 @@ private:
     struct Job;
     std::shared_ptr<Job> job_;
 };
+
+// Paints a widget's whole look from the shared art cache: `paint` draws it,
+// as the widget's own paint would, into a transparent picture of the widget's
+// size and pixel ratio the first time `key` is seen; later paints, and the
+// same widget made anew (a page visited again), only copy it. The key names
+// everything the look depends on but the size and ratio, which are added.
+// `paint` runs at once, on this thread, so it may read the widget.
+void paintKeptLook(QPainter& painter, PreparedArt& art, const QWidget* widget, const QString& key,
+                   const std::function<void(QPainter&)>& paint);
 
 }  // namespace pelvaro

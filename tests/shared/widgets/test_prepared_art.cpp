@@ -1,7 +1,10 @@
 // Pictures kept by what they depend on: each kind of widget that keeps its
 // art this way makes it once (ahead on the work pool as soon as it has its
-// size, where it draws no text) and a twin paints it without making it
-// again; made on a worker or at paint time, it looks the same.
+// size, where it draws no text; or in its first paint, whole looks of Home's
+// cards and avatar) and a twin paints it without making it again; made on a
+// worker or at paint time, it looks the same.
+
+#include "app/home/home_main_tab.h"
 
 #include "board/art_cache.h"
 #include "core/work_pool.h"
@@ -9,6 +12,7 @@
 #include "library/library_views.h"
 #include "online/player_panel.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/avatar.h"
 #include "shared/widgets/prepared_art.h"
 
 #include <QLinearGradient>
@@ -60,6 +64,16 @@ QList<Kind> kinds() {
          }},
         {"book cover without a picture", {160, 230}, false, false,
          [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
+        {"home's mode card", {300, 260}, false, false,
+         [] {
+             return new ModeCard(homeFeatureItems().at(1), {}, {});  // the puzzles' card
+         }},
+        {"player's avatar with its flag", {140, 130}, false, false,
+         [] {
+             return new PlayerAvatar(SignedInAvatar{QStringLiteral("u1"), QString::fromUtf8("Lê Minh"), QString(),
+                                                    QStringLiteral("vn")},
+                                     {});
+         }},
         {"move list's card", {420, 520}, true, false,
          [] {
              MoveHistoryPanel::Params params;
