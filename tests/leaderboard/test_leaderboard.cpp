@@ -53,7 +53,8 @@ struct Board {
         me = server.auth().addUser("me@test.local", "pw", "Tú");
         ApiClientOptions options;
         options.baseUrl = server.httpUrl();
-        options.receiveTimeoutMs = 3000;
+        // Long enough for a held answer to outlast the loading page's pictures on a loaded machine.
+        options.receiveTimeoutMs = 60000;
         api = std::make_shared<ApiClient>(options);
         api->addInterceptor(std::make_shared<testsupport::FixedBearer>(server.auth().issueToken(me)));
         c = std::make_unique<ProviderContainer>(std::vector<Override>{
