@@ -13,6 +13,7 @@
 #include "core/text_translator.h"
 #include "services/network_providers.h"
 #include "shared/widgets/fade_cover.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
@@ -185,7 +186,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     const int fadeMs = int(800 * popupTimingOf(this).animationScale);
     if (fadeMs > 0) {
         auto* cover = new FadeCover(column_, [this](QPainter& p) {
-            if (!backdrop_.isNull()) p.drawPixmap(-column_->mapTo(this, QPoint(0, 0)), backdrop_);
+            if (!backdrop_.isNull()) p.drawImage(-column_->mapTo(this, QPoint(0, 0)), backdrop_);
         });
         QVariantAnimation* fade = cover->animation();
         QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -488,24 +489,40 @@ void LoginScreen::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
     if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != dpr) {
-        backdrop_ = QPixmap(pixels);
-        backdrop_.setDevicePixelRatio(dpr);
-        QPainter b(&backdrop_);
-        b.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!background_.isNull()) {
-            // Scaled to cover, centred.
-            const QSizeF img = background_.size();
-            const qreal k = std::max(width() / img.width(), height() / img.height());
-            const QSizeF shown(width() / k, height() / k);
-            const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
-            b.drawImage(QRectF(rect()), background_, source);
-        } else {
-            b.fillRect(rect(), fixedTone(ThemeToken::woodGround));
-        }
-        b.fillRect(rect(), withOpacity(fixedTone(ThemeToken::inkOnLight), 0.3));
+        const QImage background = background_;
+        const QSizeF shownSize = size();
+        const QColor ground = fixedTone(ThemeToken::woodGround);
+        const QColor veil = withOpacity(fixedTone(ThemeToken::inkOnLight), 0.3);
+        const QString key = QStringLiteral("loginBackdrop|%1|%2x%3@%4|%5|%6")
+                                .arg(background.isNull() ? QStringLiteral("plain") : QStringLiteral("mainBG"))
+                                .arg(pixels.width())
+                                .arg(pixels.height())
+                                .arg(dpr)
+                                .arg(ground.name(QColor::HexArgb), veil.name(QColor::HexArgb));
+        backdrop_ = backdropArt_.take(key, [=] {
+            // Opaque, as the pixmap it replaces was.
+            QImage b(pixels, QImage::Format_RGB32);
+            b.setDevicePixelRatio(dpr);
+            QPainter into(&b);
+            into.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF whole(QPointF(0, 0), shownSize);
+            if (!background.isNull()) {
+                // Scaled to cover, centred.
+                const QSizeF img = background.size();
+                const qreal k = std::max(shownSize.width() / img.width(), shownSize.height() / img.height());
+                const QSizeF shown(shownSize.width() / k, shownSize.height() / k);
+                const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2),
+                                    shown);
+                into.drawImage(whole, background, source);
+            } else {
+                into.fillRect(whole, ground);
+            }
+            into.fillRect(whole, veil);
+            return b;
+        });
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, backdrop_);
 }
 
 }  // namespace pelvaro
