@@ -10,6 +10,7 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/localization.h"
+#include "core/scaling.h"
 #include "core/text_translator.h"
 #include "services/network_providers.h"
 #include "shared/widgets/fade_cover.h"
@@ -108,11 +109,61 @@ QWidget* fixedGap(QWidget* parent) {
     return gap;
 }
 
+// The backdrop at a size: the background scaled to cover, centred, and
+// veiled. The maker captures values only, so it may run on the work pool.
+struct BackdropJob {
+    QString key;
+    PreparedArt::Maker make;
+};
+
+BackdropJob backdropJob(const QImage& background, QSizeF logical, qreal dpr) {
+    const QSize pixels(qCeil(logical.width() * dpr), qCeil(logical.height() * dpr));
+    const QColor ground = fixedTone(ThemeToken::woodGround);
+    const QColor veil = withOpacity(fixedTone(ThemeToken::inkOnLight), 0.3);
+    const QString key = QStringLiteral("loginBackdrop|%1|%2x%3|%4x%5@%6|%7|%8")
+                            .arg(background.isNull() ? QStringLiteral("plain") : QStringLiteral("mainBG"))
+                            .arg(logical.width())
+                            .arg(logical.height())
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(dpr)
+                            .arg(ground.name(QColor::HexArgb), veil.name(QColor::HexArgb));
+    return {key, [=] {
+                // Opaque, as the pixmap it replaces was.
+                QImage b(pixels, QImage::Format_RGB32);
+                b.setDevicePixelRatio(dpr);
+                QPainter into(&b);
+                into.setRenderHint(QPainter::SmoothPixmapTransform);
+                const QRectF whole(QPointF(0, 0), logical);
+                if (!background.isNull()) {
+                    const QSizeF img = background.size();
+                    const qreal k = std::max(logical.width() / img.width(), logical.height() / img.height());
+                    const QSizeF shown(logical.width() / k, logical.height() / k);
+                    const QRectF source(
+                        QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
+                    into.drawImage(whole, background, source);
+                } else {
+                    into.fillRect(whole, ground);
+                }
+                into.fillRect(whole, veil);
+                return b;
+            }};
+}
+
 }  // namespace
 
 LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("loginScreen"));
     background_ = decodedImage(QStringLiteral("images/Patterns/mainBG.webp"), QSize(1920, 0));
+    // Built without a parent, as the router builds it, the page will take the
+    // window's size: its backdrop is made on the work pool meanwhile.
+    if (!parent) {
+        const QSizeF window = container_.read(screenScaleProvider).windowSize();
+        if (!window.isEmpty()) {
+            BackdropJob job = backdropJob(background_, window, devicePixelRatioF());
+            backdropArt_.prepare(job.key, std::move(job.make));
+        }
+    }
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -489,37 +540,8 @@ void LoginScreen::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
     if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != dpr) {
-        const QImage background = background_;
-        const QSizeF shownSize = size();
-        const QColor ground = fixedTone(ThemeToken::woodGround);
-        const QColor veil = withOpacity(fixedTone(ThemeToken::inkOnLight), 0.3);
-        const QString key = QStringLiteral("loginBackdrop|%1|%2x%3@%4|%5|%6")
-                                .arg(background.isNull() ? QStringLiteral("plain") : QStringLiteral("mainBG"))
-                                .arg(pixels.width())
-                                .arg(pixels.height())
-                                .arg(dpr)
-                                .arg(ground.name(QColor::HexArgb), veil.name(QColor::HexArgb));
-        backdrop_ = backdropArt_.take(key, [=] {
-            // Opaque, as the pixmap it replaces was.
-            QImage b(pixels, QImage::Format_RGB32);
-            b.setDevicePixelRatio(dpr);
-            QPainter into(&b);
-            into.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF whole(QPointF(0, 0), shownSize);
-            if (!background.isNull()) {
-                // Scaled to cover, centred.
-                const QSizeF img = background.size();
-                const qreal k = std::max(shownSize.width() / img.width(), shownSize.height() / img.height());
-                const QSizeF shown(shownSize.width() / k, shownSize.height() / k);
-                const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2),
-                                    shown);
-                into.drawImage(whole, background, source);
-            } else {
-                into.fillRect(whole, ground);
-            }
-            into.fillRect(whole, veil);
-            return b;
-        });
+        const BackdropJob job = backdropJob(background_, size(), dpr);
+        backdrop_ = backdropArt_.take(job.key, job.make);
     }
     QPainter p(this);
     p.drawImage(0, 0, backdrop_);
