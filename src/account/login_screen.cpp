@@ -10,9 +10,11 @@
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/localization.h"
+#include "core/scaling.h"
 #include "core/text_translator.h"
 #include "services/network_providers.h"
 #include "shared/widgets/fade_cover.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/modal_layer.h"
@@ -107,11 +109,61 @@ QWidget* fixedGap(QWidget* parent) {
     return gap;
 }
 
+// The backdrop at a size: the background scaled to cover, centred, and
+// veiled. The maker captures values only, so it may run on the work pool.
+struct BackdropJob {
+    QString key;
+    PreparedArt::Maker make;
+};
+
+BackdropJob backdropJob(const QImage& background, QSizeF logical, qreal dpr) {
+    const QSize pixels(qCeil(logical.width() * dpr), qCeil(logical.height() * dpr));
+    const QColor ground = fixedTone(ThemeToken::woodGround);
+    const QColor veil = withOpacity(fixedTone(ThemeToken::inkOnLight), 0.3);
+    const QString key = QStringLiteral("loginBackdrop|%1|%2x%3|%4x%5@%6|%7|%8")
+                            .arg(background.isNull() ? QStringLiteral("plain") : QStringLiteral("mainBG"))
+                            .arg(logical.width())
+                            .arg(logical.height())
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(dpr)
+                            .arg(ground.name(QColor::HexArgb), veil.name(QColor::HexArgb));
+    return {key, [=] {
+                // Opaque, as the pixmap it replaces was.
+                QImage b(pixels, QImage::Format_RGB32);
+                b.setDevicePixelRatio(dpr);
+                QPainter into(&b);
+                into.setRenderHint(QPainter::SmoothPixmapTransform);
+                const QRectF whole(QPointF(0, 0), logical);
+                if (!background.isNull()) {
+                    const QSizeF img = background.size();
+                    const qreal k = std::max(logical.width() / img.width(), logical.height() / img.height());
+                    const QSizeF shown(logical.width() / k, logical.height() / k);
+                    const QRectF source(
+                        QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
+                    into.drawImage(whole, background, source);
+                } else {
+                    into.fillRect(whole, ground);
+                }
+                into.fillRect(whole, veil);
+                return b;
+            }};
+}
+
 }  // namespace
 
 LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("loginScreen"));
     background_ = decodedImage(QStringLiteral("images/Patterns/mainBG.webp"), QSize(1920, 0));
+    // Built without a parent, as the router builds it, the page will take the
+    // window's size: its backdrop is made on the work pool meanwhile.
+    if (!parent) {
+        const QSizeF window = container_.read(screenScaleProvider).windowSize();
+        if (!window.isEmpty()) {
+            BackdropJob job = backdropJob(background_, window, devicePixelRatioF());
+            backdropArt_.prepare(job.key, std::move(job.make));
+        }
+    }
 
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -185,7 +237,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     const int fadeMs = int(800 * popupTimingOf(this).animationScale);
     if (fadeMs > 0) {
         auto* cover = new FadeCover(column_, [this](QPainter& p) {
-            if (!backdrop_.isNull()) p.drawPixmap(-column_->mapTo(this, QPoint(0, 0)), backdrop_);
+            if (!backdrop_.isNull()) p.drawImage(-column_->mapTo(this, QPoint(0, 0)), backdrop_);
         });
         QVariantAnimation* fade = cover->animation();
         QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -488,24 +540,11 @@ void LoginScreen::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
     if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != dpr) {
-        backdrop_ = QPixmap(pixels);
-        backdrop_.setDevicePixelRatio(dpr);
-        QPainter b(&backdrop_);
-        b.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (!background_.isNull()) {
-            // Scaled to cover, centred.
-            const QSizeF img = background_.size();
-            const qreal k = std::max(width() / img.width(), height() / img.height());
-            const QSizeF shown(width() / k, height() / k);
-            const QRectF source(QPointF((img.width() - shown.width()) / 2, (img.height() - shown.height()) / 2), shown);
-            b.drawImage(QRectF(rect()), background_, source);
-        } else {
-            b.fillRect(rect(), fixedTone(ThemeToken::woodGround));
-        }
-        b.fillRect(rect(), withOpacity(fixedTone(ThemeToken::inkOnLight), 0.3));
+        const BackdropJob job = backdropJob(background_, size(), dpr);
+        backdrop_ = backdropArt_.take(job.key, job.make);
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, backdrop_);
+    p.drawImage(0, 0, backdrop_);
 }
 
 }  // namespace pelvaro

@@ -4,6 +4,7 @@
 // password recovery, registration and guest sign-in (dialogs over it).
 
 #include "core/provider_container.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -83,8 +84,10 @@ private:
 
     QImage background_;
     // The background scaled to cover and veiled, at the page's size: the form's
-    // fade repaints behind it every frame.
-    QPixmap backdrop_;
+    // fade repaints behind it every frame. Kept in the shared art cache, so a
+    // visit again only copies it.
+    QImage backdrop_;
+    PreparedArt backdropArt_;
     QPushButton* chip_;
     QLabel* chipText_;
     QScrollArea* scroll_;

@@ -7,9 +7,12 @@
 #include "account/register_screen.h"
 #include "account/sign_in_forms.h"
 #include "account/user_storage.h"
+#include "board/art_cache.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/localization.h"
+#include "core/scaling.h"
+#include "core/work_pool.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
 #include "services/network_providers.h"
@@ -194,6 +197,28 @@ private slots:
         QCOMPARE(cover->target()->geometry(), cover->geometry());
         QPointer<FadeCover> alive(cover);
         QTRY_VERIFY_WITH_TIMEOUT(!alive, 3000);
+    }
+
+    // The veiled backdrop behind the fading form: a page built for the window,
+    // as the router builds it, has it made before its first paint, and the
+    // next visit's page copies the same picture instead of making it again.
+    void aPageBuiltForTheWindowHasItsBackdropBeforeItsFirstPaint() {
+        ScreenWorld w;
+        const QSize size = w.window->size();
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(QSizeF(size)));
+        artCache().clear();
+        auto page = std::make_unique<LoginScreen>(*w.c);
+        workPool().waitForDone();
+        const qsizetype ahead = artCache().bytes();
+        QVERIFY2(ahead >= qsizetype(size.width()) * size.height() * 4,
+                 qPrintable(QStringLiteral("%1 KB made before the first paint").arg(ahead / 1024)));
+        page->resize(size);
+        const QImage first = page->grab().toImage();
+        auto again = std::make_unique<LoginScreen>(*w.c);
+        again->resize(size);
+        QCOMPARE(again->grab().toImage(), first);
+        workPool().waitForDone();
+        QCOMPARE(artCache().bytes(), ahead);
     }
 
     void emailRule_data() {
