@@ -139,9 +139,6 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             // Deepened on the light theme's pale rows so it reads.
             lightDark(Tk::groupsOnline, "groupsOnline", {0xFF0B7A57}, {0xFF10B981}),
             anyTheme(Tk::hubCream, "hubCream", {0xFFFFF4DC}),
-            anyTheme(Tk::hubCreamEnd, "hubCreamEnd", {0xFFE8D1A0}),
-            anyTheme(Tk::hubCreamEdge, "hubCreamEdge", {0xFFC9A66B}),
-            anyTheme(Tk::hubCreamInk, "hubCreamInk", {0xFF4A2C17}),
             anyTheme(Tk::hubCrimson, "hubCrimson", {0xFF8E1B1B}),
             anyTheme(Tk::hubCrimsonEnd, "hubCrimsonEnd", {0xFF5C1010}),
             anyTheme(Tk::hubCrimsonEdge, "hubCrimsonEdge", {0xFF5C1414}),
@@ -319,7 +316,6 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::sandInk, "sandInk", {0xFFE8D5A8}),
             anyTheme(Tk::darkBrownGround, "darkBrownGround", {0xFF1A0E08}),
             anyTheme(Tk::chatMineEdge, "chatMineEdge", {0xFF5B1F18}),
-            anyTheme(Tk::chatTimeInk, "chatTimeInk", {0xFF5E4A39}),
             anyTheme(Tk::chatSendRed, "chatSendRed", {0xFFB83A26}),
             anyTheme(Tk::chatReportRed, "chatReportRed", {0xFFE5533D}),
             byStyle(Tk::spectatorAccent, "spectatorAccent", {0xFF8E1B1B}, {0xFF2E8B6F}, {0xFF9C6B3A}),
@@ -673,8 +669,8 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::socialDangerInk: case Tk::socialOnline: case Tk::socialLinkInk:
     case Tk::socialRequestInk: case Tk::socialLiveInk: return TokenUse::ink;
     case Tk::groupsTitle: case Tk::groupsSecondary: case Tk::groupsOnline: return TokenUse::ink;
-    case Tk::hubCreamInk: case Tk::socialOnAccentRamp: return TokenUse::ink;
-    case Tk::hubCreamEdge: case Tk::hubCrimsonEdge: return TokenUse::line;
+    case Tk::socialOnAccentRamp: return TokenUse::ink;
+    case Tk::hubCrimsonEdge: return TokenUse::line;
     case Tk::playerCardInk: case Tk::playerCardMutedInk: case Tk::playerCardXiangqiInk: case Tk::playerCardHiddenInk:
     case Tk::playerCardReportInk: case Tk::playerCardOnlineInk: case Tk::playerCardSentInk:
     case Tk::playerCardReceivedInk: case Tk::playerCardBlockedInk: case Tk::playerCardErrorInk:
@@ -723,7 +719,6 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::ivoryInk: return TokenUse::ink;
     case Tk::sandInk: return TokenUse::ink;
     case Tk::chatMineEdge: return TokenUse::line;
-    case Tk::chatTimeInk: return TokenUse::ink;
     case Tk::chatReportRed: return TokenUse::ink;
     case Tk::replayMark: return TokenUse::ink;
     case Tk::liveMark: return TokenUse::ink;
@@ -806,7 +801,6 @@ QList<std::pair<QColor, QColor>> themeTokenGradients(Brightness brightness, AppV
         {token(Tk::sheetFill), token(Tk::sheetFillEnd)},
         {token(Tk::styleHeaderStart), token(Tk::styleHeaderEnd)},
         {token(Tk::woodCrimson), token(Tk::woodDeep)},
-        {token(Tk::hubCream), token(Tk::hubCreamEnd)},
         {token(Tk::hubPill), token(Tk::hubPillEnd)},
         {token(Tk::hubCrimson), token(Tk::hubCrimsonEnd)},
         {token(Tk::socialAccentLight), token(Tk::socialAccentDeep)},

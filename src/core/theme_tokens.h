@@ -58,8 +58,8 @@ enum class ThemeToken {
     socialEndedFill,
     // The groups tab's title, secondary and accent inks over the page, and its online green.
     groupsTitle, groupsSecondary, groupsAccent, groupsOnline,
-    // The community hub's two buttons: a cream and a crimson pill, each a gradient with its edge.
-    hubCream, hubCreamEnd, hubCreamEdge, hubCreamInk, hubCrimson, hubCrimsonEnd, hubCrimsonEdge,
+    // The community hub's cream ink, and its crimson pill, a gradient with its edge.
+    hubCream, hubCrimson, hubCrimsonEnd, hubCrimsonEdge,
     // The player card's marks of the two game types.
     xiangqiMark, hiddenMark,
     // The two ends of the group dialogs' accent buttons, the ink that reads on both, and their bright error red.
@@ -178,9 +178,8 @@ enum class ThemeToken {
     ivoryInk,
     sandInk,
     darkBrownGround,
-    // The chat: the edge of the player's own bubble, the time under the others', the send button's red.
+    // The chat: the edge of the player's own bubble, the send button's red.
     chatMineEdge,
-    chatTimeInk,
     chatSendRed,
     // The red of a message's report pill.
     chatReportRed,

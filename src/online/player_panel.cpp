@@ -195,7 +195,9 @@ protected:
             p.drawImage(photo, picture_);
             p.restore();
         } else {
-            p.fillPath(clip, colors.background());
+            // The app's slate ground would lie on the dark panel's wood: there the disc is the sheets' field.
+            p.fillPath(clip, colors.isDark() ? themeToken(Brightness::dark, style, ThemeToken::sheetField)
+                                             : colors.background());
             drawIcon(p, photo, MaterialIcon::person, colors.textPrimary(), d / 2);
         }
         p.setPen(QPen(ring, ringW));

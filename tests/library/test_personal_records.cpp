@@ -530,6 +530,44 @@ private slots:
     // The entry's reply held back while the container goes (a sign-out, the
     // window closing): its callback holds the records repository, which holds
     // the REST client; the client goes with the container all the same.
+    // The sheet is as high as its tallest tab holds, up to 70% of the window:
+    // a tall window leaves no empty foot under the last sample, a short one scrolls.
+    void addGameSheetFitsWhatItHolds_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("short window") << QSize(1280, 720) << true;
+        QTest::newRow("tall window") << QSize(900, 1600) << false;
+    }
+    void addGameSheetFitsWhatItHolds() {
+        QFETCH(QSize, size);
+        QFETCH(bool, capped);
+        World w("en", size);
+        qint64 id = 0;
+        CustomBookDetailPage* page = nullptr;
+        auto* sheet = openAddSheet(w, &id, &page);
+        QVERIFY(sheet);
+        sheet->selectTab(1);
+        QTest::qWait(320);
+        const int cap = int(w.router->navigator()->window()->height() * 0.7);
+        QScrollBar* bar = nullptr;
+        for (auto* scroll : sheet->findChildren<QScrollArea*>())
+            if (scroll->isVisibleTo(sheet)) bar = scroll->verticalScrollBar();
+        QVERIFY(bar);
+        if (capped) {
+            QCOMPARE(sheet->height(), cap);
+            QVERIFY(bar->maximum() > 0);
+            return;
+        }
+        QList<QWidget*> tiles;
+        for (auto* t : sheet->findChildren<QWidget*>("sampleGameTile"))
+            if (t->isVisibleTo(sheet)) tiles << t;
+        QVERIFY(!tiles.isEmpty());
+        const int foot = sheet->height() - (tiles.last()->mapTo(sheet, QPoint(0, 0)).y() + tiles.last()->height());
+        QVERIFY2(sheet->height() < cap && foot <= 40 && bar->maximum() == 0,
+                 qPrintable(QString("a %1 px sheet (cap %2) with %3 px under its last sample, scrolling %4")
+                                .arg(sheet->height()).arg(cap).arg(foot).arg(bar->maximum())));
+    }
+
     void aHeldReplyEndsWithItsContainer() {
         QPointer<ApiClient> client;
         {

@@ -825,7 +825,9 @@ void TestStudioModes::pageScreens() {
         QCoreApplication::processEvents();
         const StudioBoardArea* area = page->boardArea();
         QVERIFY2(area->board()->y() <= 48, qPrintable(QString("board %1 px down its area").arg(area->board()->y())));
-        QVERIFY(area->board()->width() >= area->width() - 24 - 1);
+        // Across the width but the frame's room on each side.
+        QVERIFY2(area->board()->width() >= area->width() - 2 * StudioBoardArea::kFrameRoom - 1,
+                 qPrintable(QString("board %1 px wide in a %2 px area").arg(area->board()->width()).arg(area->width())));
         QVERIFY(page->playPanel()->moveList()->params().vertical);
     }
     QTest::qWait(300);

@@ -772,8 +772,9 @@ private slots:
         QVERIFY2(off <= 24, qPrintable(ground.name() + " on a card of " + expected.name()));
     }
 
-    // The chat button's disc is light on the light theme's cards and dark on
-    // the dark theme's, in every style (royal's wood card is translucent).
+    // The chat button's disc and an empty portrait's are light on the light
+    // theme's cards and dark on the dark theme's, in every style (royal's wood
+    // card is translucent).
     void chatDiscFollowsTheTheme_data() {
         themeAndStyleRows();
     }
@@ -799,6 +800,14 @@ private slots:
         const QPoint at = chat->geometry().topLeft() + QPoint(chat->width() / 2, chat->height() / 6);
         const QColor disc = shot.pixelColor(at);
         QVERIFY2((disc.lightnessF() < 0.5) == (look.brightness == Brightness::dark), qPrintable(disc.name()));
+        // A player without a portrait: the empty disc is of the card's wood in
+        // the dark theme, not the app's slate ground.
+        const QRect face = panel.avatar()->geometry();
+        const QColor empty = shot.pixelColor(face.center() - QPoint(face.width() / 4, face.height() / 10));
+        QVERIFY2((empty.lightnessF() < 0.5) == (look.brightness == Brightness::dark), qPrintable(empty.name()));
+        if (look.brightness == Brightness::dark)
+            QVERIFY2(empty.blue() < std::max(empty.red(), empty.green()),
+                     qPrintable(QString("empty portrait disc %1").arg(empty.name())));
     }
 
     // The draw-offer and more-time prompts stand on the sheets' parchment or

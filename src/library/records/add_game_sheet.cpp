@@ -2,6 +2,8 @@
 
 #include "library/records/records_parts.h"
 
+#include "shell/popups/content_height.h"
+
 namespace pelvaro {
 
 using namespace records_parts;
@@ -84,9 +86,18 @@ void AddGameSheet::build() {
 
 AddGameSheet* AddGameSheet::open(ProviderContainer& container, QWidget* host, qint64 bookId) {
     auto* sheet = new AddGameSheet(container, bookId);
-    sheet->setFixedHeight(int(host->window()->height() * 0.7));
     openModal(host, sheet, true, QStringLiteral("add_game"));
     return sheet;
+}
+
+// As high as its tallest tab holds, up to 70% of the window (what is taller
+// scrolls), so a tab switch keeps the height and a tall window no empty foot.
+QSize AddGameSheet::sizeHint() const {
+    const QWidget* win = window() != this ? window() : parentWidget();
+    if (!win || !layout()) return QFrame::sizeHint();
+    // The records sheet pads its tabs and buttons: measured before that, the sheet came out short.
+    ensurePolished();
+    return {win->width(), fittedHeight(this, win->width(), int(win->height() * 0.7))};
 }
 
 void AddGameSheet::selectTab(int index) {
@@ -180,6 +191,8 @@ QWidget* AddGameSheet::historyList() {
             return;
         }
         status->hide();
+        // The rows change what the sheet holds: the layer fits it again.
+        if (self->layout()) self->layout()->invalidate();
         int at = 0;
         for (const RecordableGame& g : *games.value) {
             const QString title = g.opponent.isEmpty()

@@ -117,6 +117,7 @@ class AddGameSheet : public QFrame {
 public:
     AddGameSheet(ProviderContainer& container, qint64 bookId, QWidget* parent = nullptr);
     static AddGameSheet* open(ProviderContainer& container, QWidget* host, qint64 bookId);
+    QSize sizeHint() const override;
     void selectTab(int index);
     void addSampleGame(CustomBookSourceType type, const QString& sourceGameId);
     // A game of the player's history, under the title its row shows.

@@ -180,8 +180,15 @@ double StudioBoardArea::boardWidthFor(QSize area, bool wide, bool setup) {
     return std::max<double>(kMinBoardWidth, board);
 }
 
-int StudioBoardArea::tallHeightFor(int width) {
-    return int(std::ceil(std::max(0, width - 2 * kFrameRoom) * 9.5 / 8.0 + 2 * kFrameRoom));
+int StudioBoardArea::tallHeightFor(int width, int heightLeft) {
+    const double board = boardWidthFor(QSize(width, heightLeft), false, false);
+    return int(std::ceil(std::floor(board) * 52.0 / 47.0)) + 2 * kFrameRoom;
+}
+
+void StudioBoardArea::setFitted(bool fitted) {
+    if (fitted_ == fitted) return;
+    fitted_ = fitted;
+    layoutChildren();
 }
 
 PiecePalette* StudioBoardArea::topPalette() const { return state_->flipped() ? red_ : black_; }
@@ -219,7 +226,10 @@ void StudioBoardArea::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
 void StudioBoardArea::layoutChildren() {
     const bool setup = state_->setupMode();
-    const double boardW = boardWidthFor(size(), wide_, setup);
+    const double boardW = fitted_ && !wide_ && !setup
+                              ? std::max<double>(kMinBoardWidth, std::min<double>(width() - 2 * kFrameRoom,
+                                                                                  (height() - 2 * kFrameRoom) * 47.0 / 52.0))
+                              : boardWidthFor(size(), wide_, setup);
     cell_ = boardW / 8.0;
     const double piece = 0.85 * cell_;
     const int bw = int(std::floor(boardW));
@@ -617,7 +627,10 @@ void XiangqiCreateBoard::applyLayout() {
     // the width leaves, so no band opens above and below the board: the board
     // takes the height first, up to its need, the panels the rest.
     const bool fitBoard = !wide && state_->playMode();
-    body_->setMaximumHeight(fitBoard ? StudioBoardArea::tallHeightFor(width()) : QWIDGETSIZE_MAX);
+    const int heightLeft = height() - (header_->isHidden() ? 0 : header_->sizeHint().height()) -
+                           (toolbar_->isHidden() ? 0 : toolbar_->sizeHint().height());
+    body_->setMaximumHeight(fitBoard ? StudioBoardArea::tallHeightFor(width(), heightLeft) : QWIDGETSIZE_MAX);
+    area_->setFitted(fitBoard);
     row->setStretchFactor(body_, fitBoard ? 1000 : 1);
     row->setStretchFactor(modeColumn_, fitBoard ? 1 : 0);
     if (analysisPanel_->property("wide").toInt() != int(wide) + 1) {

@@ -40,9 +40,13 @@ public:
     static bool wideLayout(QSize page) { return page.width() > page.height() && page.width() > 600; }
     // The board width for an area of `area` in a page of `page`.
     static double boardWidthFor(QSize area, bool wide, bool setup);
-    // The least height at which a tall area, outside setup, draws the board across its width.
-    static int tallHeightFor(int width);
+    // The height a tall area, outside setup, needs for the board the width rule
+    // gives it in `heightLeft` of the page: the board's own height and its frame's room.
+    static int tallHeightFor(int width, int heightLeft);
     void setWide(bool wide);
+    // Given the height its board draws (tallHeightFor): the board fills it, so no
+    // band opens above and below it that the rule's reserve would leave.
+    void setFitted(bool fitted);
     bool wide() const { return wide_; }
     void refresh();
 
@@ -65,6 +69,7 @@ private:
     PiecePalette* red_ = nullptr;
     PiecePalette* black_ = nullptr;
     bool wide_ = true;
+    bool fitted_ = false;
     double cell_ = 40;
     QRect frame_;
     QImage frameArt_;  // the framed box and its shadow, by frameArtKey_

@@ -41,7 +41,9 @@ int widgetHeight(const QWidget* w, int width, StackPages pages) {
         else
             for (int i = 0; i < stack->count(); ++i) h = std::max(h, widgetHeight(stack->widget(i), width, pages));
     } else if (w->layout()) {
-        h = layoutHeight(w->layout(), width, pages);
+        // A frame's border (a style sheet's or its own) stands outside its layout.
+        const QMargins own = w->contentsMargins();
+        h = own.top() + own.bottom() + layoutHeight(w->layout(), width - own.left() - own.right(), pages);
     } else {
         h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
     }
