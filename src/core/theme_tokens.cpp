@@ -584,6 +584,9 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             lightDark(Tk::hubPillEnd, "hubPillEnd", {0xFFE8D1A0}, {0xFF22150D}),
             lightDark(Tk::hubPillEdge, "hubPillEdge", {0xFFC9A66B}, {0xFFB78343}),
             lightDark(Tk::hubPillInk, "hubPillInk", {0xFF4A2C17}, {0xFFF5E6C8}),
+            // Kinds given their own role by the palette sweep.
+            lightDark(Tk::chatStickerTile, "chatStickerTile", {0xFFFFF8EC}, {0xFF4A3322}),
+            lightDark(Tk::toolBrownInk, "toolBrownInk", {0xFF795548}, {0xFFBCAAA4}),
         };
         std::array<TokenRow, kThemeTokenCount> byToken{};
         for (const TokenRow& row : list) byToken[size_t(row.token)] = row;
@@ -774,6 +777,7 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::chatOtherBubbleEdge: case Tk::hubPillEdge: return TokenUse::line;
     case Tk::chatOtherBubbleInk: case Tk::chatOtherBubbleName: case Tk::chatOtherBubbleTime: case Tk::hubPillInk:
         return TokenUse::ink;
+    case Tk::toolBrownInk: return TokenUse::ink;
     default: return TokenUse::surface;
     }
 }

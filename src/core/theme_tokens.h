@@ -329,6 +329,10 @@ enum class ThemeToken {
     // wood in the dark one); the community hub's light pill (cream, the dark parchment in the dark theme).
     chatOtherBubble, chatOtherBubbleEdge, chatOtherBubbleInk, chatOtherBubbleName, chatOtherBubbleTime,
     hubPill, hubPillEnd, hubPillEdge, hubPillInk,
+    // Kinds that stood in one theme's colours on the other, or off the palette, each given its own role here:
+    // the quick chat's sticker tile (the parchment, a step above the wood in the dark theme); the developer
+    // tiles' brown mark (made light on the dark theme's tile).
+    chatStickerTile, toolBrownInk,
     count
 };
 

@@ -33,10 +33,10 @@ qreal u(qreal v) { return sr(v * 2.2); }
 
 const QColor kGold = fixedRole(ThemeToken::gold);
 
-// A tappable card; paints its own rounded fill and border.
+// A tappable card; paints its own rounded fill and border in the theme it is drawn in.
 class ChoiceCard : public QWidget {
 public:
-    ChoiceCard(QColor fill, QColor border, qreal radius, std::function<void()> onTap, QWidget* parent)
+    ChoiceCard(ThemeToken fill, ThemeToken border, qreal radius, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent), fill_(fill), border_(border), radius_(radius), onTap_(std::move(onTap)) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
@@ -47,9 +47,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-        QColor fill = fill_;
+        QColor fill = themeTokenOf(this, fill_);
         if (underMouse()) fill = fill.lighter(106);
-        p.setPen(QPen(border_, qMax<qreal>(1, u(1.2))));
+        p.setPen(QPen(themeTokenOf(this, border_), qMax<qreal>(1, u(1.2))));
         p.setBrush(fill);
         p.drawRoundedRect(r, qMin(radius_, r.height() / 2), qMin(radius_, r.height() / 2));
     }
@@ -58,7 +58,7 @@ protected:
     }
 
 private:
-    QColor fill_, border_;
+    ThemeToken fill_, border_;
     qreal radius_;
     std::function<void()> onTap_;
 };
@@ -86,14 +86,16 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
     auto* stickers = new QWidget(this);
     auto* stickerFlow = new WrapLayout(stickers, int(u(10)), int(u(10)));
     for (const ChatTemplate* entry : chatStickers()) {
-        auto* tile = new ChoiceCard(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetFill), kGold, u(14), [this, entry] { choose(*entry); }, stickers);
+        auto* tile = new ChoiceCard(ThemeToken::chatStickerTile, ThemeToken::gold, u(14), [this, entry] { choose(*entry); }, stickers);
         tile->setObjectName(QStringLiteral("quickChat:") + entry->key);
         tile->setFixedSize(int(u(68)), int(u(68)));
         tile->setToolTip(entry->key);
         auto* inner = new QVBoxLayout(tile);
         inner->setContentsMargins(int(u(6)), int(u(6)), int(u(6)), int(u(6)));
         inner->addWidget(buildLottieEmote(*Sticker::lottiePath(*entry), u(56), [] {
-            return iconLabel(MaterialIcon::emojiEmotions, u(34), themeToken(Brightness::light, kAppVisualStyle, ThemeToken::sheetHandle), nullptr);
+            auto* fallback = iconLabel(MaterialIcon::emojiEmotions, u(34), kGold, nullptr);
+            setInk(fallback, ThemeToken::sheetHandle);
+            return fallback;
         }),
                          0, Qt::AlignCenter);
         stickerFlow->addWidget(tile);
@@ -110,7 +112,7 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
     auto* phraseFlow = new WrapLayout(phrases, int(u(8)), int(u(8)));
     const QFont textFont = AppFonts::textFont(u(13), QFont::DemiBold);
     for (const ChatTemplate* entry : chatPhrases()) {
-        auto* chip = new ChoiceCard(fixedRole(ThemeToken::headerCardFoot), fixedRole(ThemeToken::headerCardEdge), u(40), [this, entry] { choose(*entry); },
+        auto* chip = new ChoiceCard(ThemeToken::chatOtherBubble, ThemeToken::chatOtherBubbleEdge, u(40), [this, entry] { choose(*entry); },
                                     phrases);
         chip->setObjectName(QStringLiteral("quickChat:") + entry->key);
         auto* row = new QHBoxLayout(chip);
@@ -122,7 +124,7 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
         auto* text = new QLabel(ChatTemplate::textFor(*entry, language), chip);
         text->setObjectName(QStringLiteral("phrase"));
         text->setFont(textFont);
-        setInk(text, ThemeToken::inkOnLight);
+        setInk(text, ThemeToken::chatOtherBubbleInk);
         row->addWidget(emoji);
         row->addWidget(text);
         phraseFlow->addWidget(chip);

@@ -1,5 +1,6 @@
 // The quick chat catalogue's rules, the sticker animations and the sheet that
 // sends them.
+#include "core/theme_tokens.h"
 #include "online/chat_template.h"
 #include "online/quick_chat_sheet.h"
 #include "shared/widgets/lottie_emote.h"
@@ -132,6 +133,34 @@ private slots:
         sheet->choose(*ChatTemplate::byKey("e_zipper"));
         QCOMPARE(sent, QStringList{"tpl:e_zipper"});
         QTRY_VERIFY(!guard);
+    }
+
+    // The tiles and phrase chips are the theme's: cream ones stood out on the dark sheet.
+    void choicesTakeTheThemesFills_data() { addLookRows(); }
+    void choicesTakeTheThemesFills() {
+        const Look look = fetchedLook();
+        UiWorld w(look);
+        QuickChatSheet* sheet = showQuickChatSheet(*w.c, w.page, [](const QString&) {});
+        QVERIFY(sheet);
+        auto* layer = w.c->read(popupControllerProvider)->lastLayer();
+        QTRY_VERIFY(layer->contentRect().height() > 0);
+        const auto role = [&](ThemeToken t) { return themeToken(look.brightness, look.style, t); };
+        const struct {
+            int choice;
+            ThemeToken fill;
+        } cases[] = {{0, ThemeToken::chatStickerTile}, {8, ThemeToken::chatOtherBubble}};
+        for (const auto& c : cases) {
+            QWidget* choice = sheet->choices()[c.choice];
+            const QImage shot = choice->grab().toImage();
+            // Inside the rim, left of the content, halfway down.
+            const QColor drawn = shot.pixelColor(int(6 * shot.devicePixelRatio()), shot.height() / 2);
+            const QColor want = role(c.fill);
+            QVERIFY2(std::abs(drawn.red() - want.red()) + std::abs(drawn.green() - want.green()) +
+                             std::abs(drawn.blue() - want.blue()) <= 12,
+                     qPrintable(QStringLiteral("choice %1 drawn %2, want %3").arg(c.choice).arg(drawn.name(), want.name())));
+        }
+        const auto* phrase = sheet->choices()[8]->findChild<QLabel*>("phrase");
+        QCOMPARE(phrase->palette().color(QPalette::WindowText).rgb(), role(ThemeToken::chatOtherBubbleInk).rgb());
     }
 
     void stickersMoveOnTheSheet_data() { addLookRows(); }

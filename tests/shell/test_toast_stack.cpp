@@ -232,6 +232,14 @@ private slots:
         for (int y = mark.top(); y <= mark.bottom(); ++y)
             for (int x = mark.left(); x <= mark.right(); ++x) best = std::max(best, contrastRatio(shot.pixelColor(x, y), fill));
         QVERIFY2(best >= 3.0, qPrintable(QStringLiteral("the mark at %1:1 on %2").arg(best, 0, 'f', 2).arg(fill.name())));
+        // The message, as painted (its ink's veil over the fill), reads at 4.5:1.
+        const int textLeft = mark.right() + int(sw(12));
+        const QRect message(textLeft, card.height() / 2, card.width() - textLeft - int(sw(60)), card.height() / 2 - int(sh(6)));
+        qreal bestText = 1;
+        for (int y = message.top(); y <= message.bottom(); ++y)
+            for (int x = message.left(); x <= message.right(); ++x)
+                bestText = std::max(bestText, contrastRatio(shot.pixelColor(x, y), fill));
+        QVERIFY2(bestText >= 4.5, qPrintable(QStringLiteral("the message at %1:1 on %2").arg(bestText, 0, 'f', 2).arg(fill.name())));
     }
 
     void levelLooks() {

@@ -721,9 +721,8 @@ void MovesByQualityPage::refresh() {
         font.setFamilies({font.family(), kitIconFont(15).family()});
         b->setFont(font);
         setTextColour(b, fg);
-        // On the dark wood a thin accent tint reads olive: the raised dark parchment there.
-        const QColor fill = colors.isDark() ? themeTokenOf(this, ThemeToken::parchmentPressed)
-                                            : withOpacity(themeAccentColor(colors), 0.14);
+        // A thin accent tint reads olive on the wood and greenish-grey on the parchment: the pressed parchment.
+        const QColor fill = themeTokenOf(this, ThemeToken::parchmentPressed);
         setColourBox(b, {on ? fill : QColor(Qt::transparent)}, 22, QMargins(16, 0, 16, 0));
     };
     navStyle(prev_, index_ > 0);

@@ -48,9 +48,9 @@ namespace {
 class DeveloperEntryTile : public QAbstractButton {
 public:
     // `titleId` and `subtitleId` are text ids (QT_TRID_NOOP) that outlive the tile.
-    DeveloperEntryTile(ProviderContainer& container, const char* titleId, const char* subtitleId, QColor colour,
+    DeveloperEntryTile(ProviderContainer& container, const char* titleId, const char* subtitleId, ThemeToken colour,
                        uint icon, QWidget* parent)
-        : QAbstractButton(parent), container_(container), colour_(std::move(colour)), icon_(icon) {
+        : QAbstractButton(parent), container_(container), colour_(colour), icon_(icon) {
         keepTranslated(this, [this, titleId, subtitleId] {
             setText(qtTrId(titleId));
             subtitle_ = qtTrId(subtitleId);
@@ -75,11 +75,12 @@ protected:
         p.setBrush(fill);
         p.drawRoundedRect(box, 12, 12);
         const QRectF badge(box.left() + 12, box.center().y() - 18, 36, 36);
-        QColor soft = colour_;
+        const QColor ink = themeToken(c.brightness(), kAppVisualStyle, colour_);
+        QColor soft = ink;
         soft.setAlphaF(0.18);
         p.setBrush(soft);
         p.drawEllipse(badge);
-        p.setPen(colour_);
+        p.setPen(ink);
         p.setFont(kitIconFont(20));
         p.drawText(badge, Qt::AlignCenter, kitIconGlyph(icon_));
         const QRectF text(badge.right() + 14, box.top(), box.width() - badge.width() - 70, box.height());
@@ -103,7 +104,7 @@ protected:
 private:
     ProviderContainer& container_;
     QString subtitle_;
-    QColor colour_;
+    ThemeToken colour_;
     uint icon_;
 };
 
@@ -185,12 +186,11 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
                                  ThemeToken::toolOrange, 0xe30d},
                            Entry{"buttons", /*% "Button Background Test" */ QT_TRID_NOOP("settings_button_background_test"),
                                  /*% "Preview button backgrounds and ornate frames" */ QT_TRID_NOOP("settings_button_background_test_about"),
-                                 ThemeToken::toolBrown, 0xe40a},
+                                 ThemeToken::toolBrownInk, 0xe40a},
                            Entry{"online", /*% "Online Game V2" */ QT_TRID_NOOP("settings_online_game_v2"),
                                  /*% "Test new online game UI" */ QT_TRID_NOOP("settings_online_game_v2_about"),
                                  ThemeToken::toolBlue, 0xe894}}) {
-        auto* b = new DeveloperEntryTile(container_, e.title, e.subtitle,
-                                         themeToken(Brightness::light, kAppVisualStyle, e.colour), e.icon, this);
+        auto* b = new DeveloperEntryTile(container_, e.title, e.subtitle, e.colour, e.icon, this);
         b->setObjectName(QStringLiteral("developer_") + e.key);
         const QString key = QString::fromUtf8(e.key);
         connect(b, &QAbstractButton::clicked, this, [this, key] { openDeveloperEntry(key); });

@@ -698,10 +698,10 @@ void LiveGamesTab::styleChips() {
     const std::optional<int> types[] = {std::nullopt, 2, 3};
     for (int i = 0; i < chips_.size(); ++i) {
         const bool on = types[i] == filter;
-        chips_[i]->setFont(AppFonts::textFont(u(11), on ? 700 : 500));
+        // The others' labels in the chips' full ink and a size that reads: a faint veil of it read as disabled.
+        chips_[i]->setFont(AppFonts::textFont(u(13), on ? 700 : 600));
         static_cast<FilterChip*>(chips_[i])
-            ->setLook(on ? pal.from : QColor(), pal.to, on ? pal.selectedText : withOpacity(pal.text, 0.62),
-                      int(u(10)));
+            ->setLook(on ? pal.from : QColor(), pal.to, on ? pal.selectedText : pal.text, int(u(10)));
     }
 }
 

@@ -80,6 +80,12 @@ void DragSheetHeader::paintEvent(QPaintEvent*) {
     const SheetLook look = sheetLook(dark_);
     p.fillPath(topRounded(QRectF(rect()), sr(48)), look.header);
     p.fillRect(QRectF(0, height() - sr(2), width(), sr(2)), withOpacity(look.edge, dark_ ? 0.2 : 0.35));
+    // The header covers the sheet's own rim; on the dark veil its near-black strip would lose the sheet's top.
+    if (dark_) {
+        p.setPen(QPen(withOpacity(look.edge, 0.55), sr(2)));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(topRounded(QRectF(rect()).adjusted(sr(1), sr(1), -sr(1), sr(48)), sr(48)));
+    }
 }
 
 void DragSheetHeader::mousePressEvent(QMouseEvent* event) {

@@ -86,7 +86,11 @@ void ToastCard::paintEvent(QPaintEvent*) {
     const bool lightCard = contrastRatio(lightTitle, fill) < 3.0;
     // A fill of the caller's (an amber warning) may suit neither: the ink is made to read on it.
     const QColor titleColor = legibleOn(lightCard ? stylePrimaryTextColor(kAppVisualStyle) : lightTitle, fill, 4.5);
-    const QColor messageColor = legibleOn(lightCard ? styleSecondaryTextColor() : withOpacity(lightMessage, 0.9), fill, 4.5);
+    // On a caller's fill the muted ink, made to read by its opaque value, lost that under its own veil: the
+    // message takes the title's ink there.
+    const QColor messageColor = notice_.fill.isValid()
+                                    ? titleColor
+                                    : legibleOn(lightCard ? styleSecondaryTextColor() : withOpacity(lightMessage, 0.9), fill, 4.5);
     const QColor closeColor = lightCard ? styleAccentColor() : lightMessage;
     const QColor closeFill = lightCard ? withOpacity(styleAccentColor(), 0.1) : withOpacity(Qt::white, 0.1);
     const qreal left = sw(16);

@@ -89,6 +89,10 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& name) {
     case ButtonKind::filled: {
         QFont f = b->font();
         f.setWeight(QFont::DemiBold);
+        // The chess signs in its text ("♟") come from a face that draws them in the button's ink: the colour
+        // emoji face, the only bundled one that has them, draws a dark grey pawn on the maroon.
+        f.setFamilies({AppFonts::textFamily(), QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Segoe UI Symbol"),
+                       AppFonts::emojiFamily()});
         b->setFont(f);
         setFilledEnabled(b, true);
         break;

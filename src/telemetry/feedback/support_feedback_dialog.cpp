@@ -595,7 +595,11 @@ QSize SupportFeedbackDialog::sizeHint() const { return {panelWidth(), fitted(Sta
 void SupportFeedbackDialog::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), themedPanelDecoration(0.95, 20, 0.35, style_));
+    // The panel's shadows are the layer's, drawn outside: cut at this widget's rect they showed as dark square
+    // corners behind the rounded ones.
+    BoxDecoration deco = themedPanelDecoration(0.95, 20, 0.35, style_);
+    deco.shadows.clear();
+    paintBoxDecoration(p, QRectF(rect()).adjusted(1, 1, -1, -1), deco);
 }
 
 void SupportFeedbackDialog::rebuildStrip() {
@@ -754,6 +758,9 @@ SupportFeedbackDialog* showSupportFeedbackDialog(ProviderContainer& container, Q
     options.dismissible = false;
     options.escapeCloses = true;
     options.tallest = [dialog] { return dialog->fitted(StackPages::tallest); };
+    const BoxDecoration panel = themedPanelDecoration(0.95, 20, 0.35, dialog->lookStyle());
+    options.shadows = panel.shadows;
+    options.shadowRadius = panel.radius;
     auto* layer = new ModalLayer(host->window(), dialog, options);
     QObject::connect(dialog, &SupportFeedbackDialog::closeRequested, layer, [layer] { layer->close(); });
     layer->open();

@@ -64,6 +64,9 @@ public:
     int fitted(StackPages pages) const;
     // The tabs scroll: the panel's height is its own, not its texts'.
     bool hasHeightForWidth() const override { return false; }
+    // The colours of the theme in force: the visual style's in the light
+    // theme, the dark wood's in the dark one.
+    AppVisualStyle lookStyle() const;
 
 signals:
     void closeRequested();
@@ -78,9 +81,6 @@ private:
     QWidget* linkRow(const QString& name, const QString& icon, const QString& first, const QString& second,
                      std::function<QString()> link, const char* firstId = nullptr);
     void rebuildStrip();
-    // The colours of the theme in force: the visual style's in the light
-    // theme, the dark wood's in the dark one.
-    AppVisualStyle lookStyle() const;
     void restyle();
     void setSubmitting(bool on);
     void snack(const QString& kind, const QString& text);
