@@ -51,4 +51,13 @@ QString openingNameInAppLanguage(const QString& name) {
     return dataInAppLanguage(it->vi, it->en);
 }
 
+QString gameTitleInAppLanguage(const QString& title) {
+    // The server files a game against a player under its Vietnamese form.
+    static const Pair against{QStringLiteral("Ván đấu với "), QStringLiteral("Game vs ")};
+    for (const QString& prefix : {against.vi, against.en})
+        if (title.startsWith(prefix) && title.size() > prefix.size())
+            return dataInAppLanguage(against.vi, against.en) + title.mid(prefix.size());
+    return openingNameInAppLanguage(title);
+}
+
 }  // namespace pelvaro

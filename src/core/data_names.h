@@ -11,4 +11,8 @@ namespace pelvaro {
 // each); a name the table does not hold, in either language, is shown as given.
 QString openingNameInAppLanguage(const QString& name);
 
+// A game's title as records and history file it ("Ván đấu với " or "Game vs "
+// and the opponent, or an opening's name) in the app's language.
+QString gameTitleInAppLanguage(const QString& title);
+
 }  // namespace pelvaro

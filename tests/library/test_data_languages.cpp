@@ -107,6 +107,10 @@ private slots:
             QCOMPARE(openingNameInAppLanguage("Pháo đầu"), vi ? QString("Pháo đầu") : QString("Central Cannon"));
             QCOMPARE(openingNameInAppLanguage("Central Cannon"), vi ? QString("Pháo đầu") : QString("Central Cannon"));
             QCOMPARE(bot.displayName(), vi ? QString("Học đồng") : QString("Apprentice"));
+            // A game filed against a player, whichever language filed it.
+            for (const QString& filed : {QString("Ván đấu với Lan"), QString("Game vs Lan")})
+                QCOMPARE(gameTitleInAppLanguage(filed), vi ? QString("Ván đấu với Lan") : QString("Game vs Lan"));
+            QCOMPARE(gameTitleInAppLanguage("Pháo đầu"), vi ? QString("Pháo đầu") : QString("Central Cannon"));
         }
         QCOMPARE(openingNameInAppLanguage("Unknown Opening"), QString("Unknown Opening"));
     }

@@ -399,6 +399,9 @@ private slots:
         QTRY_COMPARE(panel->list()->verticalScrollBar()->value(), 0);
         panel->list()->ensureWidgetVisible(panel->bubbles()[3]->reportPill());
         QTest::qWait(60);
+        // Rows scrolled past the list's end go under its edge, never under the input bar.
+        QWidget* viewport = panel->list()->viewport();
+        QVERIFY(viewport->mapTo(&window, QPoint(0, viewport->height())).y() <= panel->input()->mapTo(&window, QPoint()).y());
         QVERIFY(panel->input()->mapTo(&window, QPoint(0, panel->input()->height())).y() <= window.height());
         testsupport::saveScreenIfAsked(window, window.grab().toImage(), "chat_sheet_" + look.name() + ".png");
         setDefaultContainer(nullptr);

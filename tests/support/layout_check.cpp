@@ -1251,6 +1251,9 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                                        .arg(kSmallestTextPx));
         if (const QString value = internalValue(t.text); !value.isEmpty() && !copiesAnId(t.widget))
             add("internal", who, QStringLiteral("\"%1\" in \"%2\"").arg(value, t.text.left(60)));
+        // A quoted text that holds straight quotation marks of its own closes them together.
+        if (t.text.contains(QLatin1String("\"\"")))
+            add("quotes", who, QStringLiteral("a quotation inside a quotation: \"%1\"").arg(t.text.left(60)));
         if (cut)
             add("fit", who, QStringLiteral("\"%1\" is cut: %2x%3 px, %4x%5 show")
                                  .arg(t.text.left(60))

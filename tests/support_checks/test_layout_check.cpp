@@ -269,6 +269,7 @@ private slots:
             {"a field's hint pale on its grey-brown field", "contrast", "QLineEdit#password"},
             {"an internal id under a name", "internal", "QLabel#idLine"},
             {"a count the screen does not have", "internal", "QLabel#viewers"},
+            {"a quotation inside a quotation", "quotes", "QLabel#deleteMessage"},
             {"other language in a toast over a dialog", "language", "ToastCard#toast"},
             {"a count painted past its chip's edge", "fit", "QWidget#viewerChip"},
             {"button 4 px from the window's bottom", "edge", "QPushButton#showHidden"},
@@ -366,6 +367,10 @@ private slots:
             auto* line = new QLabel(fault ? QStringLiteral("ID: u_17") : QStringLiteral("#u_17"), &root);
             line->setObjectName(QStringLiteral("idLine"));
             line->setGeometry(20, 20, 200, 30);
+        } else if (fixture == "a quotation inside a quotation") {
+            auto* line = new QLabel(QString::fromUtf8(fault ? "Delete branch \"Line \"A\"\"?" : "Delete branch \"Line \u201CA\u201D\"?"), &root);
+            line->setObjectName(QStringLiteral("deleteMessage"));
+            line->setGeometry(20, 20, 300, 30);
         } else if (fixture == "a count the screen does not have") {
             auto* line = new QLabel(fault ? QStringLiteral("Viewers (-)") : QStringLiteral("Viewers (3)"), &root);
             line->setObjectName(QStringLiteral("viewers"));

@@ -59,8 +59,8 @@ void SaveToCustomBookSheet::applyLook() {
     heading_->setText(/*% "Save to Personal Game Records" */ qtTrId("library_save_personal_game_records"));
     applySheetTitleTextStyle(heading_, 20, visualStyle(container_), darkTheme(container_));
     if (gameTitle_) {
-        // An opening's name reads in the app's language; the entry keeps the title as given.
-        gameTitle_->setText(openingNameInAppLanguage(*input_.customTitle));
+        // The title reads in the app's language; the entry keeps it as given.
+        gameTitle_->setText(gameTitleInAppLanguage(*input_.customTitle));
         gameTitle_->setFont(kitTextFont(15, QFont::Medium));
         setInk(gameTitle_, ThemeToken::recordsLabel);
     }

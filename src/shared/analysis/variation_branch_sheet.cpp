@@ -219,8 +219,16 @@ QString branchSheetTitle(bool vietnamese) {
 QString deleteBranchTitle(bool vietnamese) { return translatedText(/*% "Delete branch" */ QT_TRID_NOOP("shared_delete_branch"), vietnamese); }
 
 QString deleteBranchMessage(const QString& name, bool vietnamese) {
+    // The name's own quotation marks turn curly, so they do not close the straight ones around it.
+    QString quoted = name;
+    bool opening = true;
+    for (QChar& c : quoted)
+        if (c == u'"') {
+            c = opening ? QChar(0x201C) : QChar(0x201D);
+            opening = !opening;
+        }
     return (translatedText(/*% "Are you sure you want to delete branch \"" */ QT_TRID_NOOP("shared_are_sure_want_delete_branch"), vietnamese)) +
-           name + QStringLiteral("\"?\n\n") +
+           quoted + QStringLiteral("\"?\n\n") +
            (translatedText(/*% "This action cannot be undone." */ QT_TRID_NOOP("shared_action_cannot_undone"), vietnamese));
 }
 

@@ -184,8 +184,13 @@ private slots:
             QCOMPARE(branchDisplayName(given, true), QString(vi));
             QCOMPARE(branchDisplayName(given, false), QString(en));
         }
-        QCOMPARE(deleteBranchMessage("Line \"A\"", false),
-                 QString("Are you sure you want to delete branch \"Line \"A\"\"?\n\nThis action cannot be undone."));
+        // A name's own quotation marks do not close the ones around it.
+        for (const auto& [given, shown] : {std::pair{"Line \"A\"", "\"Line \u201CA\u201D\"?"},
+                                           std::pair{"\"A\" or \"B", "\"\u201CA\u201D or \u201CB\"?"},
+                                           std::pair{"Line A", "\"Line A\"?"}})
+            QVERIFY2(deleteBranchMessage(QString::fromUtf8(given), false)
+                         .startsWith(QString("Are you sure you want to delete branch ") + QString::fromUtf8(shown)),
+                     qPrintable(deleteBranchMessage(QString::fromUtf8(given), false)));
         QCOMPARE(deleteBranchMessage("X", true),
                  QString("Bạn có chắc chắn muốn xóa nhánh \"X\"?\n\nHành động này không thể hoàn tác."));
     }
@@ -234,11 +239,11 @@ private slots:
         QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "a@1", "b@1"}));
         sheet->toggleExpanded("a");
         QCOMPARE(ids(sheet->rows()), (QStringList{"main@0", "a@1", "a1@2", "b@1"}));
-        // Delete: the message quotes the name unchanged; Cancel does nothing.
+        // Delete: the message quotes the name; Cancel does nothing.
         sheet->requestDelete("a");
         QWidget* dialog = sheet->deleteDialog();
         QVERIFY(dialog);
-        QVERIFY(dialog->findChild<QLabel*>("deleteBranchMessage")->text().contains("\"Line \"A\"\"?"));
+        QVERIFY(dialog->findChild<QLabel*>("deleteBranchMessage")->text().contains(QString::fromUtf8("\"Line \u201CA\u201D\"?")));
         QTest::mouseClick(dialog->findChild<QPushButton*>("deleteBranchCancel"), Qt::LeftButton);
         QVERIFY(log.isEmpty());
         QTRY_VERIFY(!sheet->deleteDialog());
