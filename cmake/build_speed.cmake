@@ -26,7 +26,10 @@ add_compile_options(-pthread)
 find_program(PELVARO_MOLD mold)
 # (It links ELF only: the Windows build keeps the toolchain's linker.)
 if(PELVARO_MOLD AND NOT WIN32)
-  add_link_options(-fuse-ld=mold)
+  # Code in its own pages, as GNU ld lays it out: without it, mold 1.10 can
+  # start the read-only-after-relocation range in the unmapped page after the
+  # code (a small .tbss there), and the loader refuses the program.
+  add_link_options(-fuse-ld=mold -Wl,-z,separate-code)
 endif()
 
 # The headers nearly every unit reads. One header list per tier, compiled once
