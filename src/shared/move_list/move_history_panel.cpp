@@ -184,9 +184,8 @@ protected:
     void showEvent(QShowEvent* event) override {
         QWidget::showEvent(event);
         // Its fonts loaded as the page is put in place: a first load is most of its first paint.
-        const Fonts fonts = paintFonts();
+        loadPaintFonts();
         (void)numberColumnWidth();
-        for (const QFont& f : {fonts.move, fonts.moveBold, fonts.compactMove}) (void)QFontMetricsF(f).height();
     }
 
     void paintEvent(QPaintEvent* event) override {
