@@ -171,6 +171,8 @@ private slots:
     void leavingAndResettingAGameInProgress();
     void hiddenPageFlow();
     void clockBarColours();
+    void fullScreenKeepsThePagesLook_data();
+    void fullScreenKeepsThePagesLook();
     void dialogsOnTheirOwn();
     void openDialogsFollowLanguageAndTheme();
     void layoutBySpace();
@@ -621,6 +623,47 @@ void TestTwoPlayerPages::clockBarColours() {
     QVERIFY(clock->paintCount() > before);
     QCOMPARE(boardPaints, 0);
     board->removeEventFilter(&counter);
+}
+
+// The full-screen view is the same page grown: its clock pill and the ground
+// behind it are the page's own in either theme.
+void TestTwoPlayerPages::fullScreenKeepsThePagesLook_data() {
+    QTest::addColumn<int>("brightness");
+    QTest::newRow("light") << int(Brightness::light);
+    QTest::newRow("dark") << int(Brightness::dark);
+}
+
+void TestTwoPlayerPages::fullScreenKeepsThePagesLook() {
+    QFETCH(int, brightness);
+    World w(QStringLiteral("en"), Brightness(brightness));
+    auto* page = w.show(new HiddenOffline(w.hooks()));
+    w.click(w.waitFor<GameConfigurationDialog>()->applyButton());
+    QVERIFY(w.gone<GameConfigurationDialog>());
+    QTest::qWait(60);
+    // A point of the pill clear of its times and mark, and one of the ground left of it.
+    auto pill = [&w](LocalClockBar* bar, const QImage& shot) {
+        return shot.pixelColor(bar->mapTo(w.window.get(), QPoint(bar->width() * 35 / 100, bar->height() / 2)));
+    };
+    auto ground = [&w](LocalClockBar* bar, const QImage& shot) {
+        return shot.pixelColor(QPoint(2, bar->mapTo(w.window.get(), QPoint(0, bar->height() / 2)).y()));
+    };
+    const QImage onPage = w.shot();
+    LocalClockBar* pageClock = page->gameArea()->clockBar();
+    const QColor pagePill = pill(pageClock, onPage);
+    const QColor pageGround = ground(pageClock, onPage);
+    w.click(page->fullScreenButton());
+    QTest::qWait(60);
+    const QImage full = w.shot();
+    LocalClockBar* clock = page->fullScreenView()->clockBar();
+    const auto alike = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 10 && std::abs(a.green() - b.green()) <= 10 &&
+               std::abs(a.blue() - b.blue()) <= 10;
+    };
+    QVERIFY2(alike(pill(clock, full), pagePill), qPrintable(QStringLiteral("pill %1, the page's %2")
+                                                                 .arg(pill(clock, full).name(), pagePill.name())));
+    QVERIFY2(alike(ground(clock, full), pageGround), qPrintable(QStringLiteral("ground %1, the page's %2")
+                                                                     .arg(ground(clock, full).name(), pageGround.name())));
+    QCOMPARE(clock->redColor(), pageClock->redColor());
 }
 
 // A dialog left open while the player switches language or theme in the

@@ -216,22 +216,16 @@ LocalGameShellPage::LocalGameShellPage(BoardState* state, Accessors accessors, Q
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The page it grows from, on the same ground: its clock pill and its bare icon button.
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("shellTopBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    setSurface(bar, {ThemeToken::darkWoodBar, ThemeToken::gold, std::nullopt, 0, -1, 90 / 255.0});
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 8, 8, 8);
-    clock_ = new LocalClockBar({0, 0, true, false, 36, 12, 4, true});
+    clock_ = new LocalClockBar({0, 0, true, false, 36, 12, 4});
     barRow->addWidget(clock_, 1);
-    exit_ = new QPushButton(kitIconGlyph(0xe5d1));  // fullscreen_exit
-    exit_->setObjectName(QStringLiteral("shellExit"));
+    exit_ = localIconButton(0xe5d1, QStringLiteral("shellExit"), QString());  // fullscreen_exit
     followLookAndLanguage(exit_, [this] { exit_->setToolTip(/*% "Exit" */ qtTrId("local_play_exit")); });
-    exit_->setCursor(Qt::PointingHandCursor);
-    exit_->setFont(kitIconFont(24));
-    exit_->setFixedSize(44, 44);
-    setInk(exit_, ThemeToken::darkWoodInk);
-    setBareSurface(exit_, 22, ThemeToken::gold);
+    exit_->setFocusPolicy(Qt::StrongFocus);
     connect(exit_, &QPushButton::clicked, this, &LocalGameShellPage::exitRequested);
     barRow->addWidget(exit_);
     column->addWidget(bar);

@@ -68,7 +68,7 @@ QString LocalClockBar::blackText() const {
 
 // The gold and cream times read on the dark pill only: on the light theme's parchment pill the sheet's
 // deep gold marks the turn and its brown the other side.
-bool LocalClockBar::darkPill() const { return params_.onDark || AppColors::of(this).isDark(); }
+bool LocalClockBar::darkPill() const { return AppColors::of(this).isDark(); }
 
 QColor LocalClockBar::turnColor() const {
     return darkPill() ? QColor::fromRgba(kTurnColor) : localToken(this, ThemeToken::sheetAccentInk);

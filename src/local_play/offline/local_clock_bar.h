@@ -30,8 +30,6 @@ public:
         int height = 40;
         int insetX = 12;
         int insetY = 6;
-        // Laid on a dark ground in either theme (the full-screen board): the dark pill always.
-        bool onDark = false;
     };
     explicit LocalClockBar(Params params, QWidget* parent = nullptr);
 
