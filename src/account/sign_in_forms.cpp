@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pelvaro {
 
 namespace {
@@ -287,6 +289,8 @@ void BusyButton::paintEvent(QPaintEvent*) {
 
 ErrorBox::ErrorBox(bool centred, QWidget* parent) : QWidget(parent), centred_(centred) {
     setObjectName(QStringLiteral("errorBox"));
+    // Never taller than its lines: a form's spare height is not the message's.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(8);
@@ -296,11 +300,18 @@ ErrorBox::ErrorBox(bool centred, QWidget* parent) : QWidget(parent), centred_(ce
     text_->setObjectName(QStringLiteral("errorText"));
     text_->setWordWrap(true);
     text_->setFont(kitTextFont(13, QFont::Medium));
-    text_->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+    text_->setAlignment(centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
     if (centred) {
         icon_->hide();
         row->addWidget(text_, 1);
     } else {
+        // The mark stands on the middle of the first line: both start at the
+        // top, the shorter one lowered by half the difference of their lines.
+        icon_->setAlignment(Qt::AlignCenter);
+        const int line = QFontMetrics(text_->font()).height();
+        const int mark = QFontMetrics(icon_->font()).height();
+        icon_->setFixedHeight(std::max(line, mark));
+        text_->setContentsMargins(0, std::max(0, mark - line) / 2, 0, 0);
         row->addWidget(icon_, 0, Qt::AlignTop);
         row->addWidget(text_, 1);
     }

@@ -640,6 +640,76 @@ private slots:
         QVERIFY(!w.c->read(currentUserProvider).user());
     }
 
+    // The error's mark stands on the middle of the message's first line, however
+    // many lines the message takes, in both languages.
+    void errorMarkSitsOnTheFirstLine_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("en, one line") << "en" << "Cannot reach the server" << 1;
+        QTest::newRow("vi, one line") << "vi" << "Không thể kết nối tới máy chủ" << 1;
+        QTest::newRow("en, two lines")
+            << "en" << "Cannot reach the server, please check your connection and try again in a moment" << 2;
+        QTest::newRow("vi, two lines")
+            << "vi" << "Không thể kết nối tới máy chủ, vui lòng kiểm tra kết nối mạng rồi thử lại sau ít phút" << 2;
+    }
+    void errorMarkSitsOnTheFirstLine() {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        QFETCH(int, lines);
+        ScreenWorld::Options o;
+        o.language = language;
+        ScreenWorld w(o);
+        w.login()->openGuest();
+        auto* dialog = w.dialog<GuestLoginScreen>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->countryRow()->country());
+        dialog->showError([message](bool) { return message; });
+        QTest::qWait(30);
+        ErrorBox* box = dialog->errorBox();
+        QVERIFY(box->isVisible());
+        QLabel* text = box->findChild<QLabel*>(QStringLiteral("errorText"));
+        QLabel* mark = nullptr;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (l != text) mark = l;
+        QVERIFY(text && mark && mark->isVisible());
+        const QImage shot = box->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        // Rows of the box holding the message's or the mark's ink, by column range.
+        const QColor ground = shot.pixelColor(int(box->width() * dpr) - 8, int(box->height() * dpr / 2));
+        auto inkRows = [&](const QRect& columns) {
+            QList<int> rows;
+            for (int y = 2; y < shot.height() - 2; ++y)
+                for (int x = int(columns.left() * dpr); x <= int(columns.right() * dpr); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                            std::abs(c.blue() - ground.blue()) > 120) {
+                        rows << y;
+                        break;
+                    }
+                }
+            return rows;
+        };
+        const QList<int> markRows = inkRows(mark->geometry());
+        QList<int> textRows = inkRows(text->geometry());
+        QVERIFY(!markRows.isEmpty() && !textRows.isEmpty());
+        // The first line's ink: the text's rows up to the first gap between lines.
+        QList<int> first{textRows.first()};
+        int bands = 1;
+        for (int i = 1; i < textRows.size(); ++i) {
+            if (textRows[i] - textRows[i - 1] > 2) ++bands;
+            if (bands == 1) first << textRows[i];
+        }
+        QVERIFY2(bands >= lines, qPrintable(QStringLiteral("%1 lines drawn").arg(bands)));
+        const double markMiddle = (markRows.first() + markRows.last()) / 2.0 / dpr;
+        const double lineMiddle = (first.first() + first.last()) / 2.0 / dpr;
+        QVERIFY2(std::abs(markMiddle - lineMiddle) <= 2.0,
+                 qPrintable(QStringLiteral("mark's middle at %1, first line's at %2").arg(markMiddle).arg(lineMiddle)));
+        // And the box ends its padding under the last line, not a line further.
+        const double below = box->height() - (textRows.last() + 1) / dpr;
+        QVERIFY2(below <= 20, qPrintable(QStringLiteral("%1 px under the last line in a box %2 high").arg(below).arg(box->height())));
+    }
+
     void guestOfflineMakesALocalGuest() {
         ScreenWorld::Options o;
         o.serverLive = false;
