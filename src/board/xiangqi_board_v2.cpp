@@ -186,18 +186,37 @@ QRectF XiangqiBoardV2::boardRect() const {
     return {left, 0, w, box.height()};
 }
 
-GridRect XiangqiBoardV2::grid() const {
-    const XiangqiBoardSkinV3& skin = params_.boardSkin ? *params_.boardSkin
-                                                       : XiangqiBoardSkinV3::byId(boardStyleSettingsOf(this).boardSkinId);
-    const QRectF area = boardRect();
+namespace {
+struct DrawnSkin {
+    QRectF frame;
+    GridRect grid;
+};
+
+// The skin's picture fitted into the board's box and centred there, as the paint lays it.
+DrawnSkin drawnSkin(const XiangqiBoardSkinV3& skin, const QRectF& area) {
     const QSizeF box = fitBoardBox(area.size(), 0);
     const QRectF boardArea(area.left() + (area.width() - box.width()) / 2, area.top() + (area.height() - box.height()) / 2,
                            box.width(), box.height());
-    auto layout = layoutSkinBoard(skin, boardArea.size());
+    const auto layout = layoutSkinBoard(skin, boardArea.size());
+    const QPointF origin(boardArea.left() + (boardArea.width() - layout.imageSize.width()) / 2,
+                         boardArea.top() + (boardArea.height() - layout.imageSize.height()) / 2);
     GridRect g = layout.grid;
-    g.left += boardArea.left() + (boardArea.width() - layout.imageSize.width()) / 2;
-    g.top += boardArea.top() + (boardArea.height() - layout.imageSize.height()) / 2;
-    return g;
+    g.left += origin.x();
+    g.top += origin.y();
+    return {QRectF(origin, layout.imageSize), g};
+}
+}  // namespace
+
+QRectF XiangqiBoardV2::drawnBoardRect() const {
+    const XiangqiBoardSkinV3& skin = params_.boardSkin ? *params_.boardSkin
+                                                       : XiangqiBoardSkinV3::byId(boardStyleSettingsOf(this).boardSkinId);
+    return drawnSkin(skin, boardRect()).frame;
+}
+
+GridRect XiangqiBoardV2::grid() const {
+    const XiangqiBoardSkinV3& skin = params_.boardSkin ? *params_.boardSkin
+                                                       : XiangqiBoardSkinV3::byId(boardStyleSettingsOf(this).boardSkinId);
+    return drawnSkin(skin, boardRect()).grid;
 }
 
 QPointF XiangqiBoardV2::squareCentre(BoardSquare square) const { return grid().pointOf(square, params_.flipped); }
@@ -234,20 +253,16 @@ void XiangqiBoardV2::layoutChildren() {
         }
         evaluationBar_->setEvaluation(*params_.evaluation);
         evaluationBar_->setFlipped(params_.flipped);
-        const QRectF box = boardRect();
+        // Against the drawn frame, not the box it fits in: a skin shorter than
+        // the box left the bar standing out above and below it.
+        const QRectF frame = drawnBoardRect();
         if (params_.evaluationBarInside) {
-            const QSizeF fitted = fitBoardBox(box.size(), 0);
-            const QRectF frame(box.left() + (box.width() - fitted.width()) / 2,
-                               box.top() + (box.height() - fitted.height()) / 2, fitted.width(), fitted.height());
             evaluationBar_->setGeometry(QRectF(frame.left() + 4, frame.top() + 8, EvaluationBar::kWidth,
                                                qMax(0.0, frame.height() - 16))
                                             .toRect());
         } else {
-            // As tall as the drawn board, 8 to its left: the box may be taller than the square board.
-            const QSizeF fitted = fitBoardBox(box.size(), 0);
-            const double left = box.left() + (box.width() - fitted.width()) / 2 - 24;
-            const double top = box.top() + (box.height() - fitted.height()) / 2;
-            evaluationBar_->setGeometry(QRectF(left, top, EvaluationBar::kWidth, fitted.height()).toRect());
+            evaluationBar_->setGeometry(
+                QRectF(frame.left() - 24, frame.top(), EvaluationBar::kWidth, frame.height()).toRect());
         }
         evaluationBar_->raise();
     } else if (evaluationBar_) {

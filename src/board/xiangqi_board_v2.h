@@ -103,6 +103,8 @@ public:
     int fittedHeight(int width) const;
     // Where the wood is drawn, widget coordinates.
     Q_INVOKABLE QRectF boardRect() const;
+    // Where the skin's picture, its frame included, is painted inside boardRect().
+    QRectF drawnBoardRect() const;
     GridRect grid() const;
     // Centre of a square in widget coordinates.
     QPointF squareCentre(BoardSquare square) const;

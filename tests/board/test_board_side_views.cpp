@@ -1,7 +1,9 @@
 // The evaluation bar, the captured pieces by type, and how the board view
 // places them and the last move's quality badge.
 #include "board/board_frames.h"
+#include "board/board_geometry.h"
 #include "board/board_side_views.h"
+#include "board/piece_sets.h"
 #include "board/piece_views.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/theme_controller.h"
@@ -187,7 +189,7 @@ private slots:
         // Inside: 4 from the frame's left, 8 from its top and bottom.
         p.evaluationBarInside = true;
         board.setParams(p);
-        const QRectF frame = board.boardRect();
+        const QRectF frame = board.drawnBoardRect();
         QCOMPARE(board.evaluationBar()->geometry(),
                  QRectF(frame.left() + 4, frame.top() + 8, 16, frame.height() - 16).toRect());
         // Edit mode: no badge, no strips.
@@ -198,6 +200,53 @@ private slots:
         p.evaluation.reset();
         board.setParams(p);
         QVERIFY(!board.evaluationBar());
+    }
+
+    // The bar beside the board runs from the top of the drawn board's frame to
+    // its foot, 8 px to its left; inside, 8 px within the frame at both ends. A
+    // skin shorter than the box the board fits is where the two part.
+    void evaluationBarKeepsToTheDrawnFrame_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("width-bound, beside") << QSize(520, 560) << false;
+        QTest::newRow("height-bound, beside") << QSize(760, 520) << false;
+        QTest::newRow("width-bound, inside") << QSize(520, 560) << true;
+        QTest::newRow("height-bound, inside") << QSize(760, 520) << true;
+    }
+    void evaluationBarKeepsToTheDrawnFrame() {
+        QFETCH(QSize, size);
+        QFETCH(bool, inside);
+        testing::BoardTestScope scope;
+        BoardState state;
+        XiangqiBoardV2::Params p;
+        p.boardState = &state;
+        p.evaluation = 0.5;
+        p.evaluationBarInside = inside;
+        for (const XiangqiBoardSkinV3& skin : XiangqiBoardSkinV3::all()) {
+            p.boardSkin = skin;
+            XiangqiBoardV2 board(p);
+            board.resize(size);
+            board.setParams(p);  // lays the bar out at the new size, shown or not
+            // Where the skin's picture is painted: fitted into the box, centred.
+            const QRectF area = board.boardRect();
+            const QSizeF box = fitBoardBox(area.size(), 0);
+            const QSizeF drawn = layoutSkinBoard(skin, box).imageSize;
+            const QRectF frame(area.center().x() - drawn.width() / 2, area.center().y() - drawn.height() / 2,
+                               drawn.width(), drawn.height());
+            const QRect bar = board.evaluationBar()->geometry();
+            const QRectF want = inside ? QRectF(frame.left() + 4, frame.top() + 8, 16, frame.height() - 16)
+                                       : QRectF(frame.left() - 24, frame.top(), 16, frame.height());
+            QVERIFY2(std::abs(bar.top() - want.top()) <= 1 && std::abs(bar.left() - want.left()) <= 1 &&
+                         std::abs(bar.y() + bar.height() - want.bottom()) <= 1,
+                     qPrintable(QStringLiteral("%1: bar %2..%3 at x %4, frame %5..%6 at x %7")
+                                    .arg(skin.id)
+                                    .arg(bar.top())
+                                    .arg(bar.y() + bar.height())
+                                    .arg(bar.left())
+                                    .arg(frame.top())
+                                    .arg(frame.bottom())
+                                    .arg(frame.left())));
+        }
     }
 
     // A board that keeps the bar's room keeps its size when the evaluation
