@@ -419,6 +419,30 @@ private slots:
         QCOMPARE(w.quickSettings, 1);
     }
 
+    // The piece trays stand as far from the board's frame (6 px outside the
+    // board) in a tall window as in a wide one, on both sides.
+    void traysKeepTheirGapFromTheFrame_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide 1280x720") << QSize(1280, 720);
+        QTest::newRow("tall 900x1600") << QSize(900, 1600);
+        QTest::newRow("tall 600x900") << QSize(600, 900);
+    }
+    void traysKeepTheirGapFromTheFrame() {
+        QFETCH(QSize, size);
+        World w(QStringLiteral("en"), Brightness::light, size);
+        auto* page = w.open();
+        StudioBoardArea* area = page->boardArea();
+        QCoreApplication::processEvents();
+        const QRect frame = area->board()->geometry().adjusted(-6, -6, 6, 6);
+        const QRect first = area->topPalette()->geometry();
+        const QRect second = area->bottomPalette()->geometry();
+        const int before = area->wide() ? frame.left() - (first.right() + 1) : frame.top() - (first.bottom() + 1);
+        const int after = area->wide() ? second.left() - (frame.right() + 1) : second.top() - (frame.bottom() + 1);
+        QVERIFY2(before == 6 && after == 6,
+                 qPrintable(QStringLiteral("trays %1 and %2 px from the frame").arg(before).arg(after)));
+        QVERIFY(first.top() >= 0 && second.bottom() < area->height());
+    }
+
     void panelPasteDialog() {
         QCOMPARE(PasteFenDialog::clipboardPrefill(QStringLiteral("abc/defghi")), QString());      // 10
         QCOMPARE(PasteFenDialog::clipboardPrefill(QStringLiteral("abc/defghij")), QStringLiteral("abc/defghij"));

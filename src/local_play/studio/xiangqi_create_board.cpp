@@ -176,6 +176,8 @@ double StudioBoardArea::boardWidthFor(QSize area, bool wide, bool setup) {
     } else {
         const double k = setup ? 11.0 : 9.5;
         board = std::min(w - 2 * kFrameRoom, h / k * 8.0);
+        // A short area: the board gives way so the trays and their gaps still fit.
+        if (setup) board = std::min(board, (h - 2 * (8.0 + kTrayGap)) / (52.0 / 47.0 + 2 * 0.85 / 8.0));
     }
     return std::max<double>(kMinBoardWidth, board);
 }
@@ -200,7 +202,8 @@ void StudioBoardArea::setWide(bool wide) {
     // Enough room for the smallest board and its palettes; the body scrolls below that.
     const double cell = kMinBoardWidth / 8.0;
     if (wide_) setMinimumSize(int(kMinBoardWidth + 2 * (0.85 * cell + 24) + 40), int(kMinBoardWidth * 52.0 / 47.0) + 2 * kFrameRoom);
-    else setMinimumSize(kMinBoardWidth + 2 * kFrameRoom, int(kMinBoardWidth * 52.0 / 47.0 + 2 * (8 + 0.85 * cell)) + 2 * kFrameRoom);
+    else setMinimumSize(kMinBoardWidth + 2 * kFrameRoom,
+                        int(kMinBoardWidth * 52.0 / 47.0 + 2 * (8 + 0.85 * cell + kTrayGap)) + 2 * kFrameRoom);
     layoutChildren();
 }
 
@@ -250,26 +253,26 @@ void StudioBoardArea::layoutChildren() {
     PiecePalette* second = bottomPalette();
     if (wide_) {
         const int pw = int(std::ceil(piece + 24));
-        const int total = setup ? bw + 2 * (pw + 12) : bw;
+        const int total = setup ? bw + 2 * (pw + kTrayGap) : bw;
         int x = (width() - total) / 2;
         const int y = (height() - bh) / 2;
         if (setup) {
             first->setGeometry(x, y, pw, bh);
-            x += pw + 12;
+            x += pw + kTrayGap;
         }
         board_->setGeometry(x, y, bw, bh);
-        if (setup) second->setGeometry(x + bw + 12, y, pw, bh);
+        if (setup) second->setGeometry(x + bw + kTrayGap, y, pw, bh);
     } else {
         const int ph = int(std::ceil(8 + piece));
-        const int total = setup ? bh + 2 * (ph + 6) : bh;
+        const int total = setup ? bh + 2 * (ph + kTrayGap) : bh;
         const int x = (width() - bw) / 2;
         int y = qMax(0, (height() - total) / 2);
         if (setup) {
             first->setGeometry(x, y, bw, ph);
-            y += ph + 6;
+            y += ph + kTrayGap;
         }
         board_->setGeometry(x, y, bw, bh);
-        if (setup) second->setGeometry(x, y + bh + 6, bw, ph);
+        if (setup) second->setGeometry(x, y + bh + kTrayGap, bw, ph);
     }
     frame_ = board_->geometry().adjusted(-6, -6, 6, 6);
     update();

@@ -34,6 +34,8 @@ public:
     static constexpr int kMinBoardWidth = 240;
     // Each side of the board: its frame and the room the frame keeps from the area's edge.
     static constexpr int kFrameRoom = 20;
+    // A tray to the board: past the frame's 6, as far again clear of it.
+    static constexpr int kTrayGap = 12;
 
     StudioBoardArea(XiangqiCreate* state, QWidget* parent = nullptr);
     // The page's wide layout: W > H and W > 600.
