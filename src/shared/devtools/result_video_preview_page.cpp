@@ -1,9 +1,11 @@
 #include "shared/devtools/result_video_preview_page.h"
 
 #include "board/xiangqi_board_v2.h"
+#include "core/theme_tokens.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/router.h"
+#include "shell/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -41,7 +43,6 @@ QIcon glyphIcon(uint codePoint, const QColor& color, int size = 20) {
 
 ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* parent) : QWidget(parent), router_(router) {
     setObjectName(QStringLiteral("ResultVideoPreviewPage"));
-    setAutoFillBackground(true);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 12);
     auto* columnHost = new QWidget;
@@ -56,11 +57,11 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     back->setObjectName(QStringLiteral("preview-back"));
     keepTranslated(back, [back] { back->setToolTip(/*% "Back" */ qtTrId("common_back")); });
     back->setAutoRaise(true);
-    back->setIcon(glyphIcon(kIconBack, palette().color(QPalette::WindowText), 22));
     back->setIconSize(QSize(22, 22));
     connect(back, &QToolButton::clicked, this, &ResultVideoPreviewPage::goBack);
     auto* title = keptText(new QLabel, /*% "Win/Lose Video Overlay Test" */ QT_TRID_NOOP("devtools_result_video_title"));
     title->setFont(kitTextFont(18, QFont::Bold));
+    setInk(title, ThemeToken::sheetInk);
     titleRow->addWidget(back);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
@@ -85,12 +86,25 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     for (QPushButton* button : {win, lose}) {
         button->setMinimumHeight(38);
         button->setFont(kitTextFont(14, QFont::DemiBold));
+        button->setCursor(Qt::PointingHandCursor);
+        setInk(button, ThemeToken::sheetInk);
+        setSurface(button, {ThemeToken::sheetPanel, ThemeToken::sheetEdge, ThemeToken::gold, 10, -1, -1,
+                            QMargins(16, 6, 16, 6)});
     }
     hide_ = new QToolButton;
     hide_->setObjectName(QStringLiteral("preview-hide"));
     keepTranslated(hide_, [this] { hide_->setToolTip(/*% "Hide video" */ qtTrId("devtools_result_video_hide")); });
-    hide_->setIcon(glyphIcon(kIconHide, palette().color(QPalette::WindowText), 22));
     hide_->setIconSize(QSize(22, 22));
+    // Bare icon buttons whose glyphs are drawn again in the ink of the theme in force.
+    for (QToolButton* button : {back, hide_}) {
+        button->setFixedSize(38, 38);
+        setSurface(button, {ThemeToken::sheetFill, ThemeToken::sheetEdge, ThemeToken::gold, 19, 0, 0});
+    }
+    followLookAndLanguage(this, [this, back] {
+        const QColor ink = themeTokenOf(this, ThemeToken::sheetInk);
+        back->setIcon(glyphIcon(kIconBack, ink, 22));
+        hide_->setIcon(glyphIcon(kIconHide, ink, 22));
+    });
     connect(win, &QPushButton::clicked, this, [this] { showEffect(GameResultVideoEffect::win); });
     connect(lose, &QPushButton::clicked, this, [this] { showEffect(GameResultVideoEffect::lose); });
     connect(hide_, &QToolButton::clicked, this, &ResultVideoPreviewPage::hideVideo);
@@ -104,6 +118,7 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     caption_ = new QLabel;
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setFont(kitTextFont(13));
+    setInk(caption_, ThemeToken::sheetMutedInk);
     column->addWidget(caption_);
     rebuild();
     keepTranslated(caption_, [this] { caption_->setText(caption()); });
@@ -157,6 +172,15 @@ void ResultVideoPreviewPage::rebuild() {
     caption_->setText(caption());
     hide_->setEnabled(shown_.has_value());
     layoutBoard();
+}
+
+void ResultVideoPreviewPage::paintEvent(QPaintEvent*) {
+    // The app's page ground, as the game pages lay it.
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, themeTokenOf(this, ThemeToken::pageGroundTop));
+    g.setColorAt(1, themeTokenOf(this, ThemeToken::pageGroundFoot));
+    p.fillRect(rect(), g);
 }
 
 void ResultVideoPreviewPage::resizeEvent(QResizeEvent* event) {

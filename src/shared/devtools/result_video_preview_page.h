@@ -38,6 +38,7 @@ public:
     XiangqiBoardV2* board() const { return board_; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,6 +6,9 @@
 #include "test_paths.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "core/theme_tokens.h"
+#include "core/visual_style.h"
 #include "engine/uci_engine.h"
 #include "rules/position.h"
 #include "shared/devtools/engine_console_page.h"
@@ -74,6 +77,8 @@ class TestDevtoolsPages : public QObject {
     ProviderContainer scope_{std::vector<Override>{}};
 
     void useLook(const Look& look) {
+        // The app's theme and the container's, which painters read.
+        scope_.read(themeControllerProvider)->setBrightness(look.brightness);
         AppTheme::apply(*qApp, AppColors(look.brightness));
         scope_.set(appLocalizationsProvider,
                    look.vietnamese ? &AppLocalizations::vietnamese() : &AppLocalizations::english());
@@ -203,6 +208,49 @@ private slots:
         QVERIFY(!page.overlay());
         QVERIFY(!page.hideEnabled());
         QCOMPARE(page.caption(), QStringLiteral("Choose Win or Lose to preview timing"));
+    }
+
+    // The preview's ground, buttons and glyphs are the theme's in force, in
+    // light and in dark (no stock grey buttons or slate glyphs).
+    void previewTakesTheThemesRoles_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::newRow("light") << int(Brightness::light);
+        QTest::newRow("dark") << int(Brightness::dark);
+    }
+    void previewTakesTheThemesRoles() {
+        QFETCH(int, brightness);
+        const Brightness b = Brightness(brightness);
+        useLook({"look", b, false});
+        ResultVideoPreviewPage page;
+        page.resize(520, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QImage shot = page.grab().toImage();
+        auto token = [b](ThemeToken t) { return themeToken(b, kAppVisualStyle, t); };
+        auto alike = [](const QColor& x, const QColor& y) {
+            return std::abs(x.red() - y.red()) <= 6 && std::abs(x.green() - y.green()) <= 6 &&
+                   std::abs(x.blue() - y.blue()) <= 6;
+        };
+        auto at = [&](QWidget* w, QPoint p) { return shot.pixelColor(w->mapTo(&page, p) * shot.devicePixelRatio()); };
+        QVERIFY2(alike(shot.pixelColor(1, 1), token(ThemeToken::pageGroundTop)),
+                 qPrintable(QStringLiteral("ground %1").arg(shot.pixelColor(1, 1).name())));
+        for (const char* name : {"preview-win", "preview-lose"}) {
+            auto* button = page.findChild<QPushButton*>(name);
+            QVERIFY(button);
+            const QColor fill = at(button, QPoint(6, button->height() / 2));
+            QVERIFY2(alike(fill, token(ThemeToken::sheetPanel)), qPrintable(QStringLiteral("%1 filled %2").arg(name, fill.name())));
+            QCOMPARE(button->palette().color(QPalette::ButtonText), token(ThemeToken::sheetInk));
+        }
+        for (const char* name : {"preview-back", "preview-hide"}) {
+            auto* button = page.findChild<QToolButton*>(name);
+            QVERIFY(button);
+            const QImage glyph = button->icon().pixmap(QSize(22, 22), 2).toImage();
+            bool inked = false;
+            for (int y = 0; y < glyph.height() && !inked; ++y)
+                for (int x = 0; x < glyph.width() && !inked; ++x)
+                    inked = glyph.pixelColor(x, y).alpha() == 255 && alike(glyph.pixelColor(x, y), token(ThemeToken::sheetInk));
+            QVERIFY2(inked, name);
+        }
     }
 
     void previewClosesAtTheVideosEnd() {
