@@ -1,9 +1,11 @@
 #include "shared/devtools/result_video_preview_page.h"
 
 #include "board/xiangqi_board_v2.h"
+#include "core/app_colors.h"
 #include "core/theme_tokens.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/router.h"
 #include "shell/theme.h"
 
@@ -178,8 +180,7 @@ void ResultVideoPreviewPage::paintEvent(QPaintEvent*) {
     // The app's page ground, as the game pages lay it.
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, themeTokenOf(this, ThemeToken::pageGroundTop));
-    g.setColorAt(1, themeTokenOf(this, ThemeToken::pageGroundFoot));
+    g.setStops(pageGroundStops(AppColors::of(this).isDark()));
     p.fillRect(rect(), g);
 }
 
