@@ -660,6 +660,7 @@ private slots:
         ScreenWorld::Options o;
         o.language = language;
         ScreenWorld w(o);
+        if (language == "en") w.login()->toggleLanguage();  // the sign-in page opens in Vietnamese
         w.login()->openGuest();
         auto* dialog = w.dialog<GuestLoginScreen>();
         QVERIFY(dialog);
