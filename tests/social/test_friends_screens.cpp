@@ -480,6 +480,33 @@ private slots:
         QCOMPARE(s.w.server.requestsTo("/api/invites/send").first().json()["game_type"].get<int>(), 3);
     }
 
+    // A sign before a heading is a picture beside text: drawn in the heading's ink, at 3:1 on the dialog, in
+    // both themes (the colour emoji face draws the stopwatch near-white, whatever the ink).
+    void inviteHeadingSignReadsOnTheDialog() {
+        for (const bool dark : {false, true}) {
+            Screen s("en", dark);
+            auto session = showInviteDialog(*s.c, s.window.get(), "u_x", "X");
+            QTest::qWait(350);
+            QLabel* heading = nullptr;
+            for (QLabel* l : s.window->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().endsWith("Select Time")) heading = l;
+            QVERIFY(heading);
+            QWidget* panel = heading->parentWidget();
+            const QImage shot = frame(s.window.get());
+            const qreal ratio = shot.width() / qreal(s.window->width());
+            const QPoint at = heading->mapTo(s.window.get(), QPoint(0, 0));
+            const int words = at.x() + QFontMetrics(heading->font()).horizontalAdvance(heading->text()) -
+                              QFontMetrics(heading->font()).horizontalAdvance("Select Time");
+            const int from = panel->mapTo(s.window.get(), QPoint(0, 0)).x() + 12;
+            const QColor ground = shot.pixelColor(QPoint(from - 6, at.y() + heading->height() / 2) * ratio);
+            qreal best = 1;
+            for (int x = from; x < words - 2; ++x)
+                for (int y = at.y(); y < at.y() + heading->height(); ++y)
+                    best = std::max(best, contrastRatio(shot.pixelColor(QPoint(x, y) * ratio), ground));
+            QVERIFY2(best >= 3.0, qPrintable(QString("%1: the sign at %2:1 on %3").arg(dark ? "dark" : "light").arg(best, 0, 'f', 2).arg(ground.name())));
+        }
+    }
+
     void screenshots() {
         if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (const QString language : {"vi", "en"})
