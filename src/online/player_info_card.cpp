@@ -40,7 +40,7 @@ std::pair<QColor, QColor> eloBandColors(int elo) {
 namespace {
 
 // A translucent colour laid on an opaque one.
-QColor over(const QColor& top, const QColor& ground) {
+QColor laidOver(const QColor& top, const QColor& ground) {
     const qreal a = top.alphaF();
     return QColor::fromRgbF(ground.redF() * (1 - a) + top.redF() * a, ground.greenF() * (1 - a) + top.greenF() * a,
                             ground.blueF() * (1 - a) + top.blueF() * a);
@@ -315,13 +315,14 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(avatar);
     // The opponent's card is tinted with the accent: its texts and its mark read on the tint.
-    const QColor cardGround = over(alpha(look.tint, 0.6), look.card);
+    const QColor cardGround = laidOver(alpha(look.tint, 0.6), look.card);
     const QRectF deco(card.right() - u(20) - u(72), card.center().y() - u(36), u(72), u(72));
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(look.mark, 0.15));
     p.drawEllipse(deco);
     // A picture beside text: 3:1 on the disc it sits on.
-    drawIcon(p, deco, MaterialIcon::sportsEsports, legibleOn(look.mark, over(alpha(look.mark, 0.15), cardGround), 3.0), u(40));
+    const QColor decoInk = legibleOn(look.mark, laidOver(alpha(look.mark, 0.15), cardGround), 3.0);
+    drawIcon(p, deco, MaterialIcon::sportsEsports, decoInk, u(40));
     const qreal cx = avatar.right() + u(22);
     const qreal cw = deco.left() - cx - u(16);
     qreal x = cx;
