@@ -454,7 +454,7 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             lightDark(Tk::libraryButtonTop, "libraryButtonTop", {0xFFFAF3E6}, {0xFF45332A}),
             lightDark(Tk::libraryPressed, "libraryPressed", {0xFFE2CCA8}, {0xFF2A1D14}),
             lightDark(Tk::libraryField, "libraryField", {0xFFFAF3E6}, {0xFF2A1D14}),
-            lightDark(Tk::libraryRowShade, "libraryRowShade", {0xFFEFE2CC}, {0xFF45352A}),
+            lightDark(Tk::libraryRowShade, "libraryRowShade", {0xFFE6D3B3}, {0xFF45352A}),
             anyTheme(Tk::libraryRim, "libraryRim", {0xFF8B5E3C}),
             anyTheme(Tk::libraryRimHover, "libraryRimHover", {0xFFB0844C}),
             anyTheme(Tk::libraryAccentTop, "libraryAccentTop", {0xFFA8372A}),

@@ -525,7 +525,19 @@ QWidget* GameResultDialog::moveClassTable() {
         theirs->setFixedWidth(int(countW));
         theirs->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         line->addWidget(theirs);
-        grid->addLayout(line, i % perColumn, i / perColumn);
+        grid->addLayout(line, i % perColumn, 2 * (i / perColumn));
+    }
+    if (perColumn < s.moveClassCounts.size()) {
+        // A rule between the halves, so the counts beside it are not read as one pair.
+        auto* rule = new PaintedBox(
+            [this](QPainter& p, const QRectF& r) {
+                const qreal w = std::max<qreal>(1, u(2));
+                p.fillRect(QRectF(r.center().x() - w / 2, r.top(), w, r.height()), edgeOf(this, 0.5));
+            },
+            {}, box);
+        rule->setObjectName(QStringLiteral("moveClassRule"));
+        rule->setFixedWidth(std::max(1, int(u(2))));
+        grid->addWidget(rule, 0, 1, perColumn, 1);
     }
     col->addLayout(grid);
     return box;

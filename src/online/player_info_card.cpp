@@ -39,6 +39,13 @@ std::pair<QColor, QColor> eloBandColors(int elo) {
 
 namespace {
 
+// A translucent colour laid on an opaque one.
+QColor laidOver(const QColor& top, const QColor& ground) {
+    const qreal a = top.alphaF();
+    return QColor::fromRgbF(ground.redF() * (1 - a) + top.redF() * a, ground.greenF() * (1 - a) + top.greenF() * a,
+                            ground.blueF() * (1 - a) + top.blueF() * a);
+}
+
 // The card's colours: the visual style's in the light theme, the sheets' wood
 // and light inks in the dark one.
 struct CardLook {
@@ -307,11 +314,15 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(alpha(look.edge, 0.5), u(2)));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(avatar);
+    // The opponent's card is tinted with the accent: its texts and its mark read on the tint.
+    const QColor cardGround = laidOver(alpha(look.tint, 0.6), look.card);
     const QRectF deco(card.right() - u(20) - u(72), card.center().y() - u(36), u(72), u(72));
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(look.mark, 0.15));
     p.drawEllipse(deco);
-    drawIcon(p, deco, MaterialIcon::sportsEsports, look.mark, u(40));
+    // A picture beside text: 3:1 on the disc it sits on.
+    const QColor decoInk = legibleOn(look.mark, laidOver(alpha(look.mark, 0.15), cardGround), 3.0);
+    drawIcon(p, deco, MaterialIcon::sportsEsports, decoInk, u(40));
     const qreal cx = avatar.right() + u(22);
     const qreal cw = deco.left() - cx - u(16);
     qreal x = cx;
@@ -328,12 +339,7 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     }
     const QFont nameFont = textFont(u(32), QFont::Bold);
     p.setFont(nameFont);
-    // The opponent's card is tinted with the accent: the name reads on the tint at 4.5:1, as body text does.
-    const QColor sheetColor = look.card, tint = alpha(look.tint, 0.6);
-    const qreal ta = tint.alphaF();
-    const QColor cardGround = QColor::fromRgbF(sheetColor.redF() * (1 - ta) + tint.redF() * ta,
-                                               sheetColor.greenF() * (1 - ta) + tint.greenF() * ta,
-                                               sheetColor.blueF() * (1 - ta) + tint.blueF() * ta);
+    // The name reads on the tint at 4.5:1, as body text does.
     p.setPen(legibleOn(AppColors::of(this).isDark() ? look.ink : styleSurfaceColor(style), cardGround, 4.5));
     p.drawText(QRectF(x, nameRow.top(), cx + cw - x, nameRow.height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetricsF(nameFont).elidedText(name(), Qt::ElideRight, cx + cw - x));

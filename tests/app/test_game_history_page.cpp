@@ -24,6 +24,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 #include "../account/auth_fixture.h"
+#include "layout_check.h"
 #include "loading_check.h"
 #include "screen_check.h"
 #include "screenshots.h"
@@ -598,6 +599,33 @@ private slots:
         QVERIFY(!args.flipped);
         QCOMPARE(args.redPlayerName, std::optional<QString>("Me"));
         QCOMPARE(args.blackPlayerName, std::optional<QString>("Ann"));
+    }
+
+    // The score sheet's shaded rows stand out from its card in both themes: more than the ΔE 3 within which two
+    // colours look alike.
+    void scoreSheetRowsShowTheirShade() {
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            HistoryUi::Options o;
+            o.language = "en";
+            o.brightness = b;
+            HistoryUi w(o);
+            const devserver::Json moves = devserver::Json::array(
+                {devserver::Json::array({20, "e2e4"}), devserver::Json::array({10, "e7e5"}), devserver::Json::array({30, "g1f3"})});
+            w.history().addGame(w.userId, historyGame("c1", 1, QDateTime::currentDateTimeUtc(), "win", "white", 5, opponent("o", "Ann"), moves));
+            UserGameHistoryPage* list = w.openHistory();
+            QVERIFY(list && HistoryUi::settled(list));
+            list->cards()[0]->openAnalysis();
+            QLabel* sheet = nullptr;
+            QTRY_VERIFY((sheet = w.window->findChild<QLabel*>("chessScoreSheet")) && sheet->isVisible());
+            // Down the rows' empty left edge: the step from a plain row to a shaded one (the card's own
+            // gradient changes by far less over two pixels).
+            const QImage shot = sheet->window()->grab(QRect(sheet->mapTo(sheet->window(), QPoint(0, 0)), sheet->size())).toImage();
+            double most = 0;
+            for (int y = 2; y < shot.height(); ++y)
+                most = std::max(most, testsupport::colourDifference(shot.pixelColor(3, y), shot.pixelColor(3, y - 2)));
+            QVERIFY2(most > 3, qPrintable(QString("%1: the shaded row %2 from the card")
+                                               .arg(b == Brightness::dark ? "dark" : "light").arg(most, 0, 'f', 1)));
+        }
     }
 
     void analysisFailures() {

@@ -772,6 +772,33 @@ private slots:
         QVERIFY2(off <= 24, qPrintable(ground.name() + " on a card of " + expected.name()));
     }
 
+    // The game pad at the end of the opponent's row is a picture beside text:
+    // 3:1 on its disc, in both themes and every style.
+    void rematchMarkReadsOnTheRow_data() { themeAndStyleRows(); }
+    void rematchMarkReadsOnTheRow() {
+        QFETCH(int, brightness);
+        QFETCH(int, style);
+        uitest::Look look = lookIn("en");
+        look.brightness = Brightness(brightness);
+        look.style = AppVisualStyle(style);
+        ClockWorld w(look);
+        PlayerInfoCard::Params p;
+        p.opponent = player("u-b", "Bình", 1500, QString("vn"));
+        auto* card = new PlayerInfoCard(p, w.page());
+        card->show();
+        QTRY_COMPARE(card->slideOffset(), 0.0);
+        const QImage shot = card->grab().toImage();
+        const auto u = [](qreal v) { return gameview::u(v); };
+        // The disc: 72 across, 20 in from the row's end; the row 150 high, 150 down the card.
+        const QPointF centre(card->width() - u(36) - u(20) - u(36), u(150) + u(75));
+        const QColor disc = shot.pixelColor((centre + QPointF(0, u(32))).toPoint());
+        qreal best = 1;
+        for (qreal dx = -u(16); dx <= u(16); dx += 1)
+            for (qreal dy = -u(16); dy <= u(16); dy += 1)
+                best = std::max(best, contrastRatio(shot.pixelColor((centre + QPointF(dx, dy)).toPoint()), disc));
+        QVERIFY2(best >= 3.0, qPrintable(QString("the mark at %1:1 on %2").arg(best, 0, 'f', 2).arg(disc.name())));
+    }
+
     // The chat button's disc and an empty portrait's are light on the light
     // theme's cards and dark on the dark theme's, in every style (royal's wood
     // card is translucent).
@@ -1029,6 +1056,21 @@ private slots:
             auto* shownName = card->findChild<PlayerNameText*>();
             const QString fullName = QString::fromLatin1(name) == "myResultCard" ? p.summary.myName : p.summary.opponentName;
             QVERIFY2(shownName->shownText() == fullName, qPrintable(shownName->shownText() + " for " + fullName));
+        }
+        // Two halves side by side have a rule between them, clear of the counts on either side,
+        // so the opponent's count of one class is not read with the next class's own.
+        auto* table = dialog.findChild<QWidget*>("moveClassTable");
+        auto* rule = table->findChild<QWidget*>("moveClassRule");
+        QCOMPARE(rule != nullptr && rule->isVisible(), compact);
+        if (compact) {
+            const QRect r(rule->mapTo(table, QPoint(0, 0)), rule->size());
+            for (QLabel* l : table->findChildren<QLabel*>()) {
+                if (l->text() != "3" && l->text() != "4") continue;
+                const QRect c(l->mapTo(table, QPoint(0, 0)), l->size());
+                const bool left = c.center().x() < r.center().x();
+                QVERIFY2(left ? c.right() < r.left() - 8 : c.left() > r.right() + 8,
+                         qPrintable(QString("count %1 at %2..%3, the rule at %4").arg(l->text()).arg(c.left()).arg(c.right()).arg(r.left())));
+            }
         }
         // Grown tall enough again, the full form comes back.
         if (compact) {

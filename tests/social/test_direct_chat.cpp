@@ -826,6 +826,12 @@ private slots:
         };
         QVERIFY(alike(band.pixel(band.width() / 2, band.height() - 1), laid(true)));
         QVERIFY(alike(band.pixel(band.width() / 2, band.height() - 4), laid(false)));
+        // The band covers the panel's rim, so it draws the rim itself: on a ground of its own colour the
+        // header would have no top edge.
+        for (const QPoint at : {QPoint(band.width() / 2, 0), QPoint(0, band.height() / 2), QPoint(band.width() - 1, band.height() / 2)})
+            QVERIFY2(alike(band.pixel(at), laid(true)),
+                     qPrintable(QString("%1 at %2,%3, the rim is %4").arg(QColor(band.pixel(at)).name()).arg(at.x()).arg(at.y())
+                                    .arg(QColor(laid(true)).name())));
         // The quick profile's name replaces the message's.
         QTRY_COMPARE(panel->header()->nameLabel()->toolTip(), QString("Chi"));
         // Drags: 79 springs back, 81 closes.

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QRawFont>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -478,6 +479,55 @@ private slots:
         QVERIFY(s.snacks().last().startsWith("Gửi lời mời thất bại: "));
         QCOMPARE(s.c->read(noticeListProvider)->notices().last().fill, QColor(0xF44336));
         QCOMPARE(s.w.server.requestsTo("/api/invites/send").first().json()["game_type"].get<int>(), 3);
+    }
+
+    // A sign before a heading is a picture beside text: drawn in the heading's ink, at 3:1 on the dialog, in
+    // both themes (the colour emoji face draws the stopwatch near-white, whatever the ink).
+    void inviteHeadingSignReadsOnTheDialog() {
+        for (const bool dark : {false, true}) {
+            // Opened from the friends tab, as a player does: its rows have drawn with the app's faces.
+            Screen s("en", dark);
+            User& b = s.w.user("Bảo");
+            s.social().makeFriends(s.me->id, b.id);
+            s.tab();
+            QTRY_VERIFY(!s.c->read(conversationsProvider).isLoading());
+            QTest::qWait(100);
+            auto session = showInviteDialog(*s.c, s.window.get(), b.id, "Bảo");
+            QTest::qWait(350);
+            QLabel* heading = nullptr;
+            for (QLabel* l : s.window->findChildren<QLabel*>())
+                if (l->isVisible() && l->text().endsWith("Select Time")) heading = l;
+            QVERIFY(heading);
+            // Every sign of the dialog's labels is in the label's own face: one the face lacks is drawn by
+            // whichever face the system falls back to (here the colour emoji's, in its own colours).
+            for (QLabel* l : heading->parentWidget()->findChildren<QLabel*>()) {
+                const QRawFont face = QRawFont::fromFont(l->font());
+                for (const uint c : l->text().toUcs4())
+                    QVERIFY2(c == ' ' || face.supportsCharacter(c),
+                             qPrintable(QString("U+%1 of \"%2\" is not in %3").arg(c, 4, 16, QChar('0')).arg(l->text(), face.familyName())));
+            }
+            QWidget* panel = heading->parentWidget();
+            const QImage shot = frame(s.window.get());
+            const qreal ratio = shot.width() / qreal(s.window->width());
+            const QPoint at = heading->mapTo(s.window.get(), QPoint(0, 0));
+            const int words = at.x() + QFontMetrics(heading->font()).horizontalAdvance(heading->text()) -
+                              QFontMetrics(heading->font()).horizontalAdvance("Select Time");
+            const int from = panel->mapTo(s.window.get(), QPoint(0, 0)).x() + 12;
+            const QColor ground = shot.pixelColor(QPoint(from - 6, at.y() + heading->height() / 2) * ratio);
+            // An ink laid on the ground only darkens a light one and lightens a dark one.
+            qreal best = 1;
+            int offInk = 0;
+            for (int x = from; x < words - 2; ++x)
+                for (int y = at.y(); y < at.y() + heading->height(); ++y) {
+                    const QColor c = shot.pixelColor(QPoint(x, y) * ratio);
+                    best = std::max(best, contrastRatio(c, ground));
+                    const qreal towards = relativeLuminance(c) - relativeLuminance(ground);
+                    if (contrastRatio(c, ground) > 1.2 && (dark ? towards < 0 : towards > 0)) ++offInk;
+                }
+            QVERIFY2(best >= 3.0 && offInk == 0, qPrintable(QString("%1: the sign at %2:1 on %3, %4 px off its ink")
+                                                                 .arg(dark ? "dark" : "light").arg(best, 0, 'f', 2)
+                                                                 .arg(ground.name()).arg(offInk)));
+        }
     }
 
     void screenshots() {

@@ -2,6 +2,8 @@
 
 #include "social/friends/friends_parts.h"
 
+#include "shell/theme_icons.h"
+
 namespace pelvaro {
 
 using namespace friends_parts;
@@ -228,8 +230,17 @@ InviteDialogParts layOutInviteDialog(QWidget* panel, const QList<InvitePreset>& 
     tabs->addWidget(w.tabX);
     tabs->addWidget(w.tabU);
     column->addLayout(tabs);
+    // The stopwatch from the icon font, in the heading's ink: the colour emoji face draws it near-white.
+    auto* timeRow = new QHBoxLayout;
+    timeRow->setSpacing(6);
+    auto* timeIcon = new QLabel(kitIconGlyph(MaterialIcon::timerRounded), panel);
+    timeIcon->setObjectName("inviteTimeIcon");
+    timeIcon->setFont(kitIconFont(16));
+    setInk(timeIcon, ThemeToken::socialInk);
+    timeRow->addWidget(timeIcon);
     w.timeHeading = label(QString(), panel, true);
-    column->addWidget(w.timeHeading);
+    timeRow->addWidget(w.timeHeading, 1);
+    column->addLayout(timeRow);
     auto* chips = new QGridLayout;
     chips->setSpacing(12);
     for (int i = 0; i < presets.size(); ++i) {
@@ -313,7 +324,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         w.heading->setText(/*% "Invite to Play" */ qtTrId("social_invite_play_2"));
         w.tabX->setText(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
         w.tabU->setText(hiddenVariantName());
-        w.timeHeading->setText("⏱ " + (/*% "Select Time" */ qtTrId("social_select_time")));
+        w.timeHeading->setText(/*% "Select Time" */ qtTrId("social_select_time"));
         const auto shown = invitePresets();
         for (int i = 0; i < w.chipButtons.size() && i < shown.size(); ++i) w.chipButtons[i]->setText(shown[i].label);
         w.custom->setText(/*% "Customize Time" */ qtTrId("social_customize_time"));

@@ -268,6 +268,12 @@ void MiniChatHeader::paintEvent(QPaintEvent*) {
     // A sheet's header band over its body, as every bottom sheet of the app.
     p.fillPath(path, groupToken(this, ThemeToken::sheetFill));
     p.fillPath(path, groupToken(this, ThemeToken::sheetHeader));
+    // The band covers the panel's rim; without its own the header melts into a ground of its colour.
+    QPainterPath rim;
+    rim.addRoundedRect(rr.adjusted(0.5, 0.5, -0.5, radius), radius, radius);
+    p.setPen(QPen(withOpacity(groupToken(this, ThemeToken::sheetEdge), 0.5), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(rim);
     p.setClipping(false);
     // The bottom line inside the band's last pixels.
     const qreal line = std::max(1.0, r(1));
