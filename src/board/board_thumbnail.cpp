@@ -96,6 +96,14 @@ void paintBoardThumbnail(QPainter& p, const QRectF& rect, const QString& fen) {
     p.restore();
 }
 
+QRectF thumbnailBoardRect(const QRectF& area, qreal inset) {
+    const QRectF room = area.adjusted(inset, inset, -inset, -inset);
+    if (room.isEmpty()) return {};
+    QSizeF shape(9, 10);
+    shape.scale(room.size(), Qt::KeepAspectRatio);
+    return {room.center().x() - shape.width() / 2, room.center().y() - shape.height() / 2, shape.width(), shape.height()};
+}
+
 BoardThumbnail::BoardThumbnail(const QString& fen, QWidget* parent) : QWidget(parent), fen_(fen) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -105,11 +113,8 @@ BoardThumbnail::BoardThumbnail(const QString& fen, QWidget* parent) : QWidget(pa
 void BoardThumbnail::paintEvent(QPaintEvent*) {
     QPainter p(this);
     // Layouts may hand a wide strip; the board keeps its 9 × 10 shape, centred.
-    QSizeF size(9, 10);
-    size.scale(QSizeF(rect().size()), Qt::KeepAspectRatio);
-    const QRectF board(rect().left() + (width() - size.width()) / 2, rect().top() + (height() - size.height()) / 2,
-                       size.width(), size.height());
-    paintBoardThumbnail(p, board, fen_);
+    const QRectF board = thumbnailBoardRect(QRectF(contentsRect()));
+    if (!board.isEmpty()) paintBoardThumbnail(p, board, fen_);
 }
 
 }  // namespace pelvaro

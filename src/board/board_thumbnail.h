@@ -34,6 +34,12 @@ QList<PlacedDisc> thumbnailDiscs(const QString& fen, qreal width, qreal height);
 // Paints the whole thumbnail into a rectangle.
 void paintBoardThumbnail(QPainter& p, const QRectF& rect, const QString& fen);
 
+// The board's 9 x 10 shape, whole and centred, in `area` less `inset` on every
+// side: where a card or a widget draws its thumbnail.
+QRectF thumbnailBoardRect(const QRectF& area, qreal inset = 0);
+
+// Draws in its contents rectangle: a card gives it its inner margin with
+// setContentsMargins.
 class BoardThumbnail : public QWidget {
 public:
     static const QColor kBackground;
@@ -42,7 +48,10 @@ public:
     QString fen() const { return fen_; }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return width * 10 / 9; }
+    int heightForWidth(int width) const override {
+        const QMargins m = contentsMargins();
+        return (width - m.left() - m.right()) * 10 / 9 + m.top() + m.bottom();
+    }
     QSize sizeHint() const override { return {180, 200}; }
 
 protected:

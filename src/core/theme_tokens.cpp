@@ -468,7 +468,6 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             anyTheme(Tk::libraryClothViolet, "libraryClothViolet", {0xFF462256}),
             anyTheme(Tk::libraryClothWalnut, "libraryClothWalnut", {0xFF2A1810}),
             anyTheme(Tk::libraryCoverRule, "libraryCoverRule", {0xFFD6B266}),
-            anyTheme(Tk::libraryCoverBand, "libraryCoverBand", {0xFF1A0E08}),
             lightDark(Tk::libraryWinInk, "libraryWinInk", {0xFF2E7D32}, {0xFF45BB4B}),
             lightDark(Tk::libraryDrawInk, "libraryDrawInk", {0xFF1976D2}, {0xFF5AADFF}),
             lightDark(Tk::libraryLossInk, "libraryLossInk", {0xFFC62828}, {0xFFFF5E5E}),

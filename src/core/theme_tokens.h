@@ -282,7 +282,7 @@ enum class ThemeToken {
     // The library's book covers: five cloths, the walnut they are dyed into, the gold rule and the title band
     // (each laid translucent).
     libraryClothRed, libraryClothAmber, libraryClothGreen, libraryClothBlue, libraryClothViolet, libraryClothWalnut,
-    libraryCoverRule, libraryCoverBand,
+    libraryCoverRule,
     // Wins, draws and losses written on the library's cards (on walnut brightened to read).
     libraryWinInk, libraryDrawInk, libraryLossInk,
     // The personal records' alerts and snack bars: failures, the neutral bar, a game saved, a game added.

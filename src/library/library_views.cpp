@@ -128,7 +128,8 @@ namespace {
 
 // The whole cover: it depends only on what its key names. Drawn in the
 // paint, not ahead on a worker: a worker's first text loads its own fonts.
-void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QString& title, int paletteIndex) {
+void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QString& title, int paletteIndex,
+                Brightness brightness) {
     const QRect rect(QPoint(0, 0), size);
     const int width = size.width(), height = size.height();
     p.setRenderHint(QPainter::Antialiasing);
@@ -180,8 +181,10 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
             p.drawImage(QPointF(0, 0), *laid);
         }
     }
-    // A walnut band for the title, whatever the picture carries there (none of it shows through).
-    p.fillRect(strip, fixedRole(ThemeToken::libraryCoverBand));
+    // The title's band is a card's caption in the theme in force, as on the
+    // collection's game cards, whatever the picture carries there (none of it shows through).
+    const auto caption = [brightness](ThemeToken role) { return themeToken(brightness, kAppVisualStyle, role); };
+    p.fillRect(strip, caption(ThemeToken::sheetFill));
     if (!picture.isNull()) {
         // A picture has no rim of its own: a faint gold edge keeps the card apart from a dark page.
         p.setClipping(false);
@@ -190,7 +193,7 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
         p.drawRoundedRect(QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         p.setClipPath(clip);
     }
-    p.setPen(fixedRole(ThemeToken::onScheme));
+    p.setPen(caption(ThemeToken::sheetTitle));
     QFont f = p.font();
     f.setPixelSize(12);
     f.setBold(true);
@@ -202,25 +205,26 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
 
 QString CoverImage::artKey() const {
     if (width() < 1 || height() < 1) return {};
-    return QStringLiteral("cover:%1x%2:%3:%4:%5:%6|")
+    return QStringLiteral("cover:%1x%2:%3:%4:%5:%6:%7|")
                .arg(width())
                .arg(height())
                .arg(devicePixelRatioF())
                .arg(paletteIndex_)
                .arg(imageHash_)
-               .arg(font().key()) +
+               .arg(font().key())
+               .arg(int(AppColors::of(this).brightness())) +
            title_;
 }
 
 PreparedArt::Maker CoverImage::artMaker() const {
     return [logical = size(), dpr = devicePixelRatioF(), typeface = font(), image = image_, title = title_,
-            palette = paletteIndex_] {
+            palette = paletteIndex_, brightness = AppColors::of(this).brightness()] {
         QImage art((QSizeF(logical) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         art.setDevicePixelRatio(dpr);
         art.fill(Qt::transparent);
         QPainter p(&art);
         p.setFont(typeface);
-        paintCover(p, logical, image, title, palette);
+        paintCover(p, logical, image, title, palette, brightness);
         return art;
     };
 }

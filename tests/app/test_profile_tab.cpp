@@ -397,6 +397,37 @@ private slots:
         }
     }
 
+    // The overview's cards end where the tabs above them end; its scroll bar
+    // stands in the screen's margin beside them, inside the window.
+    void theOverviewKeepsTheTabsRightEdge_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x1600") << QSize(900, 1600);
+    }
+    void theOverviewKeepsTheTabsRightEdge() {
+        QFETCH(QSize, size);
+        ProfileWorld::Options o;
+        o.size = size;
+        ProfileWorld w(o);
+        w.signInGuest();
+        auto* screen = w.openScreen();
+        QWidget* tabs = screen->findChild<QWidget*>("profileSectionTabs");
+        QWidget* kinds = screen->findChild<QWidget*>("profileOverviewKinds");
+        QTRY_VERIFY(tabs && kinds && kinds->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(50);
+        const auto rightIn = [&](QWidget* of) { return of->mapTo(screen, QPoint(of->width(), 0)).x(); };
+        QVERIFY2(rightIn(kinds) == rightIn(tabs),
+                 qPrintable(QString("the overview ends at %1, the tabs at %2").arg(rightIn(kinds)).arg(rightIn(tabs))));
+        QWidget* bar = screen->findChild<QWidget*>("besideScrollBar");
+        if (bar && bar->isVisible())
+            QVERIFY2(bar->mapTo(screen, QPoint(0, 0)).x() >= rightIn(tabs) && rightIn(bar) <= screen->width(),
+                     qPrintable(QString("the bar at %1..%2").arg(bar->mapTo(screen, QPoint(0, 0)).x()).arg(rightIn(bar))));
+        // Off the overview, its bar goes with it.
+        screen->setSectionIndex(2);
+        if (bar) QTRY_VERIFY(!bar->isVisible());
+    }
+
     // A rename made elsewhere (the Home's prompt) under the open tab: the
     // field shows the stored name, so Save keeps it instead of the old one.
     void theNameFieldFollowsARenameMadeElsewhere() {

@@ -599,14 +599,16 @@ private slots:
         QCOMPARE(page->total(), qint64(340));
     }
 
-    // Upright, the preview board takes 90 % of the column whatever the window's
-    // width (a cap left a tall window's lower half empty); beside the cards it
-    // fills the height.
+    // Upright, the preview board takes the room of the window: the column's
+    // width, or all the height the cards under it leave (a tall window is not
+    // left with an empty band under the cards); a short window keeps it at two
+    // thirds of the column and scrolls. Beside the cards it fills the height.
     void previewBoardSize_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("upright");
         QTest::newRow("tall") << QSize(900, 1600) << true;
         QTest::newRow("narrow") << QSize(600, 1000) << true;
+        QTest::newRow("short upright") << QSize(700, 800) << true;
         QTest::newRow("wide") << QSize(1280, 720) << false;
     }
     void previewBoardSize() {
@@ -619,13 +621,21 @@ private slots:
         auto* view = page->findChild<QScrollArea*>("mbqContent");
         QTRY_VERIFY(view && view->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::qWait(50);
         const int column = view->viewport()->width() - 32;
         const int board = page->board()->width();
-        if (upright)
-            QVERIFY2(std::abs(board - int(column * 0.9)) <= 1, qPrintable(QString("%1 of %2").arg(board).arg(column)));
-        else
+        if (upright) {
+            // The pager's foot: what the content shows last, under its own 48 px.
+            QWidget* next = page->findChild<QWidget*>("mbqNext");
+            const int foot = next->mapTo(view->viewport(), QPoint(0, next->height())).y() + 48;
+            const int band = view->viewport()->height() - foot;
+            QVERIFY2(board >= column * 2 / 3 - 1 && (board >= column - 1 || band <= 24),
+                     qPrintable(QString("%1x%2: the board %3 of a %4 px column, %5 px empty under the pager")
+                                    .arg(size.width()).arg(size.height()).arg(board).arg(column).arg(band)));
+        } else {
             QVERIFY2(board < column * 0.6 && page->board()->height() >= view->viewport()->height() - 40,
                      qPrintable(QString("%1 x %2").arg(board).arg(page->board()->height())));
+        }
         ui.router()->pop();
     }
 

@@ -9,6 +9,7 @@
 #include "core/scaling.h"
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "devserver/auth_module.h"
 #include "devserver/dev_server.h"
 #include "devserver/library_module.h"
@@ -21,6 +22,7 @@
 #include "library/library_pages.h"
 #include "library/library_repository.h"
 #include "library/library_views.h"
+#include "library/records/records_parts.h"
 #include "rules/position.h"
 #include "loading_check.h"
 #include "screen_check.h"
@@ -169,6 +171,165 @@ private slots:
             }
             QVERIFY2(std::abs(left - (host->width() - right)) <= 2,
                      qPrintable(QString("%1: %2 left, %3 right").arg(size.width()).arg(left).arg(host->width() - right)));
+        }
+    }
+
+    // A list page's parts stand on one left edge (and, where they fill the
+    // width, one right edge): its card, its introduction, its search and count,
+    // its list; a scroll bar keeps to the page's margin.
+    void listPagesKeepOneEdge_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("parts");  // "name" or "name|both" (one right edge too)
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            const QString tag = QString("%1x%2").arg(size.width()).arg(size.height());
+            QTest::newRow(qPrintable("collection " + tag))
+                << size << QString("/book/xiangqi/collections/7?lang=vi&title=Khai%20cu%E1%BB%99c&category=opening")
+                << QStringList{"collectionCard|both", "collectionIntroduction|both", "game-cards|both"};
+            QTest::newRow(qPrintable("browser " + tag)) << size << QString("/book/xiangqi/opening")
+                                                        << QStringList{"collectionsSearch", "collectionsCount", "collection-tiles"};
+        }
+    }
+    void listPagesKeepOneEdge() {
+        QFETCH(QSize, size);
+        QFETCH(QString, location);
+        QFETCH(QStringList, parts);
+        World w("vi", "k-7f3", size);
+        w.go(location);
+        QWidget* page = w.router->navigator()->currentWidget();
+        // A part by name, or the span of a list's cards ("game-cards", "collection-tiles").
+        const auto span = [page](const QString& name) -> QRect {
+            const QString prefix = name == "game-cards" ? "game-" : name == "collection-tiles" ? "collection-" : QString();
+            QRect r;
+            for (QWidget* child : page->findChildren<QWidget*>()) {
+                const bool hit = prefix.isEmpty() ? child->objectName() == name
+                                                  : child->objectName().startsWith(prefix) &&
+                                                        child->objectName().mid(prefix.size()).toInt() > 0;
+                if (hit && child->isVisibleTo(page)) r |= QRect(child->mapTo(page, QPoint(0, 0)), child->size());
+            }
+            return r;
+        };
+        QTRY_VERIFY(std::all_of(parts.begin(), parts.end(), [&](const QString& p) { return !span(p.section('|', 0, 0)).isEmpty(); }));
+        QTest::qWait(50);
+        const QRect first = span(parts.first().section('|', 0, 0));
+        for (const QString& part : parts) {
+            const QRect r = span(part.section('|', 0, 0));
+            QVERIFY2(r.left() == first.left(), qPrintable(QString("%1 starts at %2, %3 at %4")
+                                                              .arg(part.section('|', 0, 0)).arg(r.left())
+                                                              .arg(parts.first().section('|', 0, 0)).arg(first.left())));
+            if (part.endsWith("|both"))
+                QVERIFY2(r.right() == first.right(), qPrintable(QString("%1 ends at %2, %3 at %4")
+                                                                    .arg(part.section('|', 0, 0)).arg(r.right())
+                                                                    .arg(parts.first().section('|', 0, 0)).arg(first.right())));
+        }
+        // The list's bar stands beside the cards, inside the window.
+        if (auto* bar = page->findChild<QWidget*>("besideScrollBar"); bar && bar->isVisible()) {
+            const QRect b(bar->mapTo(page, QPoint(0, 0)), bar->size());
+            QVERIFY2(b.left() > first.right() && b.right() < page->width(),
+                     qPrintable(QString("bar %1..%2, cards end at %3").arg(b.left()).arg(b.right()).arg(first.right())));
+        }
+    }
+
+    // Each game card shows its position whole, at the design's width to
+    // height, clear of the card's rim and of the line above its texts.
+    void collectionCardsShowTheWholeBoard() {
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            World w("vi", "k-7f3", size);
+            w.go("/book/xiangqi/collections/7?lang=vi&title=Khai%20cu%E1%BB%99c&category=opening");
+            auto* page = w.page<XiangqiCollectionGamesPage>();
+            CollectionGameCard* card = nullptr;
+            QTRY_VERIFY((card = page->findChild<CollectionGameCard*>()) && card->isVisible() && card->width() > 100);
+            QTest::qWait(50);
+            QVERIFY2(std::abs(card->width() / double(card->height()) - CollectionGameCard::kAspect) < 0.01,
+                     qPrintable(QString("%1: a %2x%3 card").arg(size.width()).arg(card->width()).arg(card->height())));
+        }
+    }
+
+    // A card's position thumbnail stands whole inside the card's inner margin:
+    // no disc touches the card's rim or the line above its texts.
+    void thumbnailsStandInsideTheirCards_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("size");
+        for (const QString& kind : {QString("collection game card"), QString("records entry card")})
+            for (const QSize size : {QSize(240, 293), QSize(281, 343), QSize(220, 268)})
+                QTest::newRow(qPrintable(QString("%1 %2x%3").arg(kind).arg(size.width()).arg(size.height()))) << kind << size;
+    }
+    void thumbnailsStandInsideTheirCards() {
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        World w;
+        const QString start = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
+        std::unique_ptr<QWidget> card;
+        int foot = 0;  // where the board's room ends: the line above the texts
+        if (kind.startsWith("collection")) {
+            CollectionGameSummary game;
+            game.id = 1;
+            game.title = "Game 1: Trung Pháo";
+            game.initialFen = start;
+            auto* c = new CollectionGameCard(game, 1, {});
+            card.reset(c);
+            card->resize(size);
+            card->show();
+            QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+            foot = c->boardRect().bottom() + 1;
+        } else {
+            CustomBookEntry entry;
+            entry.id = 1;
+            entry.displayTitle = "Ván 1";
+            card = std::make_unique<records_parts::EntryCard>(entry, 1, [] {}, [] {}, [] {}, nullptr);
+            card->resize(size);
+            card->show();
+            QVERIFY(QTest::qWaitForWindowExposed(card.get()));
+            QWidget* board = card->findChild<QWidget*>("entryBoard");
+            foot = board->geometry().bottom() + 1;
+        }
+        QApplication::processEvents();
+        const QImage shot = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor disc = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::thumbnailPieceDisc);
+        QRect discs;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (std::abs(c.red() - disc.red()) < 8 && std::abs(c.green() - disc.green()) < 8 &&
+                    std::abs(c.blue() - disc.blue()) < 8)
+                    discs |= QRect(x, y, 1, 1);
+            }
+        QVERIFY(!discs.isEmpty());
+        const int margin = 8;
+        QVERIFY2(discs.top() >= margin && foot - discs.bottom() - 1 >= margin / 2 && discs.left() >= margin &&
+                     shot.width() - discs.right() - 1 >= margin,
+                 qPrintable(QString("the discs at %1..%2 x %3..%4 in a %5x%6 card whose board room ends at %7")
+                                .arg(discs.left()).arg(discs.right()).arg(discs.top()).arg(discs.bottom())
+                                .arg(shot.width()).arg(shot.height()).arg(foot)));
+        // The whole board: nine files across and ten ranks down, in its own shape.
+        const double across = discs.width() / double(discs.height());
+        QVERIFY2(std::abs(across - 8.85 / 9.85) < 0.05, qPrintable(QString("discs span %1x%2").arg(discs.width()).arg(discs.height())));
+    }
+
+    // A book's caption reads as the other cards' captions in the theme in
+    // force: the cards' fill and title ink, light in light, dark in dark.
+    void coverCaptionsFollowTheTheme() {
+        World w("en");
+        auto* theme = w.c->read(themeControllerProvider).get();
+        for (const bool dark : {false, true}) {
+            if (dark != theme->colors().isDark()) theme->toggleBrightness();
+            CoverImage cover(QString(), "Opening volume 1\n2 games", 0, w.router->navigator());
+            cover.setGeometry(0, 0, 130, 200);
+            cover.show();
+            QApplication::processEvents();
+            const QImage shot = cover.grab().toImage();
+            const Brightness b = dark ? Brightness::dark : Brightness::light;
+            const QColor fill = themeToken(b, kAppVisualStyle, ThemeToken::sheetFill);
+            const QColor band = shot.pixelColor(3, int(shot.height() * 0.62) + 3);
+            QVERIFY2(band == fill, qPrintable(QString("%1: caption on %2, the cards' %3").arg(dark ? "dark" : "light",
+                                                                                            band.name(), fill.name())));
+            // The title is written in the cards' title ink.
+            const QColor ink = themeToken(b, kAppVisualStyle, ThemeToken::sheetTitle);
+            bool inked = false;
+            for (int y = int(shot.height() * 0.62); y < shot.height() && !inked; ++y)
+                for (int x = 0; x < shot.width() && !inked; ++x)
+                    inked = shot.pixelColor(x, y) == ink;
+            QVERIFY2(inked, qPrintable(QString("%1: no %2 text on the caption").arg(dark ? "dark" : "light", ink.name())));
         }
     }
 

@@ -16,6 +16,8 @@
 #include "shell/theme.h"
 
 #include <QBoxLayout>
+
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFutureWatcher>
@@ -803,10 +805,14 @@ void MovesByQualityPage::layoutBoard() {
         boardW = std::min(byHeight, (area.width() - margins) * 55 / 100);
         side_->setMaximumWidth(std::max(360, area.width() - margins - boardW - 24));
     } else {
-        // Above the cards at 90 % of the column: a fixed cap left a tall
-        // window's lower half empty.
-        boardW = int((area.width() - margins) * 0.9);
+        // Above the cards: as large as the column and the room the cards
+        // leave under it allow, so a tall window's height goes to the board;
+        // a short window keeps it at least two thirds of the column and scrolls.
         side_->setMaximumWidth(QWIDGETSIZE_MAX);
+        const int column = area.width() - margins;
+        const QMargins m = contentLayout_->contentsMargins();
+        const int room = area.height() - m.top() - m.bottom() - contentLayout_->spacing() - side_->sizeHint().height();
+        boardW = std::clamp(int(room * 47.0 / 52.0), column * 2 / 3, column);
     }
     boardW = std::max(200, boardW);
     const int boardH = int(boardW * 52.0 / 47.0);

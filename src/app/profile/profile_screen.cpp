@@ -342,6 +342,8 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     settingsColumn->addStretch(1);
     pages_ = new ProfileSectionPages(clock, {overview, history, settingsPage}, body_);
     body->addWidget(pages_, 1);
+    // The overview's bar in the screen's margin: its cards end where the tabs do.
+    keepScrollBarBeside(overviewScroll_, this);
     connect(sections_, &ProfileTabBar::currentChanged, pages_, &ProfileSectionPages::setCurrentIndex);
     connect(sections_, &ProfileTabBar::currentChanged, this, &ProfileScreen::fitToHeight);
 

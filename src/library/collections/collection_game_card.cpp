@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kInset = 24;
 constexpr qreal kRadius = 14;
+// The position keeps clear of the card's rim and of the line above the text,
+// so its outer pieces read whole.
+constexpr int kBoardInset = 10;
 // The card's colours: the sheets' cream or wood, a brown or gold rim, the number in crimson or gold.
 struct CardColors {
     QColor fill, border, number, title;
@@ -142,11 +145,7 @@ PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
         p.setFont(typeface);
         p.translate(-board.topLeft());
         p.fillRect(board, BoardThumbnail::kBackground);
-        // The picture keeps the board's shape, centred in its area.
-        QSizeF shape(9, 10);
-        shape.scale(QSizeF(board.size()), Qt::KeepAspectRatio);
-        const QRectF at(board.center().x() - shape.width() / 2.0, board.top(), shape.width(), shape.height());
-        paintBoardThumbnail(p, at, fen);
+        paintBoardThumbnail(p, thumbnailBoardRect(QRectF(board), kBoardInset), fen);
         return art;
     };
 }

@@ -28,7 +28,10 @@ public:
     // Where the position is drawn: all the height the text leaves.
     QRect boardRect() const;
     QLabel* titleLabel() const { return title_; }
-    QSize sizeHint() const override { return {220, 300}; }
+    QSize sizeHint() const override { return {kLeastWidth, 300}; }
+    // The grid's least card width and the design's width to height.
+    static constexpr int kLeastWidth = 220;
+    static constexpr qreal kAspect = 0.82;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace pelvaro {
@@ -47,26 +49,65 @@ QString appLanguage() {
     return table ? table->languageCode() : QStringLiteral("vi");
 }
 
-// Cards of one width wrapping as a flow, the columns centred in the width so
-// no wide empty band is left on one side.
-class CentredFlowLayout : public FlowLayout {
+// Cards in as many columns as their least width allows, sharing the whole
+// width: the grid starts and ends where the cards above it do. Each card
+// keeps the design's width to height.
+class CardGridLayout : public QLayout {
 public:
-    CentredFlowLayout(QWidget* parent, int spacing) : FlowLayout(parent, spacing, spacing), spacing_(spacing) {}
+    CardGridLayout(QWidget* parent, int spacing, int leastWidth, qreal aspect)
+        : QLayout(parent), spacing_(spacing), leastWidth_(leastWidth), aspect_(aspect) {}
+    ~CardGridLayout() override { qDeleteAll(items_); }
+    void addItem(QLayoutItem* item) override { items_.append(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), true); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override {
+        for (const QLayoutItem* item : items_) return {leastWidth_, cardHeight(leastWidth_, item)};
+        return {0, 0};
+    }
     void setGeometry(const QRect& rect) override {
-        QRect used = rect;
-        if (count() > 0) {
-            const int card = itemAt(0)->sizeHint().width();
-            if (card > 0) {
-                const int columns = qBound(1, (rect.width() + spacing_) / (card + spacing_), count());
-                const int width = qMin(rect.width(), columns * card + (columns - 1) * spacing_);
-                used = QRect(rect.left() + (rect.width() - width) / 2, rect.top(), width, rect.height());
-            }
-        }
-        FlowLayout::setGeometry(used);
+        QLayout::setGeometry(rect);
+        arrange(rect, false);
     }
 
 private:
-    int spacing_;
+    int cardHeight(int width, const QLayoutItem* item) const {
+        return std::max(item->minimumSize().height(), int(std::lround(width / aspect_)));
+    }
+    int arrange(const QRect& rect, bool testOnly) const {
+        if (items_.isEmpty()) return 0;
+        const int width = std::max(rect.width(), leastWidth_);
+        const int columns = qBound(1, (width + spacing_) / (leastWidth_ + spacing_), int(items_.size()));
+        // Each column's own left and right, so the last one ends on the width's edge.
+        const auto edge = [&](int column) { return rect.left() + column * (width + spacing_) / columns; };
+        int y = rect.top(), rowHeight = 0;
+        for (int i = 0; i < items_.size(); ++i) {
+            const int column = i % columns;
+            if (column == 0 && i > 0) {
+                y += rowHeight + spacing_;
+                rowHeight = 0;
+            }
+            const int left = edge(column), card = edge(column + 1) - spacing_ - left;
+            const int height = cardHeight(card, items_[i]);
+            if (!testOnly) {
+                // The card's own height policy would keep its hint: the grid sets its shape.
+                if (QWidget* w = items_[i]->widget()) w->setGeometry(left, y, card, height);
+                else items_[i]->setGeometry(QRect(left, y, card, height));
+            }
+            rowHeight = std::max(rowHeight, height);
+        }
+        return y + rowHeight - rect.top();
+    }
+
+    QList<QLayoutItem*> items_;
+    int spacing_, leastWidth_;
+    qreal aspect_;
 };
 
 }  // namespace
@@ -326,9 +367,13 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
         scroll_ = new QScrollArea(content_);
         scroll_->setObjectName(QStringLiteral("collectionGames"));
         scroll_->setWidgetResizable(true);
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        // The bar in the page's margin: the list's cards end where the collection's card does.
+        keepScrollBarBeside(scroll_, this);
         auto* list = new QWidget(scroll_);
         auto* listCol = new QVBoxLayout(list);
+        listCol->setContentsMargins(0, 0, 0, 0);
+        listCol->setSpacing(12);
         if (page_ == 1 && shown.readmeContent && shown.readmeContent->size() > kIntroductionMinLength) {
             const auto rows = introductionRows(selectIntroduction(*shown.readmeContent, appLanguage()));
             if (!rows.isEmpty()) {
@@ -362,7 +407,7 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
         }
         // Cards of one size that wrap with the width, so a board is never stretched.
         auto* gridHost = new QWidget(list);
-        auto* grid = new CentredFlowLayout(gridHost, 12);
+        auto* grid = new CardGridLayout(gridHost, 12, CollectionGameCard::kLeastWidth, CollectionGameCard::kAspect);
         grid->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < shown.games.size(); ++i) {
             const CollectionGameSummary& g = shown.games[i];

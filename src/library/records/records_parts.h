@@ -318,6 +318,7 @@ private:
 
 class EntryCard : public QFrame {
 public:
+    static constexpr int kEntryInset = 10;
     EntryCard(const CustomBookEntry& entry, int index, std::function<void()> open, std::function<void()> rename,
               std::function<void()> remove, QWidget* parent)
         : QFrame(parent), open_(std::move(open)) {
@@ -333,7 +334,9 @@ public:
         auto* board = new BoardThumbnail(QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"),
                                          this);
         board->setObjectName(QStringLiteral("entryBoard"));
-        board->setMinimumHeight(110);
+        // The card's inner margin above and beside the position, as its texts keep below.
+        board->setContentsMargins(kEntryInset, kEntryInset, kEntryInset, kEntryInset / 2);
+        board->setMinimumHeight(110 + kEntryInset);
         board->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(board, 1);
         auto* menu = menuButton(board, {{/*% "Rename game" */ qtTrId("library_rename_game"), rename},
@@ -345,7 +348,7 @@ public:
         number->setObjectName(QStringLiteral("entryNumber"));
         number->setFont(kitTextFont(12, QFont::Medium));
         setInk(number, ThemeToken::recordsLabel);
-        number->setContentsMargins(10, 0, 10, 0);
+        number->setContentsMargins(kEntryInset, 0, kEntryInset, 0);
         auto* title = new QLabel(this);
         title_ = title;
         fullTitle_ = entry.displayTitle;
@@ -353,7 +356,7 @@ public:
         title->setWordWrap(true);
         title->setFont(kitTextFont(14, QFont::DemiBold));
         setInk(title, ThemeToken::libraryInk);
-        title->setContentsMargins(10, 0, 10, 0);
+        title->setContentsMargins(kEntryInset, 0, kEntryInset, 0);
         const QFontMetrics fm(title->font());
         title->setText(entry.displayTitle);
         title->setMaximumHeight(fm.lineSpacing() * 2 + 6);

@@ -14,6 +14,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QCache>
 #include <QEvent>
@@ -325,6 +326,78 @@ void useThinScrollBars(QWidget* scrollArea) {
         bar->style()->unpolish(bar);
         bar->style()->polish(bar);
     }
+}
+
+namespace {
+
+// Keeps a bar in step with a scroll area's own (turned off) bar, placed beside the area.
+class BesideBar : public QObject {
+public:
+    BesideBar(QAbstractScrollArea* area, QWidget* host, int gap) : QObject(area), area_(area), host_(host), gap_(gap) {
+        holder_ = new QWidget(host);
+        holder_->setObjectName(QStringLiteral("besideScrollBar"));
+        holder_->setProperty("thinGoldBars", true);
+        bar_ = new QScrollBar(Qt::Vertical, holder_);
+        QScrollBar* own = area->verticalScrollBar();
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(own, &QScrollBar::rangeChanged, this, [this](int lo, int hi) {
+            bar_->setRange(lo, hi);
+            place();
+        });
+        connect(own, &QScrollBar::valueChanged, bar_, &QScrollBar::setValue);
+        connect(bar_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+        bar_->setRange(own->minimum(), own->maximum());
+        bar_->setValue(own->value());
+        // Its place follows the area's, relative to every widget up to the host.
+        for (QWidget* w = area; w && w != host; w = w->parentWidget()) w->installEventFilter(this);
+        holder_->hide();
+        place();
+    }
+    ~BesideBar() override { delete holder_.data(); }
+    QWidget* holder() const { return holder_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move: case QEvent::Resize: case QEvent::Show: case QEvent::Hide: place(); break;
+        default: break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void place() {
+        QScrollBar* own = area_->verticalScrollBar();
+        QWidget* parent = area_->parentWidget();
+        // A page sliding in or out of its stack takes no bar with it.
+        const bool whole = parent && parent->rect().contains(area_->geometry());
+        if (!holder_) return;
+        if (!area_->isVisibleTo(host_) || !whole || own->maximum() <= 0) {
+            holder_->hide();
+            return;
+        }
+        const QPoint at = area_->mapTo(host_, QPoint(area_->width() + gap_, 0));
+        bar_->ensurePolished();
+        const int width = std::max(1, bar_->sizeHint().width());
+        holder_->setGeometry(at.x(), at.y(), width, area_->height());
+        bar_->setGeometry(0, 0, width, area_->height());
+        bar_->setPageStep(own->pageStep());
+        bar_->setSingleStep(own->singleStep());
+        holder_->show();
+        holder_->raise();
+    }
+
+    QAbstractScrollArea* area_;
+    QWidget* host_;
+    int gap_;
+    QPointer<QWidget> holder_;
+    QScrollBar* bar_ = nullptr;
+};
+
+}  // namespace
+
+QWidget* keepScrollBarBeside(QAbstractScrollArea* area, QWidget* host, int gap) {
+    return (new BesideBar(area, host, gap))->holder();
 }
 
 QColor roleColour(const QObject* context, ThemeToken role, qreal opacity) {

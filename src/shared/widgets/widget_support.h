@@ -20,6 +20,8 @@ class QWidget;
 
 class QMouseEvent;
 
+class QAbstractScrollArea;
+
 namespace pelvaro {
 
 class ProviderContainer;
@@ -68,6 +70,12 @@ QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
 // A thin gold scroll bar without arrows instead of the platform's on a
 // scroll area or list (its style sheet is extended, not replaced).
 void useThinScrollBars(QWidget* scrollArea);
+
+// The thin gold bar of `area` drawn `gap` px beside its right edge, in the
+// margin of `host` (an ancestor), instead of inside it: the content takes the
+// area's whole width, so it ends where the rows above the area end. The bar
+// follows the area's range, position and visibility; it is returned.
+QWidget* keepScrollBarBeside(QAbstractScrollArea* area, QWidget* host, int gap = 2);
 
 // Check boxes, switches, radio buttons and sliders under `root` in the gold
 // of the app's dark wood sheets: accent `accent`, tracks and rings from `ink`.
