@@ -239,6 +239,28 @@ private slots:
         QVERIFY(logout->isVisible());
     }
 
+    // The title and the close control stand in the middle of the header band
+    // (the handle keeps to its top), not under the handle.
+    void titleInTheMiddleOfItsBand_data() { everyEntryInSight_data(); }
+    void titleInTheMiddleOfItsBand() {
+        QFETCH(QSize, size);
+        SheetWorld::Options o;
+        o.size = size;
+        SheetWorld w(o);
+        w.open();
+        auto* title = w.sheet->findChild<QLabel*>("quickSettingsTitle");
+        QWidget* band = title->parentWidget();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int middle = band->height() / 2;
+        const int titleMiddle = title->y() + title->height() / 2;
+        QVERIFY2(std::abs(titleMiddle - middle) <= 1,
+                 qPrintable(QString("%1x%2: the title's middle at %3 in a band %4 high")
+                                .arg(size.width()).arg(size.height()).arg(titleMiddle).arg(band->height())));
+        // Its text's own middle too: a label taller than its line would hide a low text.
+        const QFontMetrics fm(title->font());
+        QVERIFY(title->height() <= fm.height() + 2);
+    }
+
     void entriesFromTheHomeAndFromAGame() {
         SheetWorld w;
         w.open();

@@ -290,10 +290,12 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
 
     header_ = new QWidget(this);
     header_->setFixedHeight(int(sr(104)));
-    auto* headerRow = new QHBoxLayout(header_);
-    headerRow->setContentsMargins(int(sr(24)), 0, int(sr(24)), 0);
-    auto* middle = new QVBoxLayout();
-    middle->setSpacing(int(sr(16)));
+    // The title and the close control share the band's middle; the handle keeps
+    // to the band's top, so it does not push the title below the middle.
+    auto* headerRow = new QGridLayout(header_);
+    const int handleRoom = int(sr(12));
+    headerRow->setContentsMargins(int(sr(24)), handleRoom, int(sr(24)), handleRoom);
+    headerRow->setSpacing(0);
     auto* handle = new QWidget(header_);
     handle->setFixedSize(int(sr(80)), qMax(2, int(sr(8))));
     setSurface(handle, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, qreal(int(sr(4))), 77 / 255.0, 0});
@@ -302,10 +304,6 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     title_->setFont(AppFonts::textFont(sr(36), QFont::Bold));
     setInk(title_, ThemeToken::onScheme);
     title_->setAlignment(Qt::AlignCenter);
-    middle->addStretch(1);
-    middle->addWidget(handle, 0, Qt::AlignHCenter);
-    middle->addWidget(title_, 0, Qt::AlignHCenter);
-    middle->addStretch(1);
     auto* close = new CloseButton(header_);
     close->onClick = [this] {
         click();
@@ -314,9 +312,11 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     close_ = close;
     auto* spacer = new QWidget(header_);
     spacer->setFixedWidth(close->width());
-    headerRow->addWidget(spacer);
-    headerRow->addLayout(middle, 1);
-    headerRow->addWidget(close);
+    headerRow->addWidget(spacer, 0, 0);
+    headerRow->addWidget(handle, 0, 1, Qt::AlignHCenter | Qt::AlignTop);
+    headerRow->addWidget(title_, 0, 1, Qt::AlignCenter);
+    headerRow->addWidget(close, 0, 2, Qt::AlignVCenter);
+    headerRow->setColumnStretch(1, 1);
     outer->addWidget(header_);
 
     auto* scroll = new QScrollArea(this);
