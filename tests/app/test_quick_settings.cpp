@@ -240,7 +240,8 @@ private slots:
     }
 
     // The title and the close control stand in the middle of the header band
-    // (the handle keeps to its top), not under the handle.
+    // (the handle keeps to its top), not under the handle; also once the
+    // window changed shape under the open sheet.
     void titleInTheMiddleOfItsBand_data() { everyEntryInSight_data(); }
     void titleInTheMiddleOfItsBand() {
         QFETCH(QSize, size);
@@ -249,16 +250,24 @@ private slots:
         SheetWorld w(o);
         w.open();
         auto* title = w.sheet->findChild<QLabel*>("quickSettingsTitle");
+        QWidget* close = w.sheet->findChild<QWidget*>("quickSettingsClose");
         QWidget* band = title->parentWidget();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        const int middle = band->height() / 2;
-        const int titleMiddle = title->y() + title->height() / 2;
-        QVERIFY2(std::abs(titleMiddle - middle) <= 1,
-                 qPrintable(QString("%1x%2: the title's middle at %3 in a band %4 high")
-                                .arg(size.width()).arg(size.height()).arg(titleMiddle).arg(band->height())));
-        // Its text's own middle too: a label taller than its line would hide a low text.
-        const QFontMetrics fm(title->font());
-        QVERIFY(title->height() <= fm.height() + 2);
+        const QSize other = size.width() > size.height() ? QSize(900, 1600) : QSize(1280, 720);
+        for (const QSize now : {size, other}) {
+            w.window->resize(now);
+            w.c->set(screenScaleProvider, ScreenScale::forWindow(now));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int middle = band->height() / 2;
+            for (QWidget* part : {static_cast<QWidget*>(title), close}) {
+                const int partMiddle = part->y() + part->height() / 2;
+                QVERIFY2(std::abs(partMiddle - middle) <= 1 && part->height() <= band->height(),
+                         qPrintable(QString("%1x%2: %3 %4 px high, its middle at %5 in a band %6 high")
+                                        .arg(now.width()).arg(now.height()).arg(part->objectName()).arg(part->height())
+                                        .arg(partMiddle).arg(band->height())));
+            }
+            // A label taller than its line would hide a low text.
+            QVERIFY(title->height() <= QFontMetrics(title->font()).height() + 2);
+        }
     }
 
     void entriesFromTheHomeAndFromAGame() {
