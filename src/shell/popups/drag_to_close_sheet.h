@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -100,7 +101,7 @@ private:
 
     DragSheetHeader* header_;
     QScrollArea* scroll_;
-    QWidget* content_ = nullptr;
+    QPointer<QWidget> content_;  // may go before the sheet
     std::function<void()> onClose_;
     qreal offset_ = 0;
     qreal maxHeightFraction_ = 1;
