@@ -10,6 +10,7 @@
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/content_height.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
@@ -307,12 +308,8 @@ QSize SpectatorsPanel::sizeHint() const {
     const QWidget* host = parentWidget() ? parentWidget() : window();
     const QSize area = host ? host->size() : QSize(800, 600);
     const int width = int(area.width() * 0.85);
-    int natural = layout()->sizeHint().height();
-    if (state_ == State::loaded && !rows_.isEmpty()) {
-        // The list's own height, not its scroll area's small hint.
-        natural += int(rows_.size() * (u(40) + u(14) + u(6))) - int(u(60));
-    }
-    return QSize(width, qMin(natural, int(area.height() * 0.7)));
+    // As high as its rows (the list counted whole), scrolling past 70 % of the window.
+    return QSize(width, fittedHeight(this, width, int(area.height() * 0.7)));
 }
 
 void SpectatorsPanel::paintEvent(QPaintEvent*) {

@@ -239,6 +239,37 @@ private slots:
         QVERIFY(logout->isVisible());
     }
 
+    // The title and the close control stand in the middle of the header band
+    // (the handle keeps to its top), not under the handle; also once the
+    // window changed shape under the open sheet.
+    void titleInTheMiddleOfItsBand_data() { everyEntryInSight_data(); }
+    void titleInTheMiddleOfItsBand() {
+        QFETCH(QSize, size);
+        SheetWorld::Options o;
+        o.size = size;
+        SheetWorld w(o);
+        w.open();
+        auto* title = w.sheet->findChild<QLabel*>("quickSettingsTitle");
+        QWidget* close = w.sheet->findChild<QWidget*>("quickSettingsClose");
+        QWidget* band = title->parentWidget();
+        const QSize other = size.width() > size.height() ? QSize(900, 1600) : QSize(1280, 720);
+        for (const QSize now : {size, other}) {
+            w.window->resize(now);
+            w.c->set(screenScaleProvider, ScreenScale::forWindow(now));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int middle = band->height() / 2;
+            for (QWidget* part : {static_cast<QWidget*>(title), close}) {
+                const int partMiddle = part->y() + part->height() / 2;
+                QVERIFY2(std::abs(partMiddle - middle) <= 1 && part->height() <= band->height(),
+                         qPrintable(QString("%1x%2: %3 %4 px high, its middle at %5 in a band %6 high")
+                                        .arg(now.width()).arg(now.height()).arg(part->objectName()).arg(part->height())
+                                        .arg(partMiddle).arg(band->height())));
+            }
+            // A label taller than its line would hide a low text.
+            QVERIFY(title->height() <= QFontMetrics(title->font()).height() + 2);
+        }
+    }
+
     void entriesFromTheHomeAndFromAGame() {
         SheetWorld w;
         w.open();

@@ -454,6 +454,49 @@ private slots:
         QCOMPARE(panel->timeChip()->label(), QString("15+10"));
     }
 
+    // The dialog stands beside the panel it was opened from, so Play Now,
+    // History and Watch Chess stay in sight: below the panel at a window's
+    // top, before it where home places it; in the middle when no side has room.
+    void theDialogLeavesItsPanelInSight_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("panelRect");
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("at the top, wide") << QSize(1280, 720) << QRect(24, 40, 472, 184) << true;
+        QTest::newRow("at the top, tall") << QSize(900, 1600) << QRect(24, 40, 472, 184) << true;
+        QTest::newRow("as on home, wide") << QSize(1280, 720) << QRect(655, 310, 588, 225) << true;
+        QTest::newRow("as on home, tall") << QSize(900, 1600) << QRect(24, 1000, 852, 300) << true;
+        QTest::newRow("no room beside it") << QSize(520, 420) << QRect(24, 40, 472, 184) << false;
+    }
+    void theDialogLeavesItsPanelInSight() {
+        QFETCH(QSize, window);
+        QFETCH(QRect, panelRect);
+        QFETCH(bool, clear);
+        Lobby w;
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(window));
+        QWidget host;
+        host.resize(window);
+        auto* panel = new OnlinePlayPanel(*w.c, w.hooks(), &host);
+        panel->setGeometry(panelRect);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTRY_VERIFY(panel->state()->restoreDone());
+        click(panel->timeChip());
+        QPointer<ModalLayer> layer = panel->timeSettingsLayer();
+        QVERIFY(layer);
+        const QRect dialog = layer->contentRect();
+        QVERIFY2(host.rect().contains(dialog), qPrintable(QStringLiteral("the dialog at %1,%2 %3x%4")
+                                                              .arg(dialog.x()).arg(dialog.y()).arg(dialog.width()).arg(dialog.height())));
+        if (clear)
+            QVERIFY2(!dialog.intersects(panelRect),
+                     qPrintable(QStringLiteral("the dialog at %1,%2 %3x%4 over the panel at %5,%6 %7x%8")
+                                    .arg(dialog.x()).arg(dialog.y()).arg(dialog.width()).arg(dialog.height())
+                                    .arg(panelRect.x()).arg(panelRect.y()).arg(panelRect.width()).arg(panelRect.height())));
+        else
+            QCOMPARE(dialog.center().x(), host.rect().center().x());
+        layer->close();
+        QTRY_VERIFY(layer.isNull());
+    }
+
     // The panel's frame and its start button's ring take the visual style's
     // colour, and a switch back gives the first picture again.
     void panelFollowsTheVisualStyle() {

@@ -1,6 +1,7 @@
 // The viewers dialog against the development server: loading, the list, its
 // fallbacks, failures, and a room id that must stay one path segment.
 #include "online/spectators_panel.h"
+#include "shared/widgets/avatar.h"
 #include "screen_check.h"
 #include "ui_fixture.h"
 
@@ -22,9 +23,10 @@ struct ViewersWorld : UiWorld {
         const QString b = server.auth().addUser("b@x", "pw", "Bình");
         roomId = server.rooms().seat(a, b);
     }
-    QString addWatcher(const QString& name, int elo = 0) {
+    QString addWatcher(const QString& name, int elo = 0, const QString& portrait = {}) {
         const QString id = server.auth().addUser(name.toLower() + "@x", "pw", name);
         if (elo) server.auth().setRating(id, 2, 2, elo);
+        if (!portrait.isEmpty()) server.auth().setAvatar(id, builtInAvatarPrefix() + portrait);
         server.rooms().watch(roomId, id);
         return id;
     }
@@ -118,6 +120,40 @@ private slots:
         QTRY_VERIFY(!guard);
     }
 
+    // The box is as high as what it holds: a short list leaves no empty band
+    // under its last row; a long one stops at 70 % of the window and scrolls.
+    void theBoxFitsItsRows_data() {
+        QTest::addColumn<int>("viewers");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("three, wide") << 3 << QSize(1280, 720);
+        QTest::newRow("three, tall") << 3 << QSize(900, 1600);
+        QTest::newRow("one, wide") << 1 << QSize(1280, 720);
+        QTest::newRow("forty, wide") << 40 << QSize(1280, 720);
+    }
+    void theBoxFitsItsRows() {
+        QFETCH(int, viewers);
+        QFETCH(QSize, window);
+        Look look;
+        look.size = window;
+        ViewersWorld w(look);
+        for (int i = 0; i < viewers; ++i) w.addWatcher(QStringLiteral("Viewer%1").arg(i), 1200 + i);
+        SpectatorsPanel* panel = w.open(w.roomId);
+        QTest::qWait(250);
+        const QList<QWidget*> rows = panel->findChildren<QWidget*>("spectatorRow");
+        QCOMPARE(rows.size(), viewers);
+        const int cap = int(window.height() * 0.7);
+        const int foot = rows.last()->mapTo(panel, QPoint(0, rows.last()->height())).y();
+        const int band = panel->height() - foot;
+        QVERIFY2(panel->height() <= cap, qPrintable(QStringLiteral("%1 px high, cap %2").arg(panel->height()).arg(cap)));
+        if (panel->height() < cap)
+            QVERIFY2(band <= panel->layout()->contentsMargins().bottom() + rows.last()->height() / 2,
+                     qPrintable(QStringLiteral("%1x%2: %3 px under the last of %4 rows in a %5 px box")
+                                    .arg(window.width()).arg(window.height()).arg(band).arg(viewers).arg(panel->height())));
+        else
+            QVERIFY2(foot > panel->height(), qPrintable(QStringLiteral("%1x%2: a box at its cap (%3 px) whose %4 rows end at %5")
+                                                            .arg(window.width()).arg(window.height()).arg(panel->height()).arg(viewers).arg(foot)));
+    }
+
     void failuresShowTheErrorText_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -180,9 +216,10 @@ private slots:
     void pictures() {
         const Look look = fetchedLook();
         ViewersWorld w(look);
-        w.addWatcher("Chi", 1610);
-        w.addWatcher("Dũng");
-        w.addWatcher("Em", 1450);
+        // Portraits from the bundled set, as players who chose one have.
+        w.addWatcher("Chi", 1610, "4");
+        w.addWatcher("Dũng", 0, "7");
+        w.addWatcher("Em", 1450, "11");
         QPointer<SpectatorsPanel> loaded = w.open(w.roomId);
         testsupport::saveScreenIfAsked(w.window, w.shot(), "viewers_loaded_" + look.name() + ".png");
         loaded->findChild<QToolButton*>("spectatorsClose")->click();

@@ -2,7 +2,44 @@
 
 #include "shell/popups/drag_to_close_sheet.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
 using namespace pelvaro;
+
+namespace {
+
+// The bodies sheets hold: a notice's column with the style's margins, a form
+// with margins of its own, rows flush to their holder, a bare label.
+QWidget* column(std::optional<QMargins> margins) {
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    if (margins) layout->setContentsMargins(*margins);
+    layout->addWidget(new QLabel(QStringLiteral("Lan sent you a friend request.")));
+    layout->addWidget(new QPushButton(QStringLiteral("Accept")));
+    return body;
+}
+
+// Where the body's parts start and end, in the sheet.
+std::pair<int, int> bodyEdges(QWidget* content, QWidget* sheet) {
+    QList<QWidget*> parts = content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (parts.isEmpty()) parts << content;
+    int left = INT_MAX, right = INT_MIN;
+    for (QWidget* w : parts) {
+        const QPoint at = w->mapTo(sheet, QPoint(0, 0));
+        left = std::min(left, at.x());
+        right = std::max(right, at.x() + w->width());
+    }
+    return {left, right};
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(std::function<QWidget*()>)
 
 class DragToCloseSheetTest : public QObject {
     Q_OBJECT
@@ -31,6 +68,41 @@ private slots:
         QFETCH(bool, closes);
         QCOMPARE(closed, closes ? 1 : 0);
         if (!closes) QCOMPARE(sheet.dragOffset(), 0.0);
+    }
+
+    // The header's row (its first piece, the title or an icon before it) starts
+    // where the body's parts start, and the close button ends where they end.
+    void titleStandsOverTheBody_data() {
+        QTest::addColumn<std::function<QWidget*()>>("body");
+        QTest::addColumn<bool>("leading");
+        QTest::newRow("notice") << std::function<QWidget*()>([] { return column(std::nullopt); }) << false;
+        QTest::newRow("form") << std::function<QWidget*()>([] { return column(QMargins(28, 8, 28, 8)); }) << false;
+        QTest::newRow("flush rows") << std::function<QWidget*()>([] { return column(QMargins()); }) << false;
+        QTest::newRow("bare label") << std::function<QWidget*()>([]() -> QWidget* { return new QLabel("Waiting"); })
+                                    << false;
+        QTest::newRow("chat with an icon") << std::function<QWidget*()>([] { return column(QMargins(6, 0, 6, 0)); })
+                                           << true;
+    }
+    void titleStandsOverTheBody() {
+        QFETCH(std::function<QWidget*()>, body);
+        QFETCH(bool, leading);
+        QWidget* content = body();
+        DragToCloseSheet sheet("Friend request received", content, [] {});
+        if (leading) sheet.header()->addLeadingWidget(new QLabel(QStringLiteral("*")));
+        sheet.resize(900, 420);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QWidget* first = leading ? static_cast<QWidget*>(sheet.header()->findChildren<QLabel*>().constFirst())
+                                 : sheet.header()->findChild<QLabel*>("sheetTitle");
+        if (leading)
+            for (QLabel* l : sheet.header()->findChildren<QLabel*>())
+                if (l->x() < first->x()) first = l;
+        const int title = first->mapTo(&sheet, QPoint(0, 0)).x();
+        QToolButton* close = sheet.header()->closeButton();
+        const int closeEnd = close->mapTo(&sheet, QPoint(close->width(), 0)).x();
+        const auto [left, right] = bodyEdges(content, &sheet);
+        QVERIFY2(title == left && closeEnd == right,
+                 qPrintable(QStringLiteral("title from %1, close to %2; the body from %3 to %4").arg(title).arg(closeEnd).arg(left).arg(right)));
     }
 
     void headerDragMovesTheSheet() {

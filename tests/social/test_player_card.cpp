@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace grouptest;
@@ -342,6 +344,39 @@ private slots:
                 const QColor c = shot.pixelColor(at);
                 QVERIFY2(relativeLuminance(c) < 0.5, qPrintable(QStringLiteral("corner %1, %2 px in: %3").arg(i).arg(step).arg(c.name())));
             }
+    }
+
+    // A card whose content fits is as high as it: in a tall window no empty
+    // band opens between the dates and the actions, whatever the actions are.
+    void noBandAboveTheActions_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QSize>("size");
+        for (const char* status : {"none", "friend", "blocked_by_user"})
+            for (const QSize size : {QSize(1280, 720), QSize(900, 1600)})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(status).arg(size.width()).arg(size.height())))
+                    << QString(status) << size;
+    }
+    void noBandAboveTheActions() {
+        QFETCH(QString, status);
+        QFETCH(QSize, size);
+        Card card("en", false, size);
+        auto d = card.scripted(profileBody("u_lan", status));
+        QVERIFY(d);
+        QTest::qWait(260);  // the layer's opening
+        QCoreApplication::processEvents();
+        auto* scroll = d->findChild<QScrollArea*>("cardScroll");
+        QVERIFY(scroll);
+        if (scroll->verticalScrollBar()->maximum() > 0) return;  // at its cap, the content scrolls: no band to find
+        QWidget* dates = d->findChild<QLabel*>("lastOnlineDate");
+        if (!dates) dates = d->findChild<QLabel*>("joinedDate");
+        QVERIFY(dates);
+        const int datesFoot = dates->mapTo(d, QPoint(0, dates->height())).y();
+        QWidget* actions = d->findChild<QWidget*>("cardActions");
+        const int next = actions ? actions->mapTo(d, QPoint(0, 0)).y() : d->height();
+        // The content's foot margin, the actions' own and a row gap: the spacing the card keeps elsewhere.
+        const int keeps = int(ScreenScale::forWindow(size).r(24 + 12 + 16)) + 2;
+        QVERIFY2(next - datesFoot <= keeps, qPrintable(QStringLiteral("%1x%2: %3 px between the dates and what follows (keeps %4) in a %5 px card")
+                                                           .arg(size.width()).arg(size.height()).arg(next - datesFoot).arg(keeps).arg(d->height())));
     }
 
     void ownCardHasNoReportAndNoAction() {

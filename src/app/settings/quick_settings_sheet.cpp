@@ -290,22 +290,16 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
 
     header_ = new QWidget(this);
     header_->setFixedHeight(int(sr(104)));
-    auto* headerRow = new QHBoxLayout(header_);
-    headerRow->setContentsMargins(int(sr(24)), 0, int(sr(24)), 0);
-    auto* middle = new QVBoxLayout();
-    middle->setSpacing(int(sr(16)));
+    // The title and the close control share the band's middle; the handle keeps
+    // to the band's top, so it does not push the title below the middle.
+    auto* headerRow = new QGridLayout(header_);
+    headerRow->setSpacing(0);
     auto* handle = new QWidget(header_);
-    handle->setFixedSize(int(sr(80)), qMax(2, int(sr(8))));
-    setSurface(handle, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, qreal(int(sr(4))), 77 / 255.0, 0});
     title_ = new QLabel(header_);
     title_->setObjectName(QStringLiteral("quickSettingsTitle"));
     title_->setFont(AppFonts::textFont(sr(36), QFont::Bold));
     setInk(title_, ThemeToken::onScheme);
     title_->setAlignment(Qt::AlignCenter);
-    middle->addStretch(1);
-    middle->addWidget(handle, 0, Qt::AlignHCenter);
-    middle->addWidget(title_, 0, Qt::AlignHCenter);
-    middle->addStretch(1);
     auto* close = new CloseButton(header_);
     close->onClick = [this] {
         click();
@@ -313,10 +307,23 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     };
     close_ = close;
     auto* spacer = new QWidget(header_);
-    spacer->setFixedWidth(close->width());
-    headerRow->addWidget(spacer);
-    headerRow->addLayout(middle, 1);
-    headerRow->addWidget(close);
+    // The band's parts at the window's scale, which changes with the window.
+    const auto sizeHeader = [this, headerRow, handle, close, spacer] {
+        header_->setFixedHeight(int(sr(104)));
+        title_->setFont(AppFonts::textFont(sr(36), QFont::Bold));
+        const int handleRoom = int(sr(12));
+        headerRow->setContentsMargins(int(sr(24)), handleRoom, int(sr(24)), handleRoom);
+        handle->setFixedSize(int(sr(80)), qMax(2, int(sr(8))));
+        setSurface(handle, {ThemeToken::onScheme, ThemeToken::onScheme, std::nullopt, qreal(int(sr(4))), 77 / 255.0, 0});
+        close->setFixedSize(int(sr(64)), int(sr(64)));
+        spacer->setFixedWidth(close->width());
+    };
+    sizeHeader();
+    headerRow->addWidget(spacer, 0, 0);
+    headerRow->addWidget(handle, 0, 1, Qt::AlignHCenter | Qt::AlignTop);
+    headerRow->addWidget(title_, 0, 1, Qt::AlignCenter);
+    headerRow->addWidget(close, 0, 2, Qt::AlignVCenter);
+    headerRow->setColumnStretch(1, 1);
     outer->addWidget(header_);
 
     auto* scroll = new QScrollArea(this);
@@ -386,8 +393,8 @@ QuickSettingsSheet::QuickSettingsSheet(ProviderContainer& container, bool showBa
     // Its sizes follow the window's scale, which changes with the window: the
     // smaller of the two factors, as its texts do, so icons and rows keep their
     // proportion to the texts in a tall window.
-    container_.listen(screenScaleProvider, this, [this](const ScreenScale&) {
-        header_->setFixedHeight(int(sr(104)));
+    container_.listen(screenScaleProvider, this, [this, sizeHeader](const ScreenScale&) {
+        sizeHeader();
         rebuild();
         arrange();
     });

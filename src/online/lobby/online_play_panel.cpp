@@ -84,7 +84,8 @@ void OnlinePlayPanel::openTimeSettings() {
                                               if (!self) return;
                                               self->state_->applyTimeSettings(preset, limit);
                                               if (self->dialogLayer_) self->dialogLayer_->close();
-                                          });
+                                          },
+                                          this);
 }
 
 void OnlinePlayPanel::refresh() {

@@ -171,11 +171,13 @@ void TimeSettingsDialog::paintEvent(QPaintEvent*) {
 }
 
 ModalLayer* showTimeSettingsDialog(QWidget* context, const TimeControlPreset& initialPreset,
-                                   qint64 initialMoveTimeLimitMs, TimeSettingsDialog::ApplyAction onApply) {
+                                   qint64 initialMoveTimeLimitMs, TimeSettingsDialog::ApplyAction onApply,
+                                   QWidget* panel) {
     if (!context) return nullptr;
     auto* dialog = new TimeSettingsDialog(timeControlPresets(), initialPreset, initialMoveTimeLimitMs, std::move(onApply));
     ModalLayer::Options options;
     options.label = QStringLiteral("time_settings");
+    options.clearOf = panel;
     auto* layer = new ModalLayer(context, dialog, options);
     layer->open();
     return layer;

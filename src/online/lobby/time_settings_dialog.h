@@ -58,8 +58,10 @@ private:
 };
 
 // Opens the dialog on the app's modal layer over context's window; the layer
-// closes on a barrier tap or Escape (the choice is then dropped).
+// closes on a barrier tap or Escape (the choice is then dropped). Given the
+// panel it was opened from, it stands beside that panel, not over it.
 ModalLayer* showTimeSettingsDialog(QWidget* context, const TimeControlPreset& initialPreset,
-                                   qint64 initialMoveTimeLimitMs, TimeSettingsDialog::ApplyAction onApply);
+                                   qint64 initialMoveTimeLimitMs, TimeSettingsDialog::ApplyAction onApply,
+                                   QWidget* panel = nullptr);
 
 }  // namespace pelvaro

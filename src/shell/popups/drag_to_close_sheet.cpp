@@ -22,6 +22,7 @@ namespace pelvaro {
 
 DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
+    column_ = column;
     column->setContentsMargins(int(sr(24)), int(sr(16)), int(sr(24)), int(sr(16)));
     column->setSpacing(int(sr(16)));
     handle_ = new QWidget(this);
@@ -59,6 +60,12 @@ void DragSheetHeader::setLook(bool dark) {
     setInk(close_, ThemeToken::sheetCloseInk);
     setSurface(close_, {ThemeToken::sheetHeader, ThemeToken::sheetHeader, std::nullopt, 0, 0, 0});
     update();
+}
+
+void DragSheetHeader::setSideInsets(int left, int right) {
+    const QMargins m = column_->contentsMargins();
+    if (m.left() == left && m.right() == right) return;
+    column_->setContentsMargins(left, m.top(), right, m.bottom());
 }
 
 QString DragSheetHeader::title() const { return title_->text(); }
@@ -137,6 +144,7 @@ DragToCloseSheet::DragToCloseSheet(const QString& title, QWidget* content, std::
     auto* inner = new QVBoxLayout(holder);
     inner->setContentsMargins(int(sr(32)), int(sr(24)), int(sr(32)), int(sr(32)));
     if (content) inner->addWidget(content);
+    content_ = content;
     scroll_->setWidget(holder);
     holder->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
@@ -145,6 +153,24 @@ DragToCloseSheet::DragToCloseSheet(const QString& title, QWidget* content, std::
     });
     connect(header_, &DragSheetHeader::dragUpdated, this, &DragToCloseSheet::dragUpdate);
     connect(header_, &DragSheetHeader::dragEnded, this, &DragToCloseSheet::dragEnd);
+    alignHeader();
+}
+
+void DragToCloseSheet::alignHeader() {
+    // The body's content starts past the holder's margins and its own; a title
+    // nearer the edge than that reads as belonging to another panel.
+    QMargins in = scroll_->widget()->layout()->contentsMargins();
+    if (content_) {
+        in += content_->contentsMargins();
+        if (content_->layout()) in += content_->layout()->contentsMargins();
+    }
+    header_->setSideInsets(in.left(), in.right());
+}
+
+void DragToCloseSheet::showEvent(QShowEvent* event) {
+    // Contents may set their margins after the sheet took them in.
+    alignHeader();
+    QWidget::showEvent(event);
 }
 
 QSize DragToCloseSheet::sizeHint() const {

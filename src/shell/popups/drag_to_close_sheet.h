@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -8,6 +9,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace pelvaro {
 
@@ -28,6 +30,9 @@ public:
     QToolButton* closeButton() const { return close_; }
     // Wood (dark) or parchment (light); the sheet gives its theme's (DragToCloseSheet::followTheme).
     void setLook(bool dark);
+    // How far in the title row starts and the close button ends: the sheet
+    // gives its body's insets, so the title stands over the body's left edge.
+    void setSideInsets(int left, int right);
 
 signals:
     void closeRequested();
@@ -45,6 +50,7 @@ private:
     QLabel* title_;
     QToolButton* close_;
     QHBoxLayout* row_;
+    QVBoxLayout* column_;
     bool dark_ = true;
     bool dragging_ = false;
     qreal lastY_ = 0;
@@ -87,10 +93,15 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The header's title row lined up with where the body's content starts.
+    void alignHeader();
+
     DragSheetHeader* header_;
     QScrollArea* scroll_;
+    QPointer<QWidget> content_;  // may go before the sheet
     std::function<void()> onClose_;
     qreal offset_ = 0;
     qreal maxHeightFraction_ = 1;

@@ -17,6 +17,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <optional>
 
 namespace pelvaro {
 
@@ -131,6 +132,22 @@ namespace {
 // The room a layer's content keeps from the window's edges (but a full-width
 // sheet's); what is taller scrolls inside.
 constexpr int kEdgeRoom = 16;
+
+// A place of `size` within `room` beside `surface`, centred along it, trying
+// below, above, after and before it in turn; none when no side has room.
+std::optional<QRect> besideSurface(const QRect& surface, QSize size, const QRect& room) {
+    const int gap = 12;
+    const auto along = [](int start, int length, int lo, int hi) { return std::clamp(start, lo, std::max(lo, hi - length)); };
+    const int acrossX = along(surface.center().x() - size.width() / 2, size.width(), room.left(), room.right() + 1);
+    const int acrossY = along(surface.center().y() - size.height() / 2, size.height(), room.top(), room.bottom() + 1);
+    const QRect places[] = {QRect(QPoint(acrossX, surface.bottom() + 1 + gap), size),
+                            QRect(QPoint(acrossX, surface.top() - gap - size.height()), size),
+                            QRect(QPoint(surface.right() + 1 + gap, acrossY), size),
+                            QRect(QPoint(surface.left() - gap - size.width(), acrossY), size)};
+    for (const QRect& place : places)
+        if (room.contains(place) && !place.intersects(surface)) return place;
+    return std::nullopt;
+}
 }  // namespace
 
 QRect ModalLayer::contentRect() const {
@@ -173,6 +190,10 @@ QRect ModalLayer::contentRect() const {
         const int top = mapFrom(window(), options_.over->mapTo(window(), QPoint(0, 0))).y();
         const int spare = std::max(0, height() - size.height()), low = std::min(kEdgeRoom, spare / 2);
         centred.moveTop(std::clamp(top, low, std::max(low, spare - kEdgeRoom)));
+    }
+    if (options_.clearOf && options_.clearOf->isVisible() && options_.clearOf->window() == window() && window() != this) {
+        const QRect surface(mapFrom(window(), options_.clearOf->mapTo(window(), QPoint(0, 0))), options_.clearOf->size());
+        if (const std::optional<QRect> beside = besideSurface(surface, size, room)) centred = *beside;
     }
     // Moved only when a snack bar would cover it; still clear of the window's top.
     const QRect area = freeArea();

@@ -72,6 +72,11 @@ public:
         // top stands where content this tall would stand, so new rows move only
         // its foot and nothing jumps under the pointer. Unset: centred.
         std::function<int()> tallest;
+        // The surface a centred layer was opened from (a panel whose control
+        // opened it): the content stands beside it where a side has room,
+        // below, above, after or before it, so the panel stays in sight;
+        // centred when no side has room.
+        QPointer<QWidget> clearOf;
     };
 
     // The layer covers host's window; it owns content.

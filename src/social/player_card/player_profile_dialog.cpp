@@ -16,6 +16,7 @@
 #include "shared/widgets/theme_backgrounds.h"
 #include "shared/widgets/whole_rows_scroll_area.h"
 #include "shared/widgets/widget_support.h"
+#include "shell/popups/content_height.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shell/retry_when_back.h"
@@ -280,7 +281,8 @@ QSize PlayerProfileDialog::sizeHint() const {
     const QSize area = over->size().isEmpty() ? QSize(1280, 720) : over->size();
     const int w = std::min({int(sr(900)), 900, int(area.width() * 0.94)});
     const int h = std::min({int(sr(1400)), 1400, int(area.height() * 0.94)});
-    return {w, h};
+    // At most that high: a tall window's room past the card's content would be an empty band above its actions.
+    return {w, layout() ? fittedHeight(this, w, h) : h};
 }
 
 void PlayerProfileDialog::paintEvent(QPaintEvent*) {

@@ -45,6 +45,9 @@ public:
     void setCountry(const QString& userId, const QString& country) {
         if (users_.contains(userId)) users_[userId].country = country;
     }
+    void setAvatar(const QString& userId, const QString& avatarUrl) {
+        if (users_.contains(userId)) users_[userId].avatarUrl = avatarUrl;
+    }
     // Ratings by game type and time mode id (1200 until set). The sign-in
     // profile reports Xiangqi and the hidden variant in blitz and every rating
     // set, each as {"gameTypeId", "game_type", "timeTypeId", "time_type",
