@@ -842,6 +842,24 @@ bool isControl(const QWidget* w) {
 
 bool isBoard(const QWidget* w) { return w->metaObject()->indexOfMethod("pieceRects()") >= 0; }
 
+// Where a widget paints by itself (its fill, rim or styled background, not its children's),
+// in its own coordinates; a faint shadow's fringe is no part of it.
+QRect paintedBox(QWidget* w) {
+    QImage own(w->size(), QImage::Format_ARGB32_Premultiplied);
+    own.fill(Qt::transparent);
+    w->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+    int x0 = own.width(), y0 = own.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < own.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(own.constScanLine(y));
+        for (int x = 0; x < own.width(); ++x)
+            if (qAlpha(line[x]) >= 128) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+}
+
 // Where a board draws its wood: boards that say so, else their whole box.
 QRect drawnBoard(QWidget* board) {
     QRectF r;
@@ -941,6 +959,38 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
         if (QString sidesNear = nearSides(box, windowBox, kEdgeRoomPx, &nearest); !sidesNear.isEmpty()) {
             if (box.bottom() >= windowBox.bottom()) sidesNear += QStringLiteral(": it runs past the window's bottom");
             add(QStringLiteral("edge"), describe(w), sidesNear);
+        }
+    }
+    // A framed panel (a box that paints its own fill or rim and holds controls or texts) standing
+    // clear of two facing sides of the window keeps that room on the others too: on the window's
+    // edge its rounded corners are cut and it reads as running on past the window.
+    for (QWidget* w : widgets) {
+        if (w == root || isControl(w) || isSheet(w) || isBoard(w) || qobject_cast<QAbstractScrollArea*>(w) ||
+            w->objectName() == QLatin1String("qt_scrollarea_viewport") || scrolled(w, root) || !shows(w))
+            continue;
+        const QRect box = placed(w);
+        int nearest = 0;
+        if (nearSides(box, windowBox, kEdgeRoomPx, &nearest).isEmpty()) continue;
+        const QList<QWidget*> held = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::none_of(held.begin(), held.end(), [&](const QWidget* c) { return c->isVisibleTo(root); })) continue;
+        const QRect drawn = paintedBox(w).translated(box.topLeft());
+        if (drawn.isEmpty()) continue;
+        const int left = drawn.left() - windowBox.left(), right = windowBox.right() - drawn.right();
+        const int top = drawn.top() - windowBox.top(), bottom = windowBox.bottom() - drawn.bottom();
+        const auto report = [&](int gap, const char* side, int sideways, const char* across) {
+            add(QStringLiteral("edge"), describe(w),
+                QStringLiteral("a framed panel %1 px from the %2 edge, %3 px from the %4 ones")
+                    .arg(gap)
+                    .arg(QLatin1String(side))
+                    .arg(sideways)
+                    .arg(QLatin1String(across)));
+        };
+        if (std::min(left, right) >= kEdgeRoomPx) {
+            if (bottom < kEdgeRoomPx) report(bottom, "bottom", std::min(left, right), "side");
+            else if (top < kEdgeRoomPx) report(top, "top", std::min(left, right), "side");
+        } else if (std::min(top, bottom) >= kEdgeRoomPx) {
+            if (left < kEdgeRoomPx) report(left, "left", std::min(top, bottom), "top and bottom");
+            else if (right < kEdgeRoomPx) report(right, "right", std::min(top, bottom), "top and bottom");
         }
     }
     // A board keeps off the window's edge.

@@ -47,6 +47,10 @@ namespace {
 
 constexpr int kTopBarHeight = 60;
 constexpr int kPickerHeight = 44;
+// Tall: the least room above the names and below the side panel's box (its rim lies 3 px
+// further in, so it keeps the 15 px its sides keep).
+constexpr int kTallTopRoom = 4;
+constexpr int kTallFootRoom = 12;
 
 
 QColor pageInk(bool dark) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::sheetInk); }
@@ -151,10 +155,12 @@ AnalyticLayout analyticLayout(QSize body, bool hasNames, bool hidden, bool hasOp
         l.moveListHeight = int(std::clamp(0.28 * h, 120.0, 260.0));
         l.optionsHeight = hasOptions && !hidden ? int(std::clamp(0.22 * h, 100.0, 220.0)) : 0;
     }
+    // Tall: the names, the board and the side panel under it, with the gaps between them and the
+    // room the panel keeps from the window's foot (as from its sides).
     const double boardHeight =
-        (l.wide ? h - l.headerHeight - (hasNames ? 12 : 0) - l.toggleHeight
-                : h - l.headerHeight - (92 + l.moveListHeight + l.optionsHeight + l.toggleHeight)) -
-        24;
+        l.wide ? h - l.headerHeight - (hasNames ? 12 : 0) - l.toggleHeight - 24
+               : h - l.headerHeight - (hasNames ? 12 : 0) - l.toggleHeight - 12 -
+                     (kPickerHeight + 12 + 36 + l.moveListHeight + l.optionsHeight) - kTallTopRoom - kTallFootRoom;
     const double boardWidth = l.wide ? w - l.sidePanelWidth - 32 : w - 16;
     l.boardSize = int(std::clamp(std::min(boardHeight, boardWidth), 180.0, 1200.0));
     if (l.wide) {
@@ -561,7 +567,7 @@ void XiangqiAnalytic::layoutChildren() {
         // The strip of moves is drawn at its own height; the group is centred.
         const int listH = std::min(layout_.moveListHeight, side_->moveList()->sizeHint().height());
         const int sideH = kPickerHeight + 12 + listH + 36 + layout_.optionsHeight;
-        int y = kTopBarHeight + std::max(4, (body.height() - columnH - 12 - sideH) / 2);
+        int y = kTopBarHeight + std::max(kTallTopRoom, (body.height() - kTallFootRoom - columnH - 12 - sideH) / 2);
         if (names) {
             header_->setGeometry(16, y, w - 32, layout_.headerHeight);
             y += layout_.headerHeight + 12;
