@@ -505,6 +505,8 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(QRect, headerBox);
         TourWorld world(language);
+        // The app's style sizes the pill to its text in each language.
+        AppTheme::apply(*qApp, world.c.read(themeControllerProvider)->colors());
         ManualCoachClock clock;
         auto* page = new QWidget;
         QWidget* gear = nullptr;
@@ -526,7 +528,7 @@ private slots:
         QVERIFY(o->skipButton()->isVisible());
         const QRect skip(o->skipButton()->mapTo(&win.root, QPoint(0, 0)), o->skipButton()->size());
         const QRect control(gear->mapTo(&win.root, QPoint(0, 0)), gear->size());
-        const QString where = QString("Skip %1..%2 x %3..%4, the gear %5..%6 x %7..%8")
+        const QString where = QString("Skip (\"" + o->skipButton()->text() + "\") %1..%2 x %3..%4, the gear %5..%6 x %7..%8")
                                   .arg(skip.left()).arg(skip.right()).arg(skip.top()).arg(skip.bottom())
                                   .arg(control.left()).arg(control.right()).arg(control.top()).arg(control.bottom());
         // 16 px clear of it: nearer, the pill reads as the gear's own.

@@ -293,6 +293,7 @@ QPoint CoachMarkOverlay::skipPlace(QRect at) const {
         if (tooNear(c, corner)) row |= c;
     if (row.isNull()) return at.topLeft();
     at.moveTop(std::max(8, row.center().y() - at.height() / 2));
+    if (row.left() - kPillRoom - at.width() >= 16) at.moveRight(row.left() - kPillRoom - 1);
     for (int round = 0, moved = 1; moved && round < 8; ++round) {
         moved = 0;
         for (const QRect& c : controls) {
