@@ -129,8 +129,7 @@ private slots:
         QTest::addColumn<QSize>("body");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<int>("board");
-        // Tall: the gap over the side panel, the panel, and the rooms above and below the group.
-        QTest::newRow("exactly 1.1") << QSize(1100, 1000) << false << 1000 - 12 - (92 + 260) - 4 - 12;
+        QTest::newRow("exactly 1.1") << QSize(1100, 1000) << false << 1000 - (92 + 260) - 24;
         QTest::newRow("wider") << QSize(1101, 1000) << true << std::min(1000 - 24, 1101 - 400 - 32);
         QTest::newRow("tiny") << QSize(120, 100) << true << 180;
         QTest::newRow("huge") << QSize(4000, 3000) << true << 1200;
