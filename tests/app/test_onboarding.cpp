@@ -41,6 +41,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <cstdlib>
+
 using namespace pelvaro;
 
 namespace {
@@ -479,38 +481,63 @@ private slots:
     }
 
     // The tour's Skip keeps off the page's own control in its corner (a settings gear), whichever kind
-    // of button the page's header draws it with.
+    // of button the page's header draws it with, and sits alike in both languages: left of the
+    // control, on its row, within the bar that holds it (never across the bar's rim).
     void skipKeepsOffThePageControls_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("push button") << "push button";
-        QTest::newRow("header card's gear") << "header card";
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("headerBox");
+        for (const char* language : {"vi", "en"}) {
+            QTest::addRow("push button, %s", language) << "push button" << language << QSize(1280, 720) << QRect();
+            // The Learn page's header as it lies at 1280x720, its gear at the top right.
+            QTest::addRow("header card's gear, %s", language)
+                << "header card" << language << QSize(1280, 720) << QRect(16, 18, 1248, 105);
+            // A narrower header in a tall window (the profile's), its gear 102 px in from the
+            // window's side: as near as one language's pill may stand and the other's may not.
+            QTest::addRow("tall, header card's gear, %s", language)
+                << "header card" << language << QSize(900, 1600) << QRect(92, 12, 755, 68);
+        }
     }
     void skipKeepsOffThePageControls() {
         QFETCH(QString, kind);
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QRect, headerBox);
+        TourWorld world(language);
+        // The app's style sizes the pill to its text in each language.
+        AppTheme::apply(*qApp, world.c.read(themeControllerProvider)->colors());
         ManualCoachClock clock;
         auto* page = new QWidget;
         QWidget* gear = nullptr;
+        QWidget* header = nullptr;
         if (kind == "push button") {
             gear = new QPushButton("⚙", page);
             gear->setGeometry(1174, 20, 72, 72);
         } else {
-            // The Learn page's header as it lies at 1280x720, its gear at the top right.
-            auto* header = new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [] {}, page);
-            header->setGeometry(16, 18, 1248, 105);
-            gear = header->button();
+            auto* card = new LearnHeaderCard(QT_TRID_NOOP("shared_header_learn"), [] {}, page);
+            card->setGeometry(headerBox);
+            gear = card->button();
+            header = card;
         }
         auto* card = new QWidget(page);
         card->setGeometry(100, 300, 400, 100);
-        Window win(page);
+        Window win(page, size);
         auto* o = new CoachMarkOverlay(clock, CoachMarkConfig::home(), {{[card] { return card; }, "Here", {}, false}},
                                        {}, win.host);
         QVERIFY(o->skipButton()->isVisible());
         const QRect skip(o->skipButton()->mapTo(&win.root, QPoint(0, 0)), o->skipButton()->size());
         const QRect control(gear->mapTo(&win.root, QPoint(0, 0)), gear->size());
+        const QString where = QString("Skip (\"" + o->skipButton()->text() + "\") %1..%2 x %3..%4, the gear %5..%6 x %7..%8")
+                                  .arg(skip.left()).arg(skip.right()).arg(skip.top()).arg(skip.bottom())
+                                  .arg(control.left()).arg(control.right()).arg(control.top()).arg(control.bottom());
         // 16 px clear of it: nearer, the pill reads as the gear's own.
-        QVERIFY2(pillRoom(skip, control) >= 16,
-                 qPrintable(QString("Skip at %1,%2, %3 px from the gear").arg(skip.x()).arg(skip.y()).arg(pillRoom(skip, control))));
-        QVERIFY(skip.top() < win.root.height() / 2);
+        QVERIFY2(pillRoom(skip, control) >= 16, qPrintable(where));
+        QVERIFY2(skip.right() < control.left() && std::abs(skip.center().y() - control.center().y()) <= 1, qPrintable(where));
+        if (header) {
+            const QRect bar(header->mapTo(&win.root, QPoint(0, 0)), header->size());
+            QVERIFY2(bar.contains(skip), qPrintable(where + QString(", the header from %1").arg(bar.top())));
+        }
     }
 
     // The pill at the tour's foot keeps off the page's buttons there, whole or cut by a list's foot

@@ -700,6 +700,34 @@ private slots:
 
     // ---- reference overlay ----
 
+    // The title bar and the slider rows hold their content as the landscape window shows it: a
+    // tall window's height does not stretch them apart (the photo's area takes the rest).
+    void overlayBarsFitWhatTheyHold_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x1600") << QSize(900, 1600);
+    }
+    void overlayBarsFitWhatTheyHold() {
+        QFETCH(QSize, size);
+        World w(QStringLiteral("en"), Brightness::light, size);
+        auto* page = w.open();
+        page->state().loadDefaultPosition();
+        page->state().showReferencePhoto(boardphoto::jpeg(boardphoto::render(kStartBoard, QSize(1280, 960), 11)));
+        StudioReferenceOverlay* overlay = page->overlay();
+        QVERIFY(overlay);
+        QTRY_VERIFY(!overlay->graphicsEffect() && overlay->decoded());
+        QCOMPARE(overlay->size(), QSize(qRound(page->width() * 0.61), qRound(page->height() * 0.51)));
+        auto* left = overlay->findChild<QPushButton*>("rotateLeft");
+        auto* right = overlay->findChild<QPushButton*>("rotateRight");
+        QVERIFY(left && right);
+        const int above = overlay->closeButton()->y();
+        const int between = right->mapTo(overlay, QPoint()).y() - left->mapTo(overlay, QPoint()).y() - left->height();
+        const int below = overlay->controls()->height() - (right->mapTo(overlay->controls(), QPoint()).y() + right->height());
+        QVERIFY2(above <= 14 && between <= 40 && below <= 24,
+                 qPrintable(QString("%1 px over the close button, %2 px between the rows, %3 px under them")
+                                .arg(above).arg(between).arg(below)));
+    }
+
     void referenceOverlay() {
         World w(QStringLiteral("vi"), Brightness::light, QSize(1280, 900));
         auto* page = w.open();

@@ -351,6 +351,34 @@ private slots:
         QCOMPARE(w.tab->view(), LiveGamesTab::View::loading);
     }
 
+    // The empty state's card is as wide as its title's one line where the window has the room.
+    void theEmptyStateTitleKeepsItsLine_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"vi", "en"}) {
+            QTest::addRow("%s, 1280x720", language) << language << QSize(1280, 720);
+            QTest::addRow("%s, 900x1600", language) << language << QSize(900, 1600);
+        }
+    }
+    void theEmptyStateTitleKeepsItsLine() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        Look look;
+        look.language = language;
+        look.size = size;
+        LiveWorld w(look);
+        w.open();
+        QCOMPARE(w.tab->view(), LiveGamesTab::View::empty);
+        QLabel* shown = nullptr;
+        for (QLabel* l : w.tab->findChildren<QLabel*>("liveStateTitle"))
+            if (l->isVisible()) shown = l;
+        QVERIFY(shown);
+        const int lines = shown->height() / shown->fontMetrics().lineSpacing();
+        QVERIFY2(lines == 1,
+                 qPrintable(QString("\"%1\" in %2 line(s), %3 px wide").arg(shown->text()).arg(lines).arg(shown->width())));
+        QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+    }
+
     // The empty list says it refreshes when pulled down: with a mouse, a drag
     // down or the wheel turned up three notches does it; less does nothing.
     void theEmptyListRefreshesWhenPulled_data() {

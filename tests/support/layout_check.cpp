@@ -842,6 +842,30 @@ bool isControl(const QWidget* w) {
 
 bool isBoard(const QWidget* w) { return w->metaObject()->indexOfMethod("pieceRects()") >= 0; }
 
+// What a widget paints by itself (its fill, rim or styled background, not its children's), and
+// where, in its own coordinates; a faint shadow's fringe is no part of it.
+struct OwnPaint {
+    QImage image;
+    QRect box;
+    bool paints(QPoint at) const { return image.valid(at) && qAlpha(image.pixel(at)) >= 128; }
+};
+OwnPaint ownPaint(QWidget* w) {
+    OwnPaint own{QImage(w->size(), QImage::Format_ARGB32_Premultiplied), {}};
+    own.image.fill(Qt::transparent);
+    w->render(&own.image, QPoint(), QRegion(), QWidget::RenderFlags());
+    int x0 = own.image.width(), y0 = own.image.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < own.image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(own.image.constScanLine(y));
+        for (int x = 0; x < own.image.width(); ++x)
+            if (qAlpha(line[x]) >= 128) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    }
+    if (x1 >= 0) own.box = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    return own;
+}
+
 // Where a board draws its wood: boards that say so, else their whole box.
 QRect drawnBoard(QWidget* board) {
     QRectF r;
@@ -942,6 +966,43 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
             if (box.bottom() >= windowBox.bottom()) sidesNear += QStringLiteral(": it runs past the window's bottom");
             add(QStringLiteral("edge"), describe(w), sidesNear);
         }
+    }
+    // A framed panel (a box that paints its own fill or rim and holds controls or texts) standing
+    // clear of the window on three sides keeps that room on the fourth: on the window's edge its
+    // rounded corners are cut and it reads as running on past the window. A bar flush with two
+    // sides, a panel docked in a corner or square on the side it stands on, lies there on purpose.
+    for (QWidget* w : widgets) {
+        if (w == root || isControl(w) || isSheet(w) || isBoard(w) || qobject_cast<QAbstractScrollArea*>(w) ||
+            w->objectName() == QLatin1String("qt_scrollarea_viewport") || scrolled(w, root) || !shows(w))
+            continue;
+        const QRect box = placed(w);
+        int nearest = 0;
+        if (nearSides(box, windowBox, kEdgeRoomPx, &nearest).isEmpty()) continue;
+        const QList<QWidget*> held = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (std::none_of(held.begin(), held.end(), [&](const QWidget* c) { return c->isVisibleTo(root); })) continue;
+        const OwnPaint own = ownPaint(w);
+        if (own.box.isEmpty()) continue;
+        const QRect drawn = own.box.translated(box.topLeft());
+        const QRect& mine = own.box;
+        // Each side: its gap to the window's, and the two corners of the panel on it.
+        const struct {
+            const char* side;
+            int gap;
+            QPoint corners[2];
+        } sides[] = {{"left", drawn.left() - windowBox.left(), {mine.topLeft(), mine.bottomLeft()}},
+                     {"top", drawn.top() - windowBox.top(), {mine.topLeft(), mine.topRight()}},
+                     {"right", windowBox.right() - drawn.right(), {mine.topRight(), mine.bottomRight()}},
+                     {"bottom", windowBox.bottom() - drawn.bottom(), {mine.bottomLeft(), mine.bottomRight()}}};
+        const auto touching =
+            std::count_if(std::begin(sides), std::end(sides), [](const auto& e) { return e.gap < kEdgeRoomPx; });
+        if (touching != 1) continue;
+        for (const auto& e : sides)
+            // A panel square on that side is docked there on purpose (a chat panel on the window's foot).
+            if (e.gap < kEdgeRoomPx && !own.paints(e.corners[0]) && !own.paints(e.corners[1]))
+                add(QStringLiteral("edge"), describe(w),
+                    QStringLiteral("a framed panel %1 px from the %2 edge, its rounded corners on it, clear of the others")
+                        .arg(e.gap)
+                        .arg(QLatin1String(e.side)));
     }
     // A board keeps off the window's edge.
     for (QWidget* w : widgets) {

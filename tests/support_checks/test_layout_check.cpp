@@ -101,6 +101,24 @@ public:
     Q_INVOKABLE QVariantList pieceRects() const { return {QRectF(20, 20, 40, 40), QRectF(120, 20, 40, 40)}; }
 };
 
+// A panel that paints its rounded rim inset by `inset`, as framed cards do.
+class FramedPanel : public QWidget {
+public:
+    FramedPanel(int inset, QWidget* parent) : QWidget(parent), inset_(inset) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x8B, 0x5A, 0x2B), 1.5));
+        p.setBrush(QColor(0xF5, 0xE6, 0xC8));
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset_, inset_, -inset_, -inset_), 20, 20);
+    }
+
+private:
+    int inset_;
+};
+
 // A widget that paints its text itself, from `x`.
 class PaintedText : public QWidget {
 public:
@@ -278,6 +296,7 @@ private slots:
             {"a sheet narrower than the window on its foot", "edge", "QScrollArea#sheet"},
             {"a bar's painted tab on the window's side", "edge", "QWidget#community"},
             {"a dialog 2 px under the window's top", "edge", "QFrame#supportDialog"},
+            {"a framed panel on the window's foot, its sides clear", "edge", "QWidget#sidePanel"},
             {"two texts 2 px apart on one line", "gap", "QLabel#rating + QLabel#change"},
             {"a title and its time control closer than their gap", "gap", "QLabel#hiddenTitle + QLabel#hiddenTimeControl"},
             {"a double space standing for a gap", "gap", "QLabel#hiddenTitle"},
@@ -421,6 +440,20 @@ private slots:
             auto* sheet = new QFrame(layer);
             sheet->setObjectName(QStringLiteral("shareSheet"));
             sheet->setGeometry(0, 360, 640, 40);
+        } else if (fixture == "a framed panel on the window's foot, its sides clear") {
+            // Its box runs past the foot; its rim, 3 px in, ends on it. The page's ground and a
+            // bar on the window's foot, flush with both sides, are no such panel.
+            auto* ground = new FramedPanel(0, &root);
+            ground->setGeometry(root.rect());
+            ground->lower();
+            auto* bar = new FramedPanel(0, &root);
+            bar->setGeometry(0, 380, 640, 20);
+            new QLabel(QStringLiteral("Home"), bar);
+            auto* panel = new FramedPanel(3, &root);
+            panel->setObjectName(QStringLiteral("sidePanel"));
+            panel->setGeometry(13, 200, 614, fault ? 204 : 160);
+            auto* analyze = new QPushButton(QStringLiteral("Analyze"), panel);
+            analyze->setGeometry(480, 120, 110, 30);
         } else if (fixture == "board touching the window's left edge") {
             auto* board = new FakeBoard(&root);
             board->setObjectName(QStringLiteral("board"));

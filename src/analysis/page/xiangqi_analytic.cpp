@@ -47,6 +47,10 @@ namespace {
 
 constexpr int kTopBarHeight = 60;
 constexpr int kPickerHeight = 44;
+// Tall: the least room above the names and below the side panel's box (its rim lies 3 px
+// further in, so it keeps the 15 px its sides keep); the board scales down to fit what is left.
+constexpr int kTallTopRoom = 4;
+constexpr int kTallFootRoom = 12;
 
 
 QColor pageInk(bool dark) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::sheetInk); }
@@ -561,13 +565,18 @@ void XiangqiAnalytic::layoutChildren() {
         // The strip of moves is drawn at its own height; the group is centred.
         const int listH = std::min(layout_.moveListHeight, side_->moveList()->sizeHint().height());
         const int sideH = kPickerHeight + 12 + listH + 36 + layout_.optionsHeight;
-        int y = kTopBarHeight + std::max(4, (body.height() - columnH - 12 - sideH) / 2);
+        const int room = body.height() - kTallTopRoom - kTallFootRoom - 12 - sideH;
+        const int fitted = std::clamp(room - (columnH - b), std::min(b, 180), b);
+        const int columnFitted = columnH - b + fitted;
+        // Centred, unless that would bring the panel nearer the foot than its room.
+        const int centred = (body.height() - columnFitted - 12 - sideH) / 2;
+        int y = kTopBarHeight + std::max(kTallTopRoom, std::min(centred, room + kTallTopRoom - columnFitted));
         if (names) {
             header_->setGeometry(16, y, w - 32, layout_.headerHeight);
             y += layout_.headerHeight + 12;
         }
-        board_->setGeometry((w - b) / 2, y, b, b);
-        y += b;
+        board_->setGeometry((w - fitted) / 2, y, fitted, fitted);
+        y += fitted;
         if (toggle_) {
             const int tw = std::clamp(toggle_->sizeHint().width(), 200, std::max(200, w - 24));
             toggle_->setGeometry((w - tw) / 2, y + 8, tw, 48);

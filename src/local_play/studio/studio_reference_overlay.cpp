@@ -312,10 +312,14 @@ void StudioReferenceOverlay::relayout() {
         move((page->width() - s.width()) / 2, (page->height() - s.height()) / 2);
     }
     resize(s);
-    // The design heights, but the photo keeps at least half the panel.
+    // The design heights, but the photo keeps at least half the panel. They scale no further than
+    // the width does: a tall window's height factor would stretch the title bar and the slider rows
+    // apart (the photo's area takes what is left); never below what they hold.
     const ScreenScale scale = ScreenScale::forWindow(page->size());
-    const int header = std::clamp(int(scale.h(88)), 40, qMax(40, s.height() / 6));
-    const int controls = std::clamp(int(scale.h(240)), 96, qMax(96, s.height() / 3));
+    const int headerNeed = close_->height() + 16;
+    const int controlsNeed = std::max(96, controls_->layout()->sizeHint().height());
+    const int header = std::clamp(int(scale.r(88)), headerNeed, qMax(headerNeed, s.height() / 6));
+    const int controls = std::clamp(int(scale.r(240)), controlsNeed, qMax(controlsNeed, s.height() / 3));
     header_->setFixedHeight(header);
     controls_->setFixedHeight(controls);
 }

@@ -191,6 +191,19 @@ QString flagPath(const QString& country) {
     return QStringLiteral("assets/images/flags/") + country.toLower() + QStringLiteral(".webp");
 }
 
+// A state's title asks for its whole line, so its card is as wide as the title where the page
+// has the room; narrower, it wraps.
+class StateTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int line = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+        const QSize wrapped = QLabel::sizeHint();
+        return wrapped.width() >= line ? wrapped : QSize(line, heightForWidth(line));
+    }
+};
+
 // The tab sits on the hub's wood in both themes: what it says stands on a
 // card of the filter bar's colours, so it reads whatever lies behind.
 void fillStatePage(QWidget* page, uint icon, ThemeToken iconInk, qreal iconOpacity, const QString& title, const QString& sub,
@@ -207,7 +220,7 @@ void fillStatePage(QWidget* page, uint icon, ThemeToken iconInk, qreal iconOpaci
     i->setAlignment(Qt::AlignCenter);
     setInk(i, iconInk, iconOpacity);
     cl->addWidget(i);
-    auto* t = new QLabel(title, card);
+    auto* t = new StateTitle(title, card);
     t->setObjectName(QStringLiteral("liveStateTitle"));
 
     t->setFont(AppFonts::textFont(u(13), QFont::DemiBold));

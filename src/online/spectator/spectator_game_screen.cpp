@@ -464,9 +464,9 @@ void SpectatorGameScreen::buildGameView() {
     main_ = new QBoxLayout(QBoxLayout::TopToBottom);
     side_ = new QVBoxLayout;
     followLookAndLanguage(game_, container_, [col, m = main_, s = side_] {
-        // The header's back button keeps 8 px from the window's top at every scaling.
+        // The header's card keeps from the window's top the room it keeps from its sides.
         const int side = gameview::edgeGap(int(u(6)));
-        col->setContentsMargins(side, std::max(int(u(4)), 6), side, side);
+        col->setContentsMargins(side, side, side, side);
         col->setSpacing(int(u(4)));
         m->setSpacing(int(u(4)));
         s->setSpacing(int(u(4)));

@@ -15,6 +15,7 @@
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,15 @@ void paintDeleteDialogInks(QWidget* parent, QLabel* title, QLabel* message, QPus
 
 // The confirmation over the sheet.
 class DeleteBranchDialog : public QWidget {
+    static constexpr int kWidth = 360;
+    static constexpr int kSideMargin = 22;
+    // A name too long for one line of the message, with its quotes and question mark, is elided.
+    static QString fittedName(const QString& name, const QFont& font) {
+        const QFontMetrics m(font);
+        const int room = kWidth - 2 * kSideMargin - m.horizontalAdvance(QStringLiteral("\"\"?")) - 2;
+        return m.elidedText(name, Qt::ElideRight, room);
+    }
+
 public:
     DeleteBranchDialog(const QString& name, bool vi, std::function<void()> onConfirm, std::function<void()> onCancel,
                        QWidget* parent)
@@ -119,16 +129,17 @@ public:
         setObjectName(QStringLiteral("deleteBranchDialog"));
         setAttribute(Qt::WA_TranslucentBackground);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(22, 20, 22, 16);
+        column->setContentsMargins(kSideMargin, 20, kSideMargin, 16);
         column->setSpacing(12);
         auto* title = new QLabel(deleteBranchTitle(vi), this);
         title->setObjectName(QStringLiteral("deleteBranchTitle"));
         title->setFont(AppFonts::textFont(17, QFont::Bold));
-        auto* message = new QLabel(deleteBranchMessage(name, vi), this);
+        auto* message = new QLabel(this);
         message->setObjectName(QStringLiteral("deleteBranchMessage"));
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setFont(AppFonts::textFont(14));
+        message->setText(deleteBranchMessage(fittedName(name, message->font()), vi));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         auto* cancel = new QPushButton(translatedText(/*% "Cancel" */ QT_TRID_NOOP("common_cancel"), vi), this);
@@ -157,13 +168,13 @@ public:
             paintDeleteDialogInks(parent, title, message, cancel);
             const bool now = isVietnameseTable();
             title->setText(deleteBranchTitle(now));
-            message->setText(deleteBranchMessage(name, now));
+            message->setText(deleteBranchMessage(fittedName(name, message->font()), now));
             cancel->setText(translatedText(/*% "Cancel" */ QT_TRID_NOOP("common_cancel"), now));
             confirm->setText(deleteBranchTitle(now));
         });
     }
     QSize sizeHint() const override {
-        const int w = 360;
+        const int w = kWidth;
         return {w, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->sizeHint().height()};
     }
 
@@ -219,14 +230,14 @@ QString branchSheetTitle(bool vietnamese) {
 QString deleteBranchTitle(bool vietnamese) { return translatedText(/*% "Delete branch" */ QT_TRID_NOOP("shared_delete_branch"), vietnamese); }
 
 QString deleteBranchMessage(const QString& name, bool vietnamese) {
-    // The name's own quotation marks turn curly, so they do not close the straight ones around it.
+    // The name's own double quotes become single ones inside the straight double quotes around
+    // it, so they neither close those nor mix two kinds; its spaces do not break, so the name
+    // reads whole on one line.
     QString quoted = name;
-    bool opening = true;
-    for (QChar& c : quoted)
-        if (c == u'"') {
-            c = opening ? QChar(0x201C) : QChar(0x201D);
-            opening = !opening;
-        }
+    for (QChar& c : quoted) {
+        if (c == u'"' || c == QChar(0x201C) || c == QChar(0x201D)) c = u'\'';
+        else if (c == u' ') c = QChar(0x00A0);
+    }
     return (translatedText(/*% "Are you sure you want to delete branch \"" */ QT_TRID_NOOP("shared_are_sure_want_delete_branch"), vietnamese)) +
            quoted + QStringLiteral("\"?\n\n") +
            (translatedText(/*% "This action cannot be undone." */ QT_TRID_NOOP("shared_action_cannot_undone"), vietnamese));

@@ -39,7 +39,8 @@ QString branchPickerLabel(const VariationMap& variations, const QString& current
 void keepBranchNameField(QLineEdit* field, const QString& name);
 QString branchSheetTitle(bool vietnamese);
 QString deleteBranchTitle(bool vietnamese);
-// The confirmation's text; the name stands between quotation marks unchanged.
+// The confirmation's text; the name stands between straight double quotation marks, its own
+// double quotes made single and its spaces unbreakable.
 QString deleteBranchMessage(const QString& name, bool vietnamese);
 
 // One row of the sheet.

@@ -5,6 +5,7 @@
 #include "shell/theme.h"
 
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "shell/keep_translated.h"
 #include "board/easing.h"
 #include "shared/widgets/companion_chat_bubble.h"
@@ -13,6 +14,7 @@
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,6 +22,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace pelvaro {
 
@@ -275,6 +279,21 @@ QPoint CoachMarkOverlay::skipPlace(QRect at) const {
     // would hide and seem to be: beside them in the top band where there is
     // room, below them otherwise (nearer the spotlight).
     const QList<QRect> controls = pageControls();
+    // Whether the corner is taken is judged at the pill's widest text, so both languages place it
+    // alike; taken, the pill sits on the row of what takes it, within the bar that holds them.
+    const QFontMetrics metrics(skip_->font());
+    const int frame = at.width() - metrics.horizontalAdvance(skip_->text());
+    int widest = at.width();
+    for (const bool vietnamese : {true, false})
+        widest = std::max(widest, frame + metrics.horizontalAdvance(translatedText(
+                                              /*% "Skip" */ QT_TRID_NOOP("common_skip"), vietnamese)));
+    const QRect corner(at.right() + 1 - widest, at.top(), widest, at.height());
+    QRect row;
+    for (const QRect& c : controls)
+        if (tooNear(c, corner)) row |= c;
+    if (row.isNull()) return at.topLeft();
+    at.moveTop(std::max(8, row.center().y() - at.height() / 2));
+    if (row.left() - kPillRoom - at.width() >= 16) at.moveRight(row.left() - kPillRoom - 1);
     for (int round = 0, moved = 1; moved && round < 8; ++round) {
         moved = 0;
         for (const QRect& c : controls) {

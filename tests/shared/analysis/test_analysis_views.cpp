@@ -184,10 +184,12 @@ private slots:
             QCOMPARE(branchDisplayName(given, true), QString(vi));
             QCOMPARE(branchDisplayName(given, false), QString(en));
         }
-        // A name's own quotation marks do not close the ones around it.
-        for (const auto& [given, shown] : {std::pair{"Line \"A\"", "\"Line \u201CA\u201D\"?"},
-                                           std::pair{"\"A\" or \"B", "\"\u201CA\u201D or \u201CB\"?"},
-                                           std::pair{"Line A", "\"Line A\"?"}})
+        // A name's own quotation marks neither close the straight ones around it nor mix two kinds;
+        // its spaces do not break, so it reads whole on one line.
+        for (const auto& [given, shown] : {std::pair{"Line \"A\"", "\"Line\u00A0'A'\"?"},
+                                           std::pair{"\"A\" or \"B", "\"'A'\u00A0or\u00A0'B\"?"},
+                                           std::pair{"Line \u201CA\u201D", "\"Line\u00A0'A'\"?"},
+                                           std::pair{"Line A", "\"Line\u00A0A\"?"}})
             QVERIFY2(deleteBranchMessage(QString::fromUtf8(given), false)
                          .startsWith(QString("Are you sure you want to delete branch ") + QString::fromUtf8(shown)),
                      qPrintable(deleteBranchMessage(QString::fromUtf8(given), false)));
@@ -243,10 +245,30 @@ private slots:
         sheet->requestDelete("a");
         QWidget* dialog = sheet->deleteDialog();
         QVERIFY(dialog);
-        QVERIFY(dialog->findChild<QLabel*>("deleteBranchMessage")->text().contains(QString::fromUtf8("\"Line \u201CA\u201D\"?")));
+        QVERIFY(dialog->findChild<QLabel*>("deleteBranchMessage")->text().contains(QString::fromUtf8("\"Line\u00A0'A'\"?")));
         QTest::mouseClick(dialog->findChild<QPushButton*>("deleteBranchCancel"), Qt::LeftButton);
         QVERIFY(log.isEmpty());
         QTRY_VERIFY(!sheet->deleteDialog());
+        // A name longer than the message's line is elided to it, quotes and question mark included.
+        for (AnalysisVariation& v : map)
+            if (v.id == "b") v.name = "The long line after the cannon's opening, played out to the end";
+        sheet->requestDelete("b");
+        QVERIFY(sheet->deleteDialog());
+        {
+            QLabel* message = sheet->deleteDialog()->findChild<QLabel*>("deleteBranchMessage");
+            const QString text = message->text();
+            const QString quoted = text.mid(text.indexOf('"'), text.indexOf("\"?") + 2 - text.indexOf('"'));
+            QVERIFY2(quoted.contains(QChar(0x2026)) && !quoted.contains(' ') &&
+                         message->fontMetrics().horizontalAdvance(quoted) <= message->contentsRect().width(),
+                     qPrintable(QString("%1 (%2 px in %3)")
+                                    .arg(quoted)
+                                    .arg(message->fontMetrics().horizontalAdvance(quoted))
+                                    .arg(message->contentsRect().width())));
+        }
+        QTest::mouseClick(sheet->deleteDialog()->findChild<QPushButton*>("deleteBranchCancel"), Qt::LeftButton);
+        QTRY_VERIFY(!sheet->deleteDialog());
+        for (AnalysisVariation& v : map)
+            if (v.id == "b") v.name = "Line B";
         sheet->requestDelete("a");
         QTest::mouseClick(sheet->deleteDialog()->findChild<QPushButton*>("deleteBranchConfirm"), Qt::LeftButton);
         QCOMPARE(log, QStringList{"delete a"});
