@@ -1,6 +1,7 @@
 #include "shared/devtools/result_video_preview_page.h"
 
 #include "board/xiangqi_board_v2.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/router.h"
@@ -71,6 +72,8 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     XiangqiBoardV2::Params params;
     params.boardState = &boardState_;
     params.showPiecePalette = false;
+    // Its first frame shows the page at once; the board follows when its art is made.
+    params.warmArtAhead = true;
     board_ = new XiangqiBoardV2(params, boardArea_);
     column->addWidget(boardArea_, 1);
 
@@ -107,6 +110,12 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     column->addWidget(caption_);
     rebuild();
     keepTranslated(caption_, [this] { caption_->setText(caption()); });
+    // Built by the router: laid out at the size it will be shown at, so the
+    // board's art is made on the workers while the page is placed.
+    if (QWidget* stack = router_ && !parent ? router_->navigator() : nullptr; stack && !stack->size().isEmpty()) {
+        resize(stack->size());
+        layOutAhead(this);
+    }
 }
 
 QString ResultVideoPreviewPage::caption() const {
