@@ -352,7 +352,8 @@ int main(int argc, char** argv) {
         for (const RouteCase& rc : cases) {
             const QSize sizeBefore = window->size();
             const double rssBefore = rssMb(), liveBefore = mallocLiveMb();
-            const qsizetype artBefore = artCache().bytes();
+            const qsizetype artBefore = artCache().bytes(), looksBefore = lookCache().bytes();
+            const qint64 givenUpBefore = artCache().givenUp().pictures + lookCache().givenUp().pictures;
             const Visit v = visit(app, router, rc.location, rc.extra);
             open[rc.label].push_back(v.openMs);
             worst[rc.label].push_back(v.worstMs);
@@ -374,9 +375,11 @@ int main(int argc, char** argv) {
             if (perVisit)
                 std::fprintf(out,
                              "  tour %d %-40s open %6.1f ms (navigation call %5.1f), worst %5.1f ms, RSS %+6.1f MB, "
-                             "malloc live %+6.1f MB, art cache %+5.1f MB\n",
+                             "malloc live %+6.1f MB, art cache %+5.1f MB, looks %+5.1f MB, %lld pictures given up\n",
                              tour + 1, qPrintable(rc.label), v.openMs, v.goMs, v.worstMs, home.rss - rssBefore,
-                             mallocLiveMb() - liveBefore, (artCache().bytes() - artBefore) / 1048576.0);
+                             mallocLiveMb() - liveBefore, (artCache().bytes() - artBefore) / 1048576.0,
+                             (lookCache().bytes() - looksBefore) / 1048576.0,
+                             (long long)(artCache().givenUp().pictures + lookCache().givenUp().pictures - givenUpBefore));
         }
         tourRss.push_back(rssMb());
         std::fprintf(out, "tour %d done: RSS %.1f MB (anonymous %.1f, files %.1f), %d widgets alive", tour + 1,
@@ -391,8 +394,11 @@ int main(int argc, char** argv) {
             const struct mallinfo2 mi = mallinfo2();
             std::fprintf(out, ", malloc: %.1f MB in use, %.1f MB free", mallocLiveMb(), mi.fordblks / 1048576.0);
         }
-        std::fprintf(out, ", art cache %.1f of %.1f MB", artCache().bytes() / 1048576.0,
-                     artCache().budget() / 1048576.0);
+        // A cache that gives up pictures in every tour makes them again on every visit.
+        for (const auto& [name, cache] : {std::pair{"art cache", &artCache()}, std::pair{"looks", &lookCache()}})
+            std::fprintf(out, ", %s %.1f of %.1f MB (given up so far: %lld, %.1f MB)", name, cache->bytes() / 1048576.0,
+                         cache->budget() / 1048576.0, (long long)cache->givenUp().pictures,
+                         cache->givenUp().bytes / 1048576.0);
         std::fprintf(out, "\n");
         if (countObjects) {
             const auto now = liveByClass();

@@ -22,7 +22,15 @@ void ArtCache::insert(const QString& key, const QImage& image) {
     uses_.push_back(key);
     entries_.insert(key, {image, std::prev(uses_.end())});
     bytes_ += image.sizeInBytes();
-    while (bytes_ > budget_ && uses_.size() > 1) removeLocked(uses_.front());
+    keepWithinBudgetLocked();
+}
+
+void ArtCache::keepWithinBudgetLocked() {
+    while (bytes_ > budget_ && uses_.size() > 1) {
+        ++givenUp_.pictures;
+        givenUp_.bytes += entries_.value(uses_.front()).image.sizeInBytes();
+        removeLocked(uses_.front());
+    }
 }
 
 void ArtCache::remove(const QString& key) {
@@ -58,15 +66,27 @@ qsizetype ArtCache::budget() const {
 void ArtCache::setBudget(qsizetype budgetBytes) {
     const QMutexLocker lock(&mutex_);
     budget_ = budgetBytes;
-    while (bytes_ > budget_ && uses_.size() > 1) removeLocked(uses_.front());
+    keepWithinBudgetLocked();
+}
+
+ArtCache::GivenUp ArtCache::givenUp() const {
+    const QMutexLocker lock(&mutex_);
+    return givenUp_;
 }
 
 ArtCache& artCache() {
-    // A tour of every screen draws about 35 MB of board art (boards at eight
-    // sizes with the decoded skins they are fitted from, the move lists'
-    // cards, the Studio's frame, the wood board): all of it stays, so a
-    // screen opened again blits what it drew before.
+    // A tour of every screen keeps about 30 MB of board art (boards at nine
+    // sizes with the decoded skins they are fitted from, the Studio's frame,
+    // the wood board): all of it stays, so a screen opened again blits what
+    // it drew before.
     static auto* cache = new ArtCache(40 << 20);
+    return *cache;
+}
+
+ArtCache& lookCache() {
+    // About 13 MB in a tour at 1280x720 (the move lists' cards, the sign-in
+    // backdrop, Home's looks, the panels' cards).
+    static auto* cache = new ArtCache(20 << 20);
     return *cache;
 }
 

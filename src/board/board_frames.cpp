@@ -211,21 +211,23 @@ QImage boardLayer(const QString& path, QSize size, double a, double k) {
     return out;
 }
 
-// The layer with its shadow faded out `room` px under the board: a shadow
-// running past what the widget shows would end in an edge, a pale band.
-// Made from the layer the workers prepared, so only its foot is new work.
-QImage fadedLayer(const QImage& layer, QSize size, const QString& path, int room) {
-    if (layer.isNull() || room < 0) return layer;
+// The layer's foot (its rows under the board) with the shadow faded out
+// `room` px under the board: a shadow running past what the widget shows
+// would end in an edge, a pale band. Only the foot is kept, not a faded copy
+// of the whole layer, which would keep each board twice. Null when the
+// shadow ends within the room.
+QImage fadedFoot(const QImage& layer, QSize size, const QString& path, int room) {
+    if (layer.isNull() || room < 0) return {};
     const int pad = (layer.height() - size.height()) / 2;
-    if (room >= pad) return layer;
+    if (room >= pad) return {};
     const QMutexLocker lock(&artMutex());
     const QString key = sizeKey("layer:", path, size) + QStringLiteral("/fade%1").arg(room);
     if (std::optional<QImage> cached = artCache().find(key)) return *cached;
-    QImage out = layer.copy();
     const int foot = pad + size.height();
-    for (int y = foot; y < out.height(); ++y) {
+    QImage out = layer.copy(0, foot, layer.width(), layer.height() - foot);
+    for (int y = 0; y < out.height(); ++y) {
         // To nothing on the last row shown.
-        const int keep = y - foot < room - 1 ? 256 * (room - 1 - (y - foot)) / room : 0;
+        const int keep = y < room - 1 ? 256 * (room - 1 - y) / room : 0;
         // Premultiplied: every channel scales alike.
         uchar* row = out.scanLine(y);
         for (int i = 0; i < out.width() * 4; ++i) row[i] = uchar(row[i] * keep >> 8);
@@ -249,11 +251,21 @@ XiangqiBoardLayoutV3 paintSkinBoard(QPainter& p, const QRectF& space, const Xian
     const double k = std::clamp(kShadowDepth, 0.0, 2.0);
     const QSize size = box.size().toSize();
     const int room = roomBelow < 0 ? -1 : int(std::floor(roomBelow + space.bottom() - box.bottom()));
-    const QImage layer = fadedLayer(boardLayer(layout.skin->imagePath, size, a, k), size, layout.skin->imagePath, room);
+    const QImage layer = boardLayer(layout.skin->imagePath, size, a, k);
+    const QImage foot = fadedFoot(layer, size, layout.skin->imagePath, room);
     p.save();
     if (!layer.isNull()) {
         const double pad = (layer.width() - size.width()) / 2.0;
-        blitImage(p, QRectF(box.topLeft() - QPointF(pad, pad), QSizeF(layer.size())), layer);
+        const QPointF at = box.topLeft() - QPointF(pad, pad);
+        if (foot.isNull()) {
+            blitImage(p, QRectF(at, QSizeF(layer.size())), layer);
+        } else {
+            // The layer down to its foot, read in place, then the faded foot.
+            const int top = layer.height() - foot.height();
+            const QImage upper(layer.constBits(), layer.width(), top, layer.bytesPerLine(), layer.format());
+            blitImage(p, QRectF(at, QSizeF(layer.width(), top)), upper);
+            blitImage(p, QRectF(at + QPointF(0, top), QSizeF(foot.size())), foot);
+        }
     } else {
         // Painted fallback board.
         if (a > 0) drawShadow(p, box, {0.35 * a, {-8 * k, 10 * k}, 18, 0});
@@ -345,9 +357,13 @@ std::vector<std::function<void()>> coldBoardJobs(const XiangqiBoardSkinV3& skin,
         // The shadows need only the size.
         const QSize box = layout.imageSize.toSize();
         if (!box.isEmpty())
-            jobs.emplace_back([box] {
+            jobs.emplace_back([box, layer = sizeKey("layer:", layout.skin->imagePath, box)] {
                 const double a = std::clamp(kShadowStrength, 0.0, 1.0), k = std::clamp(kShadowDepth, 0.0, 2.0);
                 for (const ShadowSpec& shadow : skinShadows(a, k)) boxShadow(box, shadow, 12);
+                // Blurred after the layer took them in (and let them go): kept, they
+                // would only hold the room of other boards' layers.
+                if (artCache().contains(layer))
+                    for (const ShadowSpec& shadow : skinShadows(a, k)) artCache().remove(shadowKey(box, shadow, 12));
             });
     }
     const double cell = layout.grid.cellWidth();

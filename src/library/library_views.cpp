@@ -156,7 +156,7 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
             // glyphs are the slow part) and laid on each one's cloth.
             const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
             const QString key = QStringLiteral("cover-board:%1x%2:%3").arg(width).arg(height).arg(dpr);
-            std::optional<QImage> laid = artCache().find(key);
+            std::optional<QImage> laid = lookCache().find(key);
             if (!laid) {
                 QImage art((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
                 art.setDevicePixelRatio(dpr);
@@ -175,7 +175,7 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
                 b.setBrush(Qt::NoBrush);
                 b.drawRect(board);
                 b.end();
-                artCache().insert(key, art);
+                lookCache().insert(key, art);
                 laid = art;
             }
             p.drawImage(QPointF(0, 0), *laid);

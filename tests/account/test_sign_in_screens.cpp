@@ -206,10 +206,10 @@ private slots:
         ScreenWorld w;
         const QSize size = w.window->size();
         w.c->set(screenScaleProvider, ScreenScale::forWindow(QSizeF(size)));
-        artCache().clear();
+        lookCache().clear();
         auto page = std::make_unique<LoginScreen>(*w.c);
         workPool().waitForDone();
-        const qsizetype ahead = artCache().bytes();
+        const qsizetype ahead = lookCache().bytes();
         QVERIFY2(ahead >= qsizetype(size.width()) * size.height() * 4,
                  qPrintable(QStringLiteral("%1 KB made before the first paint").arg(ahead / 1024)));
         page->resize(size);
@@ -218,7 +218,7 @@ private slots:
         again->resize(size);
         QCOMPARE(again->grab().toImage(), first);
         workPool().waitForDone();
-        QCOMPARE(artCache().bytes(), ahead);
+        QCOMPARE(lookCache().bytes(), ahead);
     }
 
     void emailRule_data() {

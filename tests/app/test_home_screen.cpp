@@ -385,7 +385,7 @@ private slots:
         QTest::qWait(400);
         QCoreApplication::processEvents();
         const QImage settled = dragged->grab().toImage();
-        artCache().clear();
+        lookCache().clear();
         QWidget* fresh = make(&window);
         fresh->setGeometry(dragged->geometry());
         QCOMPARE(fresh->grab().toImage(), settled);

@@ -92,6 +92,27 @@ private slots:
             QVERIFY(skinBoardReady(skin, QSizeF(side, side * 1.1)));
         }
     }
+
+    // A board whose shadow is faded out in the room under it keeps its
+    // layer once: the fade is only its foot, not a second copy.
+    void aFadedBoardKeepsItsLayerOnce() {
+        const XiangqiBoardSkinV3& skin = XiangqiBoardSkinV3::byId("board4");
+        const QRectF space(0, 0, 520, 572);
+        QImage canvas(600, 700, QImage::Format_ARGB32_Premultiplied);
+        auto paintedBytes = [&](double roomBelow) {
+            artCache().clear();
+            canvas.fill(Qt::white);
+            QPainter p(&canvas);
+            paintSkinBoard(p, space, skin, boardLineStyle(PieceBoardBg::bg1), false, roomBelow);
+            p.end();
+            return artCache().bytes() - artCache().find("decoded:" + layoutSkinBoard(skin, space.size()).skin->imagePath)->sizeInBytes();
+        };
+        const qsizetype whole = paintedBytes(-1);
+        const qsizetype faded = paintedBytes(6);
+        QVERIFY2(faded < whole * 5 / 4,
+                 qPrintable(QStringLiteral("%1 KB kept for a faded board, %2 KB without the fade").arg(faded / 1024).arg(whole / 1024)));
+        artCache().clear();
+    }
 };
 
 QTEST_MAIN(ArtCacheTest)

@@ -38,6 +38,13 @@ using namespace page_test;
 
 namespace {
 
+// Board art and looks are kept apart; a part's art may be either.
+void clearKeptArt() {
+    artCache().clear();
+    lookCache().clear();
+}
+qsizetype keptArtBytes() { return artCache().bytes() + lookCache().bytes(); }
+
 struct Match {
     devserver::DevServer server;
     std::shared_ptr<devserver::ManualClock> roomClock = std::make_shared<devserver::ManualClock>();
@@ -403,12 +410,12 @@ private slots:
         Player s(server, lookIn("en"));
         s.userId = "me";
         s.name = "me";
-        artCache().clear();
+        clearKeptArt();
         auto* page = new OnlineGamePageV2(*s.c, s.argsFor("r1"));
         s.page = page;
         QCOMPARE(page->size(), s.window->size());
         workPool().waitForDone();
-        const qsizetype ahead = artCache().bytes();
+        const qsizetype ahead = keptArtBytes();
         QVERIFY2(ahead > 0, "nothing made before the page was shown");
         // Shown in the window, it keeps that size.
         s.window->layout()->addWidget(page);

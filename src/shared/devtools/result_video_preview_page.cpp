@@ -3,6 +3,7 @@
 #include "board/xiangqi_board_v2.h"
 #include "core/app_colors.h"
 #include "core/theme_tokens.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/sheet_look.h"
@@ -74,6 +75,8 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     XiangqiBoardV2::Params params;
     params.boardState = &boardState_;
     params.showPiecePalette = false;
+    // Its first frame shows the page at once; the board follows when its art is made.
+    params.warmArtAhead = true;
     board_ = new XiangqiBoardV2(params, boardArea_);
     column->addWidget(boardArea_, 1);
 
@@ -124,6 +127,12 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     column->addWidget(caption_);
     rebuild();
     keepTranslated(caption_, [this] { caption_->setText(caption()); });
+    // Built by the router: laid out at the size it will be shown at, so the
+    // board's art is made on the workers while the page is placed.
+    if (QWidget* stack = router_ && !parent ? router_->navigator() : nullptr; stack && !stack->size().isEmpty()) {
+        resize(stack->size());
+        layOutAhead(this);
+    }
 }
 
 QString ResultVideoPreviewPage::caption() const {

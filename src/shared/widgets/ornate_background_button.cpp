@@ -119,9 +119,9 @@ QImage paintLayers(const QSize& size, qreal dpr, const QImage& picture, const st
 }
 
 QImage sharedLayers(const QString& key, const std::function<QImage()>& paint) {
-    if (std::optional<QImage> hit = artCache().find(key)) return *hit;
+    if (std::optional<QImage> hit = lookCache().find(key)) return *hit;
     QImage made = paint();
-    artCache().insert(key, made);
+    lookCache().insert(key, made);
     return made;
 }
 
@@ -404,7 +404,7 @@ void OrnateSurface::paintEvent(QPaintEvent*) {
         const qreal dpr = devicePixelRatioOf(this);
         const QString clipKey = QStringLiteral("%1:%2").arg(int(options_.shape)).arg(options_.cornerRadius);
         const QString key = layersKey(options_.assetPath, d, size(), dpr, overlay, frame, clipKey);
-        if (std::optional<QImage> hit = artCache().find(key)) {
+        if (std::optional<QImage> hit = lookCache().find(key)) {
             layerCache_ = *hit;
             layersStandIn_ = false;
         } else {
@@ -421,7 +421,7 @@ void OrnateSurface::paintEvent(QPaintEvent*) {
                 p.restore();
             } else {
                 layerCache_ = paintLayers(size(), dpr, picture, overlay, frame, clip);
-                artCache().insert(key, layerCache_);
+                lookCache().insert(key, layerCache_);
             }
         }
     }

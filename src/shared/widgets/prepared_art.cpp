@@ -67,7 +67,7 @@ void PreparedArt::prepare(const QString& key, Maker make) {
     // The job owns what it draws from: the widget may be gone when it runs.
     job->picture = QtConcurrent::run(&workPool(), [key, make = std::move(make)] {
         QImage picture = make();
-        artCache().insert(key, picture);
+        lookCache().insert(key, picture);
         return picture;
     });
     job_ = std::move(job);
@@ -81,14 +81,14 @@ QImage PreparedArt::take(const QString& key, const Maker& make) {
         return picture;
     }
     job_.reset();
-    if (std::optional<QImage> hit = artCache().find(key)) return *hit;
+    if (std::optional<QImage> hit = lookCache().find(key)) return *hit;
     QImage picture = make();
-    artCache().insert(key, picture);
+    lookCache().insert(key, picture);
     return picture;
 }
 
 bool PreparedArt::covers(const QString& key) const {
-    return (job_ && job_->key == key) || artCache().contains(key);
+    return (job_ && job_->key == key) || lookCache().contains(key);
 }
 
 void paintKeptLook(QPainter& painter, PreparedArt& art, const QWidget* widget, const QString& key,

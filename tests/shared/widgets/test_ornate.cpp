@@ -219,9 +219,9 @@ private slots:
             view.resize(240, 120);
             return view.grab().toImage();
         };
-        artCache().clear();
+        lookCache().clear();
         const QImage alone = paint(options);
-        artCache().clear();
+        lookCache().clear();
         const QImage first = paint({.id = "a", .assetPath = "images/ornate/dark_wood.webp",
                                     .overlayColor = QColor::fromRgba(0x40000000)});
         QCOMPARE(paint(options), alone);

@@ -7,6 +7,8 @@
 #include "app/home/home_main_tab.h"
 
 #include "board/art_cache.h"
+#include "board/board_frames.h"
+#include "board/piece_sets.h"
 #include "core/work_pool.h"
 #include "library/collections/collection_game_card.h"
 #include "library/library_views.h"
@@ -30,6 +32,13 @@
 using namespace pelvaro;
 
 namespace {
+
+// Board art and looks are kept apart; a part's art may be either.
+void clearKeptArt() {
+    artCache().clear();
+    lookCache().clear();
+}
+qsizetype keptArtBytes() { return artCache().bytes() + lookCache().bytes(); }
 
 struct Kind {
     const char* name;
@@ -100,7 +109,7 @@ QImage shownAndGrabbed(const Kind& kind, bool poolHeld, qsizetype* cachedBeforeP
     // Shown: it takes its size, and its first paint waits in the event queue.
     widget->show();
     if (!poolHeld) workPool().waitForDone();
-    if (cachedBeforePaint) *cachedBeforePaint = artCache().bytes();
+    if (cachedBeforePaint) *cachedBeforePaint = keptArtBytes();
     QImage picture = widget->grab().toImage();
     if (release) release();
     workPool().waitForDone();
@@ -119,24 +128,24 @@ private slots:
 
     void madeOnceKeptAndPaintedAlike() {
         for (const Kind& kind : kinds()) {
-            artCache().clear();
+            clearKeptArt();
             qsizetype beforePaint = 0;
             const QImage first = shownAndGrabbed(kind, false, &beforePaint);
-            const qsizetype kept = artCache().bytes();
+            const qsizetype kept = keptArtBytes();
             QVERIFY2((beforePaint > 0) == kind.ahead,
                      qPrintable(QStringLiteral("%1: %2 KB made before the first paint").arg(kind.name).arg(beforePaint / 1024)));
             QVERIFY2(kept > 0, qPrintable(QStringLiteral("%1: nothing kept for the next one").arg(kind.name)));
             // The same widget made anew (the page visited again) makes nothing.
             const QImage again = shownAndGrabbed(kind, false);
-            QVERIFY2(artCache().bytes() == kept && again == first,
+            QVERIFY2(keptArtBytes() == kept && again == first,
                      qPrintable(QStringLiteral("%1: made again, or painted otherwise").arg(kind.name)));
             // Made at paint time instead: the workers are busy, so the paint takes the job itself.
-            artCache().clear();
+            clearKeptArt();
             const QImage atPaint = shownAndGrabbed(kind, true);
             QVERIFY2(!first.isNull() && first == atPaint,
                      qPrintable(QStringLiteral("%1: made ahead, it differs from the one made at paint").arg(kind.name)));
         }
-        artCache().clear();
+        clearKeptArt();
     }
 
     // A page laid out before it is shown: each part has the size it will be
@@ -144,7 +153,7 @@ private slots:
     // panel) has it made before any show.
     void partsOfAHiddenPageLaidOutAhead() {
         for (const Kind& kind : kinds()) {
-            artCache().clear();
+            clearKeptArt();
             QWidget page;
             auto* column = new QVBoxLayout(&page);
             column->setContentsMargins(0, 0, 0, 0);
@@ -157,7 +166,7 @@ private slots:
             layOutAhead(&page);
             const QSize ahead = part->size();
             workPool().waitForDone();
-            const qsizetype made = artCache().bytes();
+            const qsizetype made = keptArtBytes();
             QVERIFY2((made > 0) == kind.onResize,
                      qPrintable(QStringLiteral("%1: %2 KB made before the page is shown").arg(kind.name).arg(made / 1024)));
             page.show();
@@ -170,9 +179,55 @@ private slots:
                                     .arg(part->width())
                                     .arg(part->height())));
             // Shown, nothing is made again.
-            if (kind.onResize) QCOMPARE(artCache().bytes(), made);
+            if (kind.onResize) QCOMPARE(keptArtBytes(), made);
         }
-        artCache().clear();
+        clearKeptArt();
+    }
+
+    // Looks come screen after screen; the board a screen opened again blits
+    // stays however many come, whichever way they are kept.
+    void aBoardsArtOutlastsABurstOfLooks() {
+        const QSize lookSize(1200, 800);
+        struct Case {
+            const char* name;
+            std::function<void(int)> look;
+        };
+        const Case cases[] = {
+            {"whole looks painted", [&](int i) {
+                 QWidget widget;
+                 widget.resize(lookSize + QSize(0, i));
+                 QImage into(widget.size(), QImage::Format_ARGB32_Premultiplied);
+                 QPainter p(&into);
+                 PreparedArt art;
+                 paintKeptLook(p, art, &widget, QStringLiteral("burst"), [](QPainter& q) { q.fillRect(0, 0, 9, 9, Qt::red); });
+             }},
+            {"pictures made ahead", [&](int i) {
+                 PreparedArt art;
+                 art.prepare(QStringLiteral("burst:%1").arg(i), [lookSize] {
+                     QImage picture(lookSize, QImage::Format_ARGB32_Premultiplied);
+                     picture.fill(Qt::blue);
+                     return picture;
+                 });
+                 workPool().waitForDone();
+             }},
+        };
+        const XiangqiBoardSkinV3& skin = XiangqiBoardSkinV3::byId("board4");
+        const QRectF space(0, 0, 520, 572);
+        for (const Case& c : cases) {
+            clearKeptArt();
+            QImage canvas(600, 700, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::white);
+            QPainter p(&canvas);
+            paintSkinBoard(p, space, skin, boardLineStyle(PieceBoardBg::bg1), false, 6);
+            p.end();
+            QVERIFY(skinBoardReady(skin, space.size()));
+            int looks = 0;
+            for (qsizetype made = 0; made < 2 * artCache().budget(); made += lookSize.width() * lookSize.height() * 4)
+                c.look(looks++);
+            QVERIFY2(skinBoardReady(skin, space.size()),
+                     qPrintable(QStringLiteral("%1: the board's art given up after %2 looks").arg(c.name).arg(looks)));
+        }
+        clearKeptArt();
     }
 
     void takesWhatWasMadeOrMakesItOnce() {
@@ -190,7 +245,7 @@ private slots:
             {"never prepared", false, false, false, false, false, 1},
         };
         for (const Case& c : cases) {
-            artCache().clear();
+            clearKeptArt();
             std::atomic<int> makes{0};
             std::atomic<bool> onWorker{false};
             QThread* painting = QThread::currentThread();
@@ -220,7 +275,7 @@ private slots:
             if (c.makes > 0 && !c.otherKey) QVERIFY2(onWorker == c.madeOnWorker, c.name);
             QVERIFY2(art.covers(QStringLiteral("art")), c.name);
         }
-        artCache().clear();
+        clearKeptArt();
     }
 };
 
