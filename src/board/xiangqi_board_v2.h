@@ -103,6 +103,8 @@ public:
     int fittedHeight(int width) const;
     // Where the wood is drawn, widget coordinates.
     Q_INVOKABLE QRectF boardRect() const;
+    // Whether its skin and pieces are made at its size: a paint now only copies them.
+    bool artMade() const;
     GridRect grid() const;
     // Centre of a square in widget coordinates.
     QPointF squareCentre(BoardSquare square) const;
