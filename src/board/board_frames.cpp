@@ -3,6 +3,7 @@
 #include "board/art_cache.h"
 #include "board/piece_views.h"
 #include "board/soft_shapes.h"
+#include "core/ahead_work.h"
 #include "core/asset_paths.h"
 #include "core/theme_tokens.h"
 #include "core/work_pool.h"
@@ -390,10 +391,23 @@ void prepareColdBoard(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& s
 
 }  // namespace
 
-void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr) {
+void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr,
+                          double roomBelow) {
     // A paint that comes first waits for the skin under the art lock and
     // finds what the other jobs finished.
-    for (auto& job : coldBoardJobs(skin, set, fitBoardBox(area, 0), dpr)) workPool().start(std::move(job));
+    const QSizeF space = fitBoardBox(area, 0);
+    for (auto& job : coldBoardJobs(skin, set, space, dpr)) startAhead(std::move(job));
+    if (roomBelow < 0) return;
+    // The room under the skin as the scene's paint counts it: under the
+    // centred board box, then under the skin centred in that box.
+    startAhead([skin, space, room = roomBelow + (area.height() - space.height()) / 2] {
+        const XiangqiBoardLayoutV3 layout = layoutSkinBoard(skin, space);
+        const QSize size = layout.imageSize.toSize();
+        if (size.isEmpty()) return;
+        const double a = std::clamp(kShadowStrength, 0.0, 1.0), k = std::clamp(kShadowDepth, 0.0, 2.0);
+        const int below = int(std::floor(room + (space.height() - layout.imageSize.height()) / 2));
+        (void)fadedLayer(boardLayer(layout.skin->imagePath, size, a, k), size, layout.skin->imagePath, below);
+    });
 }
 
 void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set) {

@@ -174,8 +174,11 @@ void warmBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, 
 void decodeBoardArt(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set);
 // Starts on workers, without waiting, what the first paint of a scene in
 // `area` at `dpr` would otherwise do (fit the skin, blur its shadows, size
-// the pieces): a board given its size before its first frame.
-void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr);
+// the pieces): a board given its size before its first frame. `roomBelow`
+// (the widget's height under `area`, as the scene's) fades the skin's shadow
+// within it ahead too; negative: the shadow is not cut.
+void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV3& set, QSizeF area, double dpr,
+                          double roomBelow = -1);
 
 inline constexpr char kStartFen[] = "rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1";
 

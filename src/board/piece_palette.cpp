@@ -5,6 +5,7 @@
 #include "board/soft_shapes.h"
 #include "core/app_colors.h"
 #include "core/theme_tokens.h"
+#include "core/ahead_work.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -84,6 +85,36 @@ QList<BoardPiece> PiecePalette::tiles() const {
 
 double PiecePalette::pieceSize() const {
     return params_.pieceSize && *params_.pieceSize > 0 ? *params_.pieceSize : 0.8 * params_.size;
+}
+
+QList<PieceFaceSpec> PiecePalette::tileFaces(const XiangqiPieceSetV3& set) const {
+    QList<PieceFaceSpec> faces;
+    if (set.codeRendered()) return faces;
+    for (const BoardPiece& piece : tiles()) {
+        PieceFaceSpec spec;
+        spec.letter = pieceLetter(piece.type);
+        spec.red = piece.side == Side::red;
+        faces.append(spec);
+    }
+    return faces;
+}
+
+bool PiecePalette::facesReady() const {
+    const XiangqiPieceSetV3& set = XiangqiPieceSetV3::byId(pieceArtOf(this).style.pieceSetId);
+    const QList<PieceFaceSpec> faces = tileFaces(set);
+    return faces.isEmpty() || imageFacesReady(set, faces, pieceSize(), devicePixelRatioF());
+}
+
+void PiecePalette::resizeEvent(QResizeEvent*) {
+    // Told its size (a page laid out before it is shown): its pieces are
+    // sized on a worker meanwhile, not in its first paint.
+    const XiangqiPieceSetV3 set = XiangqiPieceSetV3::byId(pieceArtOf(this).style.pieceSetId);
+    const QList<PieceFaceSpec> faces = tileFaces(set);
+    const double size = pieceSize(), dpr = devicePixelRatioF();
+    const QString key = set.id + QStringLiteral("@%1/%2").arg(size).arg(dpr);
+    if (faces.isEmpty() || size <= 0 || key == preparing_ || imageFacesReady(set, faces, size, dpr)) return;
+    preparing_ = key;
+    startAhead([set, faces, size, dpr] { prepareImageFaces(set, faces, size, dpr); });
 }
 
 int PiecePalette::selectedTile() const {

@@ -11,6 +11,8 @@
 
 namespace pelvaro {
 
+struct PieceFaceSpec;
+
 // Piece letter of a screen piece type (k a b n r c p, u face-down).
 QString pieceLetter(PieceType type);
 std::optional<PieceType> pieceTypeFromAnyLetter(const QString& letter);
@@ -45,16 +47,22 @@ public:
     QRectF tileRect(int index) const;
     void tapTile(int index);
     QSize sizeHint() const override;
+    // Whether its pieces' pictures are made at its tiles' size: a paint now only copies them.
+    bool facesReady() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
     double pieceSize() const;
+    // Its tiles' faces, with the set they are drawn from.
+    QList<PieceFaceSpec> tileFaces(const XiangqiPieceSetV3& set) const;
     Params params_;
+    QString preparing_;  // the set and size whose faces are being made on a worker
     std::optional<BoardPiece> local_;
     int pressedTile_ = -1;
     QPointF pressPos_;

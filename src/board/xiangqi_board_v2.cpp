@@ -316,11 +316,23 @@ void XiangqiBoardV2::resizeEvent(QResizeEvent*) {
     const XiangqiBoardSkinV3& skin =
         params_.boardSkin ? *params_.boardSkin : XiangqiBoardSkinV3::byId(style.boardSkinId);
     const XiangqiPieceSetV3& set = params_.pieceSet ? *params_.pieceSet : XiangqiPieceSetV3::byId(style.pieceSetId);
-    const QSizeF area = boardRect().size();
-    const QString key = skin.id + '/' + set.id + QStringLiteral("@%1x%2").arg(area.width()).arg(area.height());
+    const QRectF box = boardRect();
+    const QSizeF area = box.size();
+    const double roomBelow = height() - box.bottom();
+    const QString key =
+        skin.id + '/' + set.id + QStringLiteral("@%1x%2/%3").arg(area.width()).arg(area.height()).arg(roomBelow);
     if (area.isEmpty() || key == preparedAhead_) return;
     preparedAhead_ = key;
-    prepareBoardArtAhead(skin, set, area, devicePixelRatioF());
+    prepareBoardArtAhead(skin, set, area, devicePixelRatioF(), roomBelow);
+}
+
+bool XiangqiBoardV2::artMade() const {
+    const BoardStyleSettings style = boardStyleSettingsOf(this);
+    const XiangqiBoardSkinV3& skin =
+        params_.boardSkin ? *params_.boardSkin : XiangqiBoardSkinV3::byId(style.boardSkinId);
+    const XiangqiPieceSetV3& set = params_.pieceSet ? *params_.pieceSet : XiangqiPieceSetV3::byId(style.pieceSetId);
+    const QSizeF space = fitBoardBox(boardRect().size(), 0);
+    return !space.isEmpty() && boardArtReady(skin, set, space, devicePixelRatioF());
 }
 
 bool XiangqiBoardV2::artReady() {

@@ -105,6 +105,8 @@ public:
     Q_INVOKABLE QRectF boardRect() const;
     // Where the skin's picture, its frame included, is painted inside boardRect().
     QRectF drawnBoardRect() const;
+    // Whether its skin and pieces are made at its size: a paint now only copies them.
+    bool artMade() const;
     GridRect grid() const;
     // Centre of a square in widget coordinates.
     QPointF squareCentre(BoardSquare square) const;

@@ -397,6 +397,41 @@ void GuidedFirstGame::resizeEvent(QResizeEvent*) {
 
 // ---- OnboardingScreen ----
 
+namespace {
+
+// The hall covering the screen at a size: the background scaled to cover,
+// centred, kept in the shared art cache, so a visit again only copies it.
+struct HallJob {
+    QString key;
+    PreparedArt::Maker make;
+};
+
+HallJob hallJob(const QImage& background, QSize logical, qreal dpr) {
+    const QSize pixels = (QSizeF(logical) * dpr).toSize();
+    const QColor wood = fixedTone(ThemeToken::woodDeep);
+    HallJob job;
+    job.key = QStringLiteral("onboardingHall|%1x%2@%3|%4").arg(pixels.width()).arg(pixels.height()).arg(dpr).arg(wood.rgba());
+    job.make = [background, logical, pixels, dpr, wood] {
+        // Opaque, as the window's own pixels.
+        QImage hall(pixels, QImage::Format_RGB32);
+        hall.setDevicePixelRatio(dpr);
+        hall.fill(wood);
+        if (!background.isNull()) {
+            QPainter h(&hall);
+            h.setRenderHint(QPainter::SmoothPixmapTransform);
+            const qreal s = std::max(qreal(logical.width()) / background.width(), qreal(logical.height()) / background.height());
+            const QSizeF size(background.width() * s, background.height() * s);
+            h.drawImage(QRectF(QPointF((logical.width() - size.width()) / 2, (logical.height() - size.height()) / 2), size),
+                        background);
+        }
+        return hall;
+    };
+    return job;
+}
+
+}  // namespace
+
+
 OnboardingScreen::OnboardingScreen(ProviderContainer& container, AppRouter* router, QWidget* parent,
                                    OnboardingController::Random random)
     : QWidget(parent), container_(container), router_(router), clock_(container.read(coachClockProvider)) {
@@ -435,6 +470,7 @@ OnboardingScreen::OnboardingScreen(ProviderContainer& container, AppRouter* rout
     });
     ticker_->start();
     refresh();
+    layOutForWindow(this, container_);
 }
 
 OnboardingScreen::~OnboardingScreen() {
@@ -585,7 +621,14 @@ void OnboardingScreen::layoutViews() {
     skip_->raise();
 }
 
-void OnboardingScreen::resizeEvent(QResizeEvent*) { layoutViews(); }
+void OnboardingScreen::resizeEvent(QResizeEvent*) {
+    layoutViews();
+    // Told its size before it is shown: the hall is made on the work pool meanwhile.
+    if (!size().isEmpty()) {
+        HallJob job = hallJob(background_, size(), devicePixelRatioF());
+        hallArt_.prepare(job.key, std::move(job.make));
+    }
+}
 
 void OnboardingScreen::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
@@ -595,24 +638,13 @@ void OnboardingScreen::mouseReleaseEvent(QMouseEvent* e) {
 void OnboardingScreen::paintEvent(QPaintEvent* e) {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (hall_.size() != pixels) {
-        // The hall covers the screen, scaled once per size and copied per frame.
-        hall_ = QPixmap(pixels);
-        hall_.setDevicePixelRatio(dpr);
-        QPainter h(&hall_);
-        h.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (background_.isNull()) {
-            h.fillRect(rect(), fixedTone(ThemeToken::woodDeep));
-        } else {
-            const qreal s = std::max(qreal(width()) / background_.width(), qreal(height()) / background_.height());
-            const QSizeF size(background_.width() * s, background_.height() * s);
-            h.drawImage(QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size),
-                        background_);
-        }
+    if (hall_.size() != pixels || hall_.devicePixelRatio() != dpr) {
+        const HallJob job = hallJob(background_, size(), dpr);
+        hall_ = hallArt_.take(job.key, job.make);
     }
     QPainter p(this);
     for (const QRect& r : e->region())
-        p.drawPixmap(r, hall_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        p.drawImage(QRectF(r), hall_, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
 }
 
 }  // namespace pelvaro

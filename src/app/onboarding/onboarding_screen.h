@@ -5,9 +5,9 @@
 
 #include "app/onboarding/onboarding_controller.h"
 #include "core/provider_container.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QImage>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -104,7 +104,8 @@ private:
     QWidget* companion_ = nullptr;
     CompanionChatBubble* companionBubble_ = nullptr;
     QImage background_;
-    QPixmap hall_;
+    QImage hall_;
+    PreparedArt hallArt_;
     std::unique_ptr<CoachTicker> ticker_;
     qint64 shownAt_ = 0;
     qint64 fadeAt_ = -1;  // when the companion layer's fade started

@@ -12,6 +12,7 @@
 #include "local_play/offline/match_setup_dialog.h"
 #include "shared/media/game_result_video_overlay.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/app_lifecycle.h"
 #include "shell/popups/popup_controller.h"
@@ -163,6 +164,7 @@ XiangqiAiPage::XiangqiAiPage(XiangqiAiPageArgs args, Hooks hooks, QWidget* paren
     }
     followLookAndLanguage(this, [this] { applyLook(); });
     if (!state_->isPuzzleMode() && hooks_.openSetupOnStart) QTimer::singleShot(0, this, &XiangqiAiPage::openGameSetup);
+    layOutForWindow(this);
 }
 
 XiangqiAiPage::~XiangqiAiPage() {

@@ -12,6 +12,7 @@
 #include "local_play/offline/local_game_result_dialog.h"
 #include "local_play/offline/match_setup_dialog.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/app_lifecycle.h"
 #include "shell/keep_translated.h"
@@ -138,6 +139,7 @@ void TwoPlayerPage::build(QWidget* header) {
         std::shared_ptr<AppLifecycle> lifecycle = c->read(appLifecycleProvider);
         connect(lifecycle.get(), &AppLifecycle::stateChanged, this,
                 [this](AppLifecycleState s) { state_->clock().onAppLifecycleChanged(s); });
+        layOutForWindow(this, *c);
     }
 }
 

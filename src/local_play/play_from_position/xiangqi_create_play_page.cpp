@@ -9,6 +9,7 @@
 #include "local_play/play_from_position/play_position_panels.h"
 #include "local_play/studio/studio_mode_panels.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/popup_controller.h"
 #include "shell/router.h"
@@ -118,6 +119,7 @@ XiangqiCreatePlayPage::XiangqiCreatePlayPage(ProviderContainer& container, Creat
         styleStudioActionButton(analyze_, AppColors::of(this).isDark());
         refresh();
     });
+    layOutForWindow(this, container_);
 }
 
 XiangqiCreatePlayPage::~XiangqiCreatePlayPage() = default;

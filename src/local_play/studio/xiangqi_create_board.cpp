@@ -225,7 +225,11 @@ void StudioBoardArea::refresh() {
     layoutChildren();
 }
 
-void StudioBoardArea::resizeEvent(QResizeEvent*) { layoutChildren(); }
+void StudioBoardArea::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+    // Told its size before it is shown: the frame is drawn on the work pool meanwhile.
+    if (!size().isEmpty()) frameJob_.prepare(frameKey(), frameMaker());
+}
 
 void StudioBoardArea::layoutChildren() {
     const bool setup = state_->setupMode();
@@ -278,46 +282,55 @@ void StudioBoardArea::layoutChildren() {
     update();
 }
 
-void StudioBoardArea::paintEvent(QPaintEvent*) {
-    // The framed box with a soft shadow behind the board: seven board-sized
-    // rounded boxes, drawn once per size and colours (the board's animations
-    // repaint the area) and copied after.
+QString StudioBoardArea::frameKey() const {
+    const bool dark = AppColors::of(this).isDark();
+    const QColor shadow = fixedToken(ThemeToken::shadow, 10 / 255.0);
+    const QColor fill = localToken(this, dark ? ThemeToken::darkWoodPanel : ThemeToken::pageGroundFoot);
+    const QColor edge = fixedToken(ThemeToken::sheetEdge, 160 / 255.0);
+    return QStringLiteral("studio:%1x%2@%3:%4,%5,%6x%7")
+               .arg(width())
+               .arg(height())
+               .arg(devicePixelRatioF())
+               .arg(frame_.x())
+               .arg(frame_.y())
+               .arg(frame_.width())
+               .arg(frame_.height()) +
+           QStringLiteral(":%1,%2,%3").arg(shadow.rgba()).arg(fill.rgba()).arg(edge.rgba());
+}
+
+PreparedArt::Maker StudioBoardArea::frameMaker() const {
+    // Seven board-sized rounded boxes, drawn once per size and colours (the
+    // board's animations repaint the area) and copied after.
     const bool dark = AppColors::of(this).isDark();
     const QColor shadow = fixedToken(ThemeToken::shadow, 10 / 255.0);
     const QColor fill = localToken(this, dark ? ThemeToken::darkWoodPanel : ThemeToken::pageGroundFoot);
     const QColor edge = fixedToken(ThemeToken::sheetEdge, 160 / 255.0);
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringLiteral("studio:%1x%2@%3:%4,%5,%6x%7")
-                            .arg(width())
-                            .arg(height())
-                            .arg(dpr)
-                            .arg(frame_.x())
-                            .arg(frame_.y())
-                            .arg(frame_.width())
-                            .arg(frame_.height()) +
-                        QStringLiteral(":%1,%2,%3").arg(shadow.rgba()).arg(fill.rgba()).arg(edge.rgba());
-    // Shared by key: the page opened again finds its frame drawn.
-    std::optional<QImage> hit = key != frameArtKey_ ? artCache().find(key) : std::nullopt;
-    if (hit) {
-        frameArtKey_ = key;
-        frameArt_ = *hit;
-    } else if (key != frameArtKey_) {
-        frameArtKey_ = key;
-        frameArt_ = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        frameArt_.setDevicePixelRatio(dpr);
-        frameArt_.fill(Qt::transparent);
-        QPainter p(&frameArt_);
+    return [pixels = (QSizeF(size()) * dpr).toSize(), dpr, frame = frame_, shadow, fill, edge] {
+        QImage art(pixels, QImage::Format_ARGB32_Premultiplied);
+        art.setDevicePixelRatio(dpr);
+        art.fill(Qt::transparent);
+        QPainter p(&art);
         p.setRenderHint(QPainter::Antialiasing);
         for (int i = 6; i >= 1; --i) {
             p.setPen(Qt::NoPen);
             p.setBrush(shadow);
-            p.drawRoundedRect(QRectF(frame_).adjusted(-i, -i + 4, i, i + 4), 14 + i, 14 + i);
+            p.drawRoundedRect(QRectF(frame).adjusted(-i, -i + 4, i, i + 4), 14 + i, 14 + i);
         }
         p.setBrush(fill);
         p.setPen(QPen(edge, 1.5));
-        p.drawRoundedRect(QRectF(frame_), 12, 12);
+        p.drawRoundedRect(QRectF(frame), 12, 12);
         p.end();
-        artCache().insert(key, frameArt_);
+        return art;
+    };
+}
+
+void StudioBoardArea::paintEvent(QPaintEvent*) {
+    // Shared by key: the page opened again finds its frame drawn.
+    const QString key = frameKey();
+    if (key != frameArtKey_) {
+        frameArtKey_ = key;
+        frameArt_ = frameJob_.take(key, frameMaker());
     }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), frameArt_);
@@ -413,6 +426,7 @@ XiangqiCreateBoard::XiangqiCreateBoard(ProviderContainer& container, QString ini
     QTimer::singleShot(0, state_, [guard] {
         if (guard) guard->initialize();
     });
+    layOutForWindow(this, container_);
 }
 
 XiangqiCreateBoard::~XiangqiCreateBoard() {

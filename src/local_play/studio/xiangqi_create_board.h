@@ -7,6 +7,7 @@
 
 #include "local_play/studio/studio_pages.h"
 #include "local_play/studio/xiangqi_create.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QImage>
 #include <QPointer>
@@ -65,6 +66,10 @@ protected:
 
 private:
     void layoutChildren();
+    // The framed box and its shadow at the size and colours in force, and
+    // what draws it (on any thread).
+    QString frameKey() const;
+    PreparedArt::Maker frameMaker() const;
 
     XiangqiCreate* state_;
     XiangqiBoardV2* board_ = nullptr;
@@ -76,6 +81,7 @@ private:
     QRect frame_;
     QImage frameArt_;  // the framed box and its shadow, by frameArtKey_
     QString frameArtKey_;
+    PreparedArt frameJob_;
 };
 
 class XiangqiCreateBoard : public QWidget {

@@ -1,6 +1,8 @@
 #include "shared/widgets/prepared_art.h"
 
 #include "board/art_cache.h"
+#include "core/ahead_work.h"
+#include "core/container_scope.h"
 #include "core/provider_container.h"
 #include "core/scaling.h"
 #include "core/work_pool.h"
@@ -48,6 +50,23 @@ void layOutAhead(QWidget* root) {
     }
 }
 
+void layOutForWindow(QWidget* page, ProviderContainer& container) {
+    // A page given a parent is laid out by it, at a size only it knows.
+    if (page->parentWidget()) return;
+    const QSize window = container.read(screenScaleProvider).windowSize().toSize();
+    if (window.isEmpty()) return;
+    page->resize(window);
+    // Polished first, as its show would: the style's fonts and margins move
+    // the parts, and art made at unpolished sizes would be made again.
+    page->ensurePolished();
+    AheadScope finished;
+    layOutAhead(page);
+}
+
+void layOutForWindow(QWidget* page) {
+    if (ProviderContainer* container = containerOf(page)) layOutForWindow(page, *container);
+}
+
 void loadFonts(std::initializer_list<QFont> fonts, const QString& sample) {
     for (const QFont& f : fonts) QFontMetricsF(f).horizontalAdvance(sample);
 }
@@ -70,6 +89,8 @@ void PreparedArt::prepare(const QString& key, Maker make) {
         lookCache().insert(key, picture);
         return picture;
     });
+    // A page laid out for the window waits for it before its first frame.
+    AheadScope::join([picture = job->picture]() mutable { picture.waitForFinished(); });
     job_ = std::move(job);
 }
 

@@ -25,6 +25,13 @@ void takeWindowSize(QWidget* page, ProviderContainer& container);
 // knows its size before it is shown calls this (and its parts' own
 // `prepare…`), and their art is made before the first paint.
 void layOutAhead(QWidget* root);
+// Both, for a page built without a parent while the window's size is known,
+// called at the end of its constructor: its board's skin and pieces, and the
+// art its parts start when told their size, are made on the workers, and
+// waited for here (see AheadScope), so its first paint only copies them.
+// Without a container, the one the page is shown in (see containerOf).
+void layOutForWindow(QWidget* page, ProviderContainer& container);
+void layOutForWindow(QWidget* page);
 // Loads these fonts on the calling (painting) thread now. A font's first use
 // searches the font database and opens its face, milliseconds a font, which
 // a view painted at once would spend in its first frame; the loaded fonts
