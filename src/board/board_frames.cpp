@@ -406,7 +406,7 @@ void prepareBoardArtAhead(const XiangqiBoardSkinV3& skin, const XiangqiPieceSetV
         if (size.isEmpty()) return;
         const double a = std::clamp(kShadowStrength, 0.0, 1.0), k = std::clamp(kShadowDepth, 0.0, 2.0);
         const int below = int(std::floor(room + (space.height() - layout.imageSize.height()) / 2));
-        (void)fadedLayer(boardLayer(layout.skin->imagePath, size, a, k), size, layout.skin->imagePath, below);
+        (void)fadedFoot(boardLayer(layout.skin->imagePath, size, a, k), size, layout.skin->imagePath, below);
     });
 }
 
