@@ -57,6 +57,7 @@ private slots:
                 World w(QStringLiteral("en"), Brightness::light, size);
                 const QString what = QStringLiteral("%1, %2x%3").arg(kind.name).arg(size.width()).arg(size.height());
                 artCache().clear();
+                lookCache().clear();
                 std::unique_ptr<QWidget> page(kind.make(w));
                 workPool().waitForDone();
                 QVERIFY2(page->size() == size,
@@ -74,16 +75,19 @@ private slots:
                 // Shown: what its parts make as they are shown is made now, inside the navigation.
                 page->show();
                 workPool().waitForDone();
-                const qsizetype ahead = artCache().bytes();
+                // Boards and looks are kept apart; a first paint adds to neither.
+                const auto kept = [] { return artCache().bytes() + lookCache().bytes(); };
+                const qsizetype ahead = kept();
                 (void)page->grab();
                 workPool().waitForDone();
-                QVERIFY2(artCache().bytes() == ahead,
+                QVERIFY2(kept() == ahead,
                          qPrintable(QStringLiteral("%1: the first paint made %2 KB of pictures")
                                         .arg(what)
-                                        .arg((artCache().bytes() - ahead) / 1024)));
+                                        .arg((kept() - ahead) / 1024)));
             }
         }
         artCache().clear();
+        lookCache().clear();
     }
 };
 
