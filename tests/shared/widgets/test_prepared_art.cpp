@@ -57,7 +57,7 @@ QList<Kind> kinds() {
                  [](const QWidget*) { return QStringLiteral("test-ground"); });
              return panel;
          }},
-        {"collection game card", {220, 300}, false, false,
+        {"collection game card", {220, 300}, true, false,
          [] {
              CollectionGameSummary game;
              game.id = 3;
