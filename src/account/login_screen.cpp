@@ -91,8 +91,50 @@ protected:
         // A form that takes the panel's place has it step out, box and all.
         if (!panel || panel->isHidden()) return;
         QPainter p(this);
-        paintBoxDecoration(p, QRectF(panel->geometry()), decoration);
+        p.drawImage(QPointF(glowArea().topLeft()), glow());
     }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        if (panel && !panel->isHidden()) (void)glow();
+    }
+
+private:
+    // The panel and all its glow reaches (a pixel or two past the blur's
+    // three sigmas), whole pixels from the panel so it lands as painted.
+    QRect glowArea() const {
+        const int reach = qCeil(boxDecorationOverhang(decoration)) + 2;
+        return panel->geometry().adjusted(-reach, -reach, reach, reach);
+    }
+    // The glow's blur and the parchment cost milliseconds a paint, and the
+    // form's fade repaints the column every frame: kept, made as it is shown.
+    QImage glow() {
+        const QRect area = glowArea();
+        const qreal ratio = devicePixelRatioOf(this);
+        QStringList key{QStringLiteral("signInPanel"), QString::number(area.width()), QString::number(area.height()),
+                        QString::number(ratio), QString::number(decoration.radius),
+                        QString::number(decoration.borderWidth), decoration.borderColor.name(QColor::HexArgb),
+                        decoration.fill ? decoration.fill->name(QColor::HexArgb) : QString()};
+        for (const QGradientStop& stop : decoration.gradient)
+            key << QString::number(stop.first) + u'@' + stop.second.name(QColor::HexArgb);
+        for (const BoxShadowSpec& s : decoration.shadows)
+            key << QStringLiteral("%1/%2,%3/%4/%5")
+                       .arg(s.color.name(QColor::HexArgb))
+                       .arg(s.offset.x())
+                       .arg(s.offset.y())
+                       .arg(s.blur)
+                       .arg(s.spread);
+        return glow_.take(key.join(u'|'), [&] {
+            QImage picture((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            QPainter into(&picture);
+            into.translate(-area.topLeft());
+            paintBoxDecoration(into, QRectF(panel->geometry()), decoration);
+            return picture;
+        });
+    }
+
+    PreparedArt glow_;
 };
 
 // The path on a line of its own: wrapped inside the sentence it breaks at a slash.
@@ -237,7 +279,7 @@ LoginScreen::LoginScreen(ProviderContainer& container, QWidget* parent) : QWidge
     const int fadeMs = int(800 * popupTimingOf(this).animationScale);
     if (fadeMs > 0) {
         auto* cover = new FadeCover(column_, [this](QPainter& p) {
-            if (!backdrop_.isNull()) p.drawImage(-column_->mapTo(this, QPoint(0, 0)), backdrop_);
+            if (const QImage& shown = backdrop(); !shown.isNull()) p.drawImage(-column_->mapTo(this, QPoint(0, 0)), shown);
         });
         QVariantAnimation* fade = cover->animation();
         QEasingCurve curve(QEasingCurve::BezierSpline);
@@ -536,15 +578,19 @@ void LoginScreen::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
-void LoginScreen::paintEvent(QPaintEvent*) {
+const QImage& LoginScreen::backdrop() {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels(qCeil(width() * dpr), qCeil(height() * dpr));
     if (backdrop_.size() != pixels || backdrop_.devicePixelRatio() != dpr) {
         const BackdropJob job = backdropJob(background_, size(), dpr);
         backdrop_ = backdropArt_.take(job.key, job.make);
     }
+    return backdrop_;
+}
+
+void LoginScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, backdrop_);
+    p.drawImage(0, 0, backdrop());
 }
 
 }  // namespace pelvaro

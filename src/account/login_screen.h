@@ -74,6 +74,8 @@ private:
     void buildLanguageChip();
     void retranslate();
     void relayout();
+    // backdrop_ at the page's size now (the fade's cover asks for it as it is shown).
+    const QImage& backdrop();
 
     ProviderContainer& container_;
     bool isVietnamese_ = true;

@@ -12,6 +12,7 @@
 #include "shared/widgets/header_cards.h"
 #include "shared/widgets/ornate_decorations.h"
 #include "shared/widgets/player_name_text.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QHBoxLayout>
@@ -151,28 +152,52 @@ public:
         badge_->setFixedSize(drawn, drawn);
         badge_->setNumberInk(ink);
         badge_->hide();
+        key_ = QStringList{QStringLiteral("rankBadge"), QString::number(std::clamp<qint64>(rank, 0, 1'000'000'000)),
+                           ink.name(QColor::HexArgb), QString::number(drawn)}
+                   .join(QLatin1Char('|'));
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const qreal dpr = devicePixelRatioF();
-        QPixmap pm(badge_->size() * dpr);
-        pm.setDevicePixelRatio(dpr);
-        pm.fill(Qt::transparent);
-        badge_->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
-        p.drawPixmap(rect(), pm);
+        p.drawImage(QRectF(rect()), badge());
+    }
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        (void)badge();
     }
 
 private:
+    // The badge drawn at its own size (a widget's render, a millisecond),
+    // kept and laid on the row scaled as before.
+    QImage badge() {
+        const qreal dpr = devicePixelRatioF();
+        const QString key = key_ + QStringLiteral("|%1|%2").arg(darkOf(this)).arg(dpr);
+        return look_.take(key, [&] {
+            QImage picture(badge_->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(dpr);
+            picture.fill(Qt::transparent);
+            badge_->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            return picture;
+        });
+    }
+
     RankBadge* badge_;
+    QString key_;
+    PreparedArt look_;
 };
 
-void paintCard(QWidget* w, const QColor& fill, const QColor& border, qreal radius, bool raised) {
-    QPainter p(w);
+// A card's ground: every row of a board has the same, so one picture serves them all.
+QString cardKey(const QColor& fill, const QColor& border, qreal radius, bool raised) {
+    return QStringList{QStringLiteral("leaderboardCard"), fill.name(QColor::HexArgb), border.name(QColor::HexArgb),
+                       QString::number(radius), QString::number(raised)}
+        .join(QLatin1Char('|'));
+}
+
+void drawCard(QPainter& p, const QRect& rect, const QColor& fill, const QColor& border, qreal radius, bool raised) {
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(w->rect()).adjusted(1, 1, -1, raised ? -3 : -1);
+    const QRectF r = QRectF(rect).adjusted(1, 1, -1, raised ? -3 : -1);
     if (raised) {
         p.setPen(Qt::NoPen);
         p.setBrush(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::softShadow));
@@ -181,6 +206,18 @@ void paintCard(QWidget* w, const QColor& fill, const QColor& border, qreal radiu
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
     p.drawRoundedRect(r, radius, radius);
+}
+
+void paintCard(QWidget* w, PreparedArt& art, const QColor& fill, const QColor& border, qreal radius, bool raised) {
+    QPainter p(w);
+    paintKeptLook(p, art, w, cardKey(fill, border, radius, raised),
+                  [&](QPainter& into) { drawCard(into, w->rect(), fill, border, radius, raised); });
+}
+
+// Made as the card is shown, inside the page's navigation or list's build, not in its first frame.
+void keepCard(QWidget* w, PreparedArt& art, const QColor& fill, const QColor& border, qreal radius, bool raised) {
+    (void)keptLook(art, w, cardKey(fill, border, radius, raised),
+                   [&](QPainter& into) { drawCard(into, w->rect(), fill, border, radius, raised); });
 }
 
 // Avatar, then a column with flag and name over the statistics (and a hint), then the score.
@@ -293,12 +330,21 @@ void LeaderboardRow::build(qint64 rank, const std::optional<QString>& avatar, co
             row);
 }
 
+QColor LeaderboardRow::fill(const LeaderboardLook& look) const {
+    if (pressed_) return look.card.darker(112);
+    if (hover_) return look.card.lighter(look.dark ? 115 : 104);
+    return look.card;
+}
+
 void LeaderboardRow::paintEvent(QPaintEvent*) {
     const LeaderboardLook look = LeaderboardLook::of(this);
-    QColor fill = look.card;
-    if (pressed_) fill = fill.darker(112);
-    else if (hover_) fill = fill.lighter(look.dark ? 115 : 104);
-    paintCard(this, fill, look.cardBorder, sr(24), true);
+    paintCard(this, look_, fill(look), look.cardBorder, sr(24), true);
+}
+
+void LeaderboardRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    keepCard(this, look_, fill(look), look.cardBorder, sr(24), true);
 }
 
 void LeaderboardRow::mousePressEvent(QMouseEvent* event) {
@@ -354,7 +400,13 @@ void OwnPlaceCard::build(qint64 rank, const std::optional<QString>& avatar, cons
 
 void OwnPlaceCard::paintEvent(QPaintEvent*) {
     const LeaderboardLook look = LeaderboardLook::of(this);
-    paintCard(this, look.own, alpha(look.accent, 0.7), sr(26), true);
+    paintCard(this, look_, look.own, alpha(look.accent, 0.7), sr(26), true);
+}
+
+void OwnPlaceCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    keepCard(this, look_, look.own, alpha(look.accent, 0.7), sr(26), true);
 }
 
 BestMovesHeader::BestMovesHeader(const BestMovesLeaderboard& board, BestMovesPeriod selected, const QDateTime& now,
@@ -388,7 +440,13 @@ BestMovesHeader::BestMovesHeader(const BestMovesLeaderboard& board, BestMovesPer
 
 void BestMovesHeader::paintEvent(QPaintEvent*) {
     const LeaderboardLook look = LeaderboardLook::of(this);
-    paintCard(this, look.card, look.cardBorder, sr(22), false);
+    paintCard(this, look_, look.card, look.cardBorder, sr(22), false);
+}
+
+void BestMovesHeader::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const LeaderboardLook look = LeaderboardLook::of(this);
+    keepCard(this, look_, look.card, look.cardBorder, sr(22), false);
 }
 
 }  // namespace pelvaro

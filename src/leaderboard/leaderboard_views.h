@@ -5,6 +5,7 @@
 
 #include "core/theme_tokens.h"
 #include "leaderboard/leaderboard_state.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -52,6 +53,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -61,10 +63,12 @@ private:
     void build(qint64 rank, const std::optional<QString>& avatar, const QString& userId, const QString& name,
                const std::optional<QString>& country, const QString& stats, const std::optional<QString>& scoreLabel,
                const QString& score);
+    QColor fill(const LeaderboardLook& look) const;
     QString userId_;
     std::function<void()> onTap_;
     bool pressed_ = false;
     bool hover_ = false;
+    PreparedArt look_;  // the card's ground, kept for every row alike
 };
 
 // The signed-in player's place; not tappable.
@@ -76,11 +80,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void build(qint64 rank, const std::optional<QString>& avatar, const QString& userId, const QString& name,
                const std::optional<QString>& country, const QString& stats, const std::optional<QString>& hint,
                const QString& scoreLabel, const QString& score);
+    PreparedArt look_;
 };
 
 // The good-move board's title, period with reset countdown, and entry threshold.
@@ -92,6 +98,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    PreparedArt look_;
 };
 
 }  // namespace pelvaro

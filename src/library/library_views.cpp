@@ -126,8 +126,9 @@ void CoverImage::shown(const QImage& picture, size_t hash) {
 
 namespace {
 
-// The whole cover: it depends only on what its key names. Drawn in the
-// paint, not ahead on a worker: a worker's first text loads its own fonts.
+// The whole cover: it depends only on what its key names. Drawn on the
+// painting thread as it is shown, not ahead on a worker: a worker's first
+// text loads its own fonts.
 void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QString& title, int paletteIndex,
                 Brightness brightness) {
     const QRect rect(QPoint(0, 0), size);
@@ -234,6 +235,12 @@ void CoverImage::paintEvent(QPaintEvent*) {
     if (key.isEmpty()) return;
     QPainter p(this);
     p.drawImage(QPointF(0, 0), art_.take(key, artMaker()));
+}
+
+void CoverImage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A page's covers are shown as it is put in place: made now, not all in its first frame.
+    if (const QString key = artKey(); !key.isEmpty()) (void)art_.take(key, artMaker());
 }
 
 void retireWidget(QWidget* widget) {

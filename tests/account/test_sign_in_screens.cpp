@@ -214,11 +214,37 @@ private slots:
                  qPrintable(QStringLiteral("%1 KB made before the first paint").arg(ahead / 1024)));
         page->resize(size);
         const QImage first = page->grab().toImage();
+        // The first page's paint keeps its panel's glow beside it; the page visited again makes nothing.
+        const qsizetype kept = lookCache().bytes();
         auto again = std::make_unique<LoginScreen>(*w.c);
         again->resize(size);
         QCOMPARE(again->grab().toImage(), first);
         workPool().waitForDone();
-        QCOMPARE(lookCache().bytes(), ahead);
+        QCOMPARE(lookCache().bytes(), kept);
+    }
+
+    // The panel's glow (a wide blur) is kept and made as the page is shown,
+    // so the form's fade, which repaints it every frame, only copies it.
+    void thePanelsGlowIsMadeAsThePageIsShown() {
+        ScreenWorld::Options o;
+        o.animationScale = 1;
+        ScreenWorld w(o);
+        const QSize size = w.window->size();
+        w.c->set(screenScaleProvider, ScreenScale::forWindow(QSizeF(size)));
+        lookCache().clear();
+        auto page = std::make_unique<LoginScreen>(*w.c);
+        workPool().waitForDone();
+        const qsizetype backdrop = lookCache().bytes();
+        page->resize(size);
+        page->show();
+        const qsizetype shown = lookCache().bytes();
+        QVERIFY2(shown > backdrop,
+                 qPrintable(QStringLiteral("%1 KB made as the page was shown").arg((shown - backdrop) / 1024)));
+        (void)page->grab();
+        QCOMPARE(lookCache().bytes(), shown);
+        // Painted again (a frame of the fade), nothing is made again.
+        (void)page->grab();
+        QCOMPARE(lookCache().bytes(), shown);
     }
 
     void emailRule_data() {

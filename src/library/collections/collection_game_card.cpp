@@ -133,9 +133,10 @@ QString CollectionGameCard::boardArtKey() const {
            fen_;
 }
 
-// The position as the card paints it over its board area. Made at paint
-// time, not ahead on a worker: a worker's first text (the pieces' glyphs)
-// loads its own fonts, slower than the painting thread's warm ones.
+// The position as the card paints it over its board area. Made on the
+// painting thread as the card is shown, not ahead on a worker: a worker's
+// first text (the pieces' glyphs) loads its own fonts, slower than the
+// painting thread's warm ones.
 PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
     return [board = boardRect(), dpr = devicePixelRatioF(), typeface = font(), fen = fen_] {
         QImage art((QSizeF(board.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -148,6 +149,13 @@ PreparedArt::Maker CollectionGameCard::boardArtMaker() const {
         paintBoardThumbnail(p, thumbnailBoardRect(QRectF(board), kBoardInset), fen);
         return art;
     };
+}
+
+void CollectionGameCard::showEvent(QShowEvent* event) {
+    QPushButton::showEvent(event);
+    // A page's cards are shown as it is put in place: their boards are made
+    // now, not all in its first frame.
+    if (const QString key = boardArtKey(); !key.isEmpty()) (void)boardArt_.take(key, boardArtMaker());
 }
 
 void CollectionGameCard::paintEvent(QPaintEvent*) {

@@ -239,9 +239,27 @@ QSize IconActionButton::sizeHint() const {
     return QSize(side + 2 * shadow, side + 2 * shadow);
 }
 
-void IconActionButton::paintEvent(QPaintEvent*) {
+QString IconActionButton::lookKey() const {
     const ScreenScale& s = ScreenScale::current();
+    return QStringList{QStringLiteral("iconAction"), QString::number(icon_), QString::number(pressed_),
+                       QString::number(AppColors::of(this).isDark()), QString::number(s.r(100)),
+                       QString::number(s.r(32)), QString::number(s.r(24)), QString::number(s.r(16)),
+                       QString::number(s.r(6))}
+        .join(QLatin1Char('|'));
+}
+
+void IconActionButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    paintKeptLook(p, look_, this, lookKey(), [this](QPainter& into) { paintLook(into); });
+}
+
+void IconActionButton::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    (void)keptLook(look_, this, lookKey(), [this](QPainter& into) { paintLook(into); });
+}
+
+void IconActionButton::paintLook(QPainter& p) {
+    const ScreenScale& s = ScreenScale::current();
     BoxDecoration d;
     d.radius = s.r(32);
     d.gradient = {{0, QColor::fromRgba(0xFFF3E8D3)}, {1, QColor::fromRgba(0xFFEBDAC0)}};

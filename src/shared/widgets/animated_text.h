@@ -3,6 +3,8 @@
 // Text that types itself out, a pulsing deadline countdown, a parchment icon
 // button and mouse-drag scrolling for horizontal card lists.
 
+#include "shared/widgets/prepared_art.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointer>
@@ -117,13 +119,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QString lookKey() const;
+    void paintLook(QPainter& p);
+
     uint icon_;
     std::function<void()> onTap_;
     bool pressed_ = false;
+    // Its shadow's blur and the large glyph cost milliseconds in a first frame.
+    PreparedArt look_;
 };
 
 // Lets the mouse drag a scroll area's content, as touch does.

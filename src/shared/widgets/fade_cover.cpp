@@ -72,10 +72,7 @@ bool FadeCover::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void FadeCover::paintEvent(QPaintEvent*) {
-    if (opacity_ >= 1 || !backdrop_) return;
-    // One picture, drawn at the opacity as a whole: a backdrop of several
-    // strokes each drawn at it would let the lower ones show through.
+const QPixmap& FadeCover::backdropPicture() {
     const qreal dpr = devicePixelRatioF();
     const QRect place(mapTo(window(), QPoint(0, 0)), size());
     if (place != cachedPlace_ || cached_.devicePixelRatio() != dpr) {
@@ -86,9 +83,23 @@ void FadeCover::paintEvent(QPaintEvent*) {
         backdrop_(b);
         cachedPlace_ = place;
     }
+    return cached_;
+}
+
+void FadeCover::paintEvent(QPaintEvent*) {
+    if (opacity_ >= 1 || !backdrop_) return;
+    // One picture, drawn at the opacity as a whole: a backdrop of several
+    // strokes each drawn at it would let the lower ones show through.
     QPainter p(this);
     p.setOpacity(1 - opacity_);
-    p.drawPixmap(0, 0, cached_);
+    p.drawPixmap(0, 0, backdropPicture());
+}
+
+void FadeCover::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown with its page, which is still being put in place: the backdrop is
+    // drawn now rather than in the fade's first frame.
+    if (opacity_ < 1 && backdrop_ && !size().isEmpty()) (void)backdropPicture();
 }
 
 QPixmap FadeCover::backdropBehind(QWidget* target) {

@@ -45,9 +45,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void follow();
+    // The backdrop drawn for the cover's place now, if it moved or is not drawn yet.
+    const QPixmap& backdropPicture();
 
     QWidget* target_;
     Backdrop backdrop_;

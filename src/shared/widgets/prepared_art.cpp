@@ -112,13 +112,13 @@ bool PreparedArt::covers(const QString& key) const {
     return (job_ && job_->key == key) || lookCache().contains(key);
 }
 
-void paintKeptLook(QPainter& painter, PreparedArt& art, const QWidget* widget, const QString& key,
-                   const std::function<void(QPainter&)>& paint) {
+QImage keptLook(PreparedArt& art, const QWidget* widget, const QString& key, const std::function<void(QPainter&)>& paint) {
     const qreal ratio = devicePixelRatioOf(widget);
     const QSize size = widget->size();
+    if (size.isEmpty()) return {};
     const QString sized = key + QStringLiteral("|%1x%2@%3").arg(size.width()).arg(size.height()).arg(ratio);
     // Never handed to prepare(): made here, so `paint` may read the widget.
-    const QImage look = art.take(sized, [&] {
+    return art.take(sized, [&] {
         QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(ratio);
         picture.fill(Qt::transparent);
@@ -126,7 +126,11 @@ void paintKeptLook(QPainter& painter, PreparedArt& art, const QWidget* widget, c
         paint(into);
         return picture;
     });
-    painter.drawImage(QPointF(0, 0), look);
+}
+
+void paintKeptLook(QPainter& painter, PreparedArt& art, const QWidget* widget, const QString& key,
+                   const std::function<void(QPainter&)>& paint) {
+    painter.drawImage(QPointF(0, 0), keptLook(art, widget, key, paint));
 }
 
 }  // namespace pelvaro

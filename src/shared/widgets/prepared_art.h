@@ -75,5 +75,9 @@ private:
 // `paint` runs at once, on this thread, so it may read the widget.
 void paintKeptLook(QPainter& painter, PreparedArt& art, const QWidget* widget, const QString& key,
                    const std::function<void(QPainter&)>& paint);
+// The picture paintKeptLook copies, made now when it is not kept. A widget
+// calls it as it is shown (its page is still being put in place, inside the
+// navigation), so its first frame only copies the picture.
+QImage keptLook(PreparedArt& art, const QWidget* widget, const QString& key, const std::function<void(QPainter&)>& paint);
 
 }  // namespace pelvaro

@@ -118,6 +118,25 @@ private slots:
         QVERIFY(!page.panel->graphicsEffect());
     }
 
+    // Over a page still being shown (the router shows a page inside its
+    // navigation), the cover draws its backdrop then, not in the fade's first
+    // frame, and only once for all the frames that follow.
+    void itsBackdropIsDrawnAsThePageIsShown() {
+        Page page;
+        int drawn = 0;
+        auto* cover = new FadeCover(page.panel, [&drawn](QPainter& p) {
+            ++drawn;
+            p.fillRect(QRect(0, 0, 999, 999), Qt::black);
+        });
+        cover->setOpacity(0.2);
+        page.show();
+        QVERIFY2(drawn == 1, qPrintable(QStringLiteral("backdrop drawn %1 times as the page was shown").arg(drawn)));
+        (void)page.grab();
+        cover->setOpacity(0.5);
+        (void)page.grab();
+        QCOMPARE(drawn, 1);
+    }
+
     // What lies behind a widget leaves the widget out and keeps its place
     // and the focus.
     void backdropBehindLeavesTheWidgetOut() {

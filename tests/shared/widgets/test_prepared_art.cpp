@@ -1,8 +1,9 @@
 // Pictures kept by what they depend on: each kind of widget that keeps its
 // art this way makes it once (ahead on the work pool as soon as it has its
-// size, where it draws no text; or in its first paint, whole looks of Home's
-// cards and avatar) and a twin paints it without making it again; made on a
-// worker or at paint time, it looks the same.
+// size, where it draws no text; as it is shown, on the painting thread; or
+// in its first paint, whole looks of Home's cards and avatar) and a twin
+// paints it without making it again; made ahead or at paint time, it looks
+// the same.
 
 #include "app/home/home_main_tab.h"
 
@@ -10,10 +11,12 @@
 #include "board/board_frames.h"
 #include "board/piece_sets.h"
 #include "core/work_pool.h"
+#include "leaderboard/leaderboard_views.h"
 #include "library/collections/collection_game_card.h"
 #include "library/library_views.h"
 #include "online/player_panel.h"
 #include "shared/move_list/move_history_panel.h"
+#include "shared/widgets/animated_text.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/prepared_art.h"
 
@@ -63,7 +66,7 @@ QList<Kind> kinds() {
                  [](const QWidget*) { return QStringLiteral("test-ground"); });
              return panel;
          }},
-        {"collection game card", {220, 300}, false, false,
+        {"collection game card", {220, 300}, true, false,
          [] {
              CollectionGameSummary game;
              game.id = 3;
@@ -71,8 +74,18 @@ QList<Kind> kinds() {
              game.initialFen = QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C4C2/9/RNBAKABNR b - - 1 1");
              return new CollectionGameCard(game, 7, {});
          }},
-        {"book cover without a picture", {160, 230}, false, false,
+        {"book cover without a picture", {160, 230}, true, false,
          [] { return new CoverImage(QString(), QString::fromUtf8("Khai cuộc"), 2); }},
+        {"round icon button", {120, 120}, true, false, [] { return new IconActionButton(0xE5C4, {}); }},
+        {"leaderboard row", {900, 110}, true, false,
+         [] {
+             EloRankEntry e;
+             e.rank = 2;
+             e.userId = QStringLiteral("u2");
+             e.username = QString::fromUtf8("Trần Hà");
+             e.eloRating = 1640;
+             return new LeaderboardRow(e, {});
+         }},
         {"home's mode card", {300, 260}, false, false,
          [] {
              return new ModeCard(homeFeatureItems().at(1), {}, {});  // the puzzles' card
