@@ -66,6 +66,28 @@ private slots:
         QCOMPARE(taps, 1);
         testsupport::saveScreenshotIfAsked(host.grab().toImage(), "library/collection_game_cards.png");
     }
+
+    // A card laid out before it is shown (the page's grid sizes its cards
+    // while the page is hidden) breaks its title at its own width, not at the
+    // width its title had when the card was last resized.
+    void aCardLaidOutAheadBreaksItsTitleAtItsWidth() {
+        const QString title = QString::fromUtf8("Ván 1: Khổng Gia Huy - Lữ Khánh Vy");
+        for (const int width : {220, 480}) {
+            QWidget host;
+            auto* card = new CollectionGameCard(game(8, title, std::nullopt), 1, {}, &host);
+            host.resize(width, 300);
+            card->resize(width, 300);
+            host.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&host));
+            const QFontMetrics fm(card->titleLabel()->font());
+            const bool fits = fm.horizontalAdvance(title) <= card->titleLabel()->width();
+            QVERIFY2(fits == !card->titleText().contains('\n'),
+                     qPrintable(QStringLiteral("(%1 px card, its title %2 px: \"%3\")")
+                                    .arg(width)
+                                    .arg(card->titleLabel()->width())
+                                    .arg(card->titleText().replace('\n', " / "))));
+        }
+    }
 };
 
 QTEST_MAIN(TestCollectionGameCard)

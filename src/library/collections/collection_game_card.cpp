@@ -6,6 +6,7 @@
 #include "core/theme_tokens.h"
 #include "shell/theme.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +72,15 @@ CollectionGameCard::CollectionGameCard(const CollectionGameSummary& game, int nu
     if (onTap) connect(this, &QPushButton::clicked, this, [onTap] { onTap(); });
     setInk(number_label_, ThemeToken::libraryGameCardNumber);
     setInk(title_, ThemeToken::sheetTitle);
+    // Its box lays itself out after the card when the card is resized while
+    // hidden: the title breaks again at the width it is given then.
+    title_->installEventFilter(this);
     elideTitle();
+}
+
+bool CollectionGameCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == title_ && event->type() == QEvent::Resize) elideTitle();
+    return QPushButton::eventFilter(watched, event);
 }
 
 QRect CollectionGameCard::boardRect() const {
@@ -85,7 +94,10 @@ QString CollectionGameCard::titleText() const { return title_->text(); }
 // a name cut to its first letters ("Lâ…") reads as another name.
 void CollectionGameCard::elideTitle() {
     const QFontMetrics fm(title_->font());
-    const int w = std::max(40, title_->width() > 0 ? title_->width() : width() - 2 * kInset);
+    // Two pixels spare: the label breaks its lines by its text layout, which
+    // can round a line that just fits by its advance onto the next.
+    const int shown = title_->contentsRect().width() - 2 * title_->margin() - 2;
+    const int w = std::max(40, shown > 0 ? shown : width() - 2 * kInset);
     QString rest = title_text_.simplified();
     QStringList lines;
     while (!rest.isEmpty() && lines.size() < 2) {
