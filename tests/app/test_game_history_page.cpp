@@ -168,6 +168,18 @@ struct HistoryUi : AuthWorld {
 
 HistoryGame gameOf(const char* json) { return HistoryGame::fromJson(Json::parse(json)); }
 
+// A three-move chess game in the history, its score sheet opened; `sheet` is
+// left null when it does not show (the test has failed then).
+void openThreeMoveScoreSheet(HistoryUi& w, QLabel*& sheet) {
+    const devserver::Json moves = devserver::Json::array(
+        {devserver::Json::array({20, "e2e4"}), devserver::Json::array({10, "e7e5"}), devserver::Json::array({30, "g1f3"})});
+    w.history().addGame(w.userId, historyGame("c1", 1, QDateTime::currentDateTimeUtc(), "win", "white", 5, opponent("o", "Ann"), moves));
+    UserGameHistoryPage* list = w.openHistory();
+    QVERIFY(list && HistoryUi::settled(list));
+    list->cards()[0]->openAnalysis();
+    QTRY_VERIFY((sheet = w.window->findChild<QLabel*>("chessScoreSheet")) && sheet->isVisible());
+}
+
 }  // namespace
 
 class TestGameHistoryPage : public QObject {
@@ -609,14 +621,9 @@ private slots:
             o.language = "en";
             o.brightness = b;
             HistoryUi w(o);
-            const devserver::Json moves = devserver::Json::array(
-                {devserver::Json::array({20, "e2e4"}), devserver::Json::array({10, "e7e5"}), devserver::Json::array({30, "g1f3"})});
-            w.history().addGame(w.userId, historyGame("c1", 1, QDateTime::currentDateTimeUtc(), "win", "white", 5, opponent("o", "Ann"), moves));
-            UserGameHistoryPage* list = w.openHistory();
-            QVERIFY(list && HistoryUi::settled(list));
-            list->cards()[0]->openAnalysis();
             QLabel* sheet = nullptr;
-            QTRY_VERIFY((sheet = w.window->findChild<QLabel*>("chessScoreSheet")) && sheet->isVisible());
+            openThreeMoveScoreSheet(w, sheet);
+            if (QTest::currentTestFailed()) return;
             // Down the rows' empty left edge: the step from a plain row to a shaded one (the card's own
             // gradient changes by far less over two pixels).
             const QImage shot = sheet->window()->grab(QRect(sheet->mapTo(sheet->window(), QPoint(0, 0)), sheet->size())).toImage();
@@ -730,14 +737,9 @@ private slots:
             o.brightness = s.b;
             o.size = s.size;
             HistoryUi w(o);
-            const devserver::Json moves = devserver::Json::array(
-                {devserver::Json::array({20, "e2e4"}), devserver::Json::array({10, "e7e5"}), devserver::Json::array({30, "g1f3"})});
-            w.history().addGame(w.userId, historyGame("c1", 1, QDateTime::currentDateTimeUtc(), "win", "white", 5, opponent("o", "Ann"), moves));
-            UserGameHistoryPage* list = w.openHistory();
-            QVERIFY(list && HistoryUi::settled(list));
-            list->cards()[0]->openAnalysis();
             QLabel* sheet = nullptr;
-            QTRY_VERIFY((sheet = w.window->findChild<QLabel*>("chessScoreSheet")) && sheet->isVisible());
+            openThreeMoveScoreSheet(w, sheet);
+            if (QTest::currentTestFailed()) return;
             w.shot(QString("history_chess_score_sheet_%1_%2_%3x%4.png")
                        .arg(s.lang, s.b == Brightness::dark ? "dark" : "light")
                        .arg(s.size.width())

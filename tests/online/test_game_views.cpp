@@ -77,6 +77,16 @@ void themeAndStyleRows() {
             QTest::addRow("%s-%d", b == Brightness::light ? "light" : "dark", int(v)) << int(b) << int(v);
 }
 
+// The English look of the current themeAndStyleRows() row.
+uitest::Look rowLook() {
+    QFETCH(int, brightness);
+    QFETCH(int, style);
+    uitest::Look look = lookIn("en");
+    look.brightness = Brightness(brightness);
+    look.style = AppVisualStyle(style);
+    return look;
+}
+
 }  // namespace
 
 class TestGameViews : public QObject {
@@ -254,12 +264,7 @@ private slots:
         themeAndStyleRows();
     }
     void theTurnSwapsTheCards() {
-        QFETCH(int, brightness);
-        QFETCH(int, style);
-        uitest::Look look = lookIn("en");
-        look.brightness = Brightness(brightness);
-        look.style = AppVisualStyle(style);
-        ClockWorld w(look);
+        ClockWorld w(rowLook());
         PlayerPanelParams p = ticking(60000);
         p.isOpponent = false;
         PlayerPanel panel(p, w.page());
@@ -776,12 +781,7 @@ private slots:
     // 3:1 on its disc, in both themes and every style.
     void rematchMarkReadsOnTheRow_data() { themeAndStyleRows(); }
     void rematchMarkReadsOnTheRow() {
-        QFETCH(int, brightness);
-        QFETCH(int, style);
-        uitest::Look look = lookIn("en");
-        look.brightness = Brightness(brightness);
-        look.style = AppVisualStyle(style);
-        ClockWorld w(look);
+        ClockWorld w(rowLook());
         PlayerInfoCard::Params p;
         p.opponent = player("u-b", "Bình", 1500, QString("vn"));
         auto* card = new PlayerInfoCard(p, w.page());
@@ -806,11 +806,7 @@ private slots:
         themeAndStyleRows();
     }
     void chatDiscFollowsTheTheme() {
-        QFETCH(int, brightness);
-        QFETCH(int, style);
-        uitest::Look look = lookIn("en");
-        look.brightness = Brightness(brightness);
-        look.style = AppVisualStyle(style);
+        const uitest::Look look = rowLook();
         ClockWorld w(look);
         PlayerPanelParams p = ticking(60000);
         p.isOpponent = false;
