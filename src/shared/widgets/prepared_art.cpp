@@ -19,10 +19,12 @@
 
 namespace pelvaro {
 
-void takeWindowSize(QWidget* page, ProviderContainer& container) {
-    if (page->parentWidget()) return;
+bool takeWindowSize(QWidget* page, ProviderContainer& container) {
+    if (page->parentWidget()) return false;
     const QSize window = container.read(screenScaleProvider).windowSize().toSize();
-    if (!window.isEmpty()) page->resize(window);
+    if (window.isEmpty()) return false;
+    page->resize(window);
+    return true;
 }
 
 void layOutAhead(QWidget* root) {
@@ -52,10 +54,7 @@ void layOutAhead(QWidget* root) {
 
 void layOutForWindow(QWidget* page, ProviderContainer& container) {
     // A page given a parent is laid out by it, at a size only it knows.
-    if (page->parentWidget()) return;
-    const QSize window = container.read(screenScaleProvider).windowSize().toSize();
-    if (window.isEmpty()) return;
-    page->resize(window);
+    if (!takeWindowSize(page, container)) return;
     // Polished first, as its show would: the style's fonts and margins move
     // the parts, and art made at unpolished sizes would be made again.
     page->ensurePolished();

@@ -16,8 +16,9 @@ namespace pelvaro {
 class ProviderContainer;
 
 // A page built without a parent, as the router builds it, takes the window's
-// size at once, so it can be laid out ahead (below) while it is built.
-void takeWindowSize(QWidget* page, ProviderContainer& container);
+// size at once, so it can be laid out ahead (below) while it is built; false
+// when it keeps its own (it has a parent, or the window size is not known).
+bool takeWindowSize(QWidget* page, ProviderContainer& container);
 
 // Runs the layouts of `root` and of every descendant not hidden, outside in,
 // at the sizes they have now, and sends each the resize its show would. A
