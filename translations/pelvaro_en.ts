@@ -2601,10 +2601,6 @@ Positions</translation>
         <source>Match about to start!</source>
         <translation>Match about to start!</translation>
     </message>
-    <message id="online_minute">
-        <source>minute</source>
-        <translation>minute</translation>
-    </message>
     <message id="online_move_failed">
         <source>Move failed: </source>
         <translation>Move failed: </translation>
@@ -2665,10 +2661,6 @@ Positions</translation>
         <source>Resignation</source>
         <translation>Resignation</translation>
     </message>
-    <message id="online_second">
-        <source>second</source>
-        <translation>second</translation>
-    </message>
     <message id="online_server_restarted_game_cannot_continue">
         <source>The server restarted and the game cannot continue. Please start a new game.</source>
         <translation>The server restarted and the game cannot continue. Please start a new game.</translation>
@@ -2692,6 +2684,20 @@ Positions</translation>
     <message id="online_start_conversation">
         <source>Start the conversation!</source>
         <translation>Start the conversation!</translation>
+    </message>
+    <message id="online_summary_minutes" numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message id="online_summary_seconds" numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
     </message>
     <message id="online_time_each_player">
         <source>Time for each player</source>

@@ -2593,10 +2593,6 @@ Thế Cờ</translation>
         <source>Match about to start!</source>
         <translation>Trận đấu sắp bắt đầu!</translation>
     </message>
-    <message id="online_minute">
-        <source>minute</source>
-        <translation>phút</translation>
-    </message>
     <message id="online_move_failed">
         <source>Move failed: </source>
         <translation>Di chuyển thất bại: </translation>
@@ -2657,10 +2653,6 @@ Thế Cờ</translation>
         <source>Resignation</source>
         <translation>Đầu hàng</translation>
     </message>
-    <message id="online_second">
-        <source>second</source>
-        <translation>giây</translation>
-    </message>
     <message id="online_server_restarted_game_cannot_continue">
         <source>The server restarted and the game cannot continue. Please start a new game.</source>
         <translation>Server đã khởi động lại và ván đấu không thể tiếp tục. Vui lòng bắt đầu ván mới.</translation>
@@ -2684,6 +2676,18 @@ Thế Cờ</translation>
     <message id="online_start_conversation">
         <source>Start the conversation!</source>
         <translation>Hãy bắt đầu cuộc trò chuyện!</translation>
+    </message>
+    <message id="online_summary_minutes" numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n phút</numerusform>
+        </translation>
+    </message>
+    <message id="online_summary_seconds" numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n giây</numerusform>
+        </translation>
     </message>
     <message id="online_time_each_player">
         <source>Time for each player</source>

@@ -30,12 +30,13 @@ QString searchSummaryText(const RoomConfig& config, bool vi) {
                                                                  : hiddenVariantName(vi);
     const qint64 minutes = config.baseTimeMs / 60000;
     const qint64 seconds = config.bonusTimeMs / 1000;
-    return QStringLiteral("%1 • %2 %3 + %4 %5")
-        .arg(game)
-        .arg(minutes)
-        .arg(translatedText(/*% "minute" */ QT_TRID_NOOP("online_minute"), vi))
-        .arg(seconds)
-        .arg(translatedText(/*% "second" */ QT_TRID_NOOP("online_second"), vi));
+    // The table's forms keep "%n": a translator lookup picks the form but fills nothing in.
+    const auto counted = [vi](const char* id, qint64 n) {
+        return translatedText(id, vi, int(n)).replace(QStringLiteral("%n"), QString::number(n));
+    };
+    return QStringLiteral("%1 • %2 + %3")
+        .arg(game, counted(/*% "%n minute(s)" */ QT_TRID_N_NOOP("online_summary_minutes"), minutes),
+             counted(/*% "%n second(s)" */ QT_TRID_N_NOOP("online_summary_seconds"), seconds));
 }
 
 QString searchElapsedText(int elapsedSeconds) {

@@ -19,8 +19,8 @@ namespace pelvaro {
 
 class ViewClock;
 
-// "Cờ tướng • 5 phút + 5 giây" / "Xiangqi • 5 minute + 5 second"; whole minutes
-// and seconds, never in the plural.
+// "Cờ tướng • 5 phút + 5 giây" / "Xiangqi • 5 minutes + 5 seconds"; whole
+// minutes and seconds, counted in the language's plural forms.
 QString searchSummaryText(const RoomConfig& config, bool vietnamese);
 // Minutes ":" seconds, each at least two digits.
 QString searchElapsedText(int elapsedSeconds);
