@@ -1542,6 +1542,14 @@ as a %1 player!</translation>
         <source>Book</source>
         <translation>Book</translation>
     </message>
+    <message id="library_chess_black">
+        <source>Black</source>
+        <translation>Black</translation>
+    </message>
+    <message id="library_chess_white">
+        <source>White</source>
+        <translation>White</translation>
+    </message>
     <message id="library_classic">
         <source>Classic</source>
         <translation>Classic</translation>

@@ -1539,6 +1539,14 @@ trở thành kỳ thủ %1!</translation>
         <source>Book</source>
         <translation>Sách</translation>
     </message>
+    <message id="library_chess_black">
+        <source>Black</source>
+        <translation>Đen</translation>
+    </message>
+    <message id="library_chess_white">
+        <source>White</source>
+        <translation>Trắng</translation>
+    </message>
     <message id="library_classic">
         <source>Classic</source>
         <translation>Tác phẩm kinh điển</translation>

@@ -598,6 +598,9 @@ private slots:
         auto* sheet = w.window->findChild<QLabel*>("chessScoreSheet");
         QTRY_VERIFY(sheet && sheet->isVisible());
         QVERIFY(sheet->text().contains("g1f3"));
+        // A chess game's sides are White and Black, not the Xiangqi sides.
+        QVERIFY(sheet->text().contains(">White<") && sheet->text().contains(">Black<"));
+        QVERIFY(!sheet->text().contains(">Red<"));
         QVERIFY(testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "history_chess_score_sheet_en_light.png"));
         w.router()->pop();
         QTRY_VERIFY(w.window->findChild<GameHistoryScreen*>()->isVisible());

@@ -743,7 +743,8 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
         }
         const QString table = QStringLiteral("<table cellspacing=0 cellpadding=4 style=\"font-size:15px;color:%4;\">"
                                              "<tr><th></th><th align=left>%1</th><th align=left>%2</th></tr>%3</table>")
-                                  .arg(sideName(true), sideName(false), rows, sheetInk);
+                                  .arg(/*% "White" */ qtTrId("library_chess_white"), /*% "Black" */ qtTrId("library_chess_black"),
+                                       rows, sheetInk);
         body->setText(table);
     });
 }
