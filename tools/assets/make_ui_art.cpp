@@ -172,6 +172,11 @@ QImage avatar(int index) {
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(QRectF(0, 0, s, s));
+    // The figure stays inside the disc: a card that rounds the picture's
+    // corners instead of cutting a circle would show shoulders past the ring.
+    QPainterPath disc;
+    disc.addEllipse(QRectF(0, 0, s, s));
+    p.setClipPath(disc);
     // Shoulders and head.
     const QColor skin = QColor::fromHsvF(0.07, 0.25 + 0.05 * (index % 3), 0.93 - 0.08 * (index % 4));
     const QColor cloth = QColor::fromHsvF(std::fmod(hue + 0.5, 1.0), 0.5, 0.75);
@@ -198,6 +203,7 @@ QImage avatar(int index) {
     p.setPen(QPen(QColor(120, 50, 40), 3, Qt::SolidLine, Qt::RoundCap));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(s * 0.44, s * 0.48, s * 0.12, s * 0.08), 200 * 16, 140 * 16);
+    p.setClipping(false);
     // Gold ring.
     p.setPen(QPen(QColor(0xDD, 0xA2, 0x53), 8));
     p.drawEllipse(QRectF(6, 6, s - 12, s - 12));
