@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pelvaro {
@@ -167,7 +168,9 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     const SheetLook look = sheetLook(this);
     const QColor accent = look.accentInk;
     const QColor secondary = look.mutedInk;
-    const QRectF card = QRectF(rect()).adjusted(u(10), u(10), -u(10), -u(10));
+    // The design's 10 units, but never so close to the window's edge that the rim reads as its frame.
+    const qreal m = std::max(u(10), 12.0);
+    const QRectF card = QRectF(rect()).adjusted(m, m, -m, -m);
     QPainterPath cardPath;
     cardPath.addRoundedRect(card, u(32), u(32));
     drawSoftShadow(p, cardPath, roleColour(this, ThemeToken::shadow, 70 / 255.0), u(16), QPointF(0, u(4)));
