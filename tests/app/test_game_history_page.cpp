@@ -328,6 +328,27 @@ private slots:
         QVERIFY(!list->pageLabel() && !list->nextButton());
     }
 
+    void filtersAndPagerStandInTheListsColumn() {
+        // A window wider than the list's card: the filters, the total and the pager keep to the
+        // card's column instead of the window's edges.
+        HistoryUi::Options o;
+        o.size = QSize(1600, 900);
+        HistoryUi w(o);
+        w.addGames(6);
+        UserGameHistoryPage* list = w.openHistory();
+        QVERIFY(list && HistoryUi::settled(list));
+        auto* card = list->findChild<QWidget*>("historyListCard");
+        QVERIFY(card);
+        QTRY_VERIFY(card->isVisible() && card->width() > 400);
+        const auto inPage = [list](QWidget* child) { return QRect(child->mapTo(list, QPoint(0, 0)), child->size()); };
+        const QRect c = inPage(card);
+        QVERIFY2(c.width() < list->width() - 100, qPrintable(QString("card %1 wide in a %2 px page").arg(c.width()).arg(list->width())));
+        const QRect filter = inPage(list->typeControl());
+        const QRect next = inPage(list->nextButton());
+        QVERIFY2(qAbs(filter.left() - c.left()) <= 4 && qAbs(next.right() - c.right()) <= 8,
+                 qPrintable(QString("card %1..%2, filter from %3, pager to %4").arg(c.left()).arg(c.right()).arg(filter.left()).arg(next.right())));
+    }
+
     void filtersFollowThePreference() {
         HistoryUi w;
         w.addGames(20, 2);

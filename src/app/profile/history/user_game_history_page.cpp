@@ -59,12 +59,14 @@ HistoryLook lookOf(const UserGameHistoryPage::Options& o, ProviderContainer& c) 
     return HistoryLook::of(themed(o, c), themed(o, c) && darkOf(c));
 }
 
+constexpr int kListCardMaxWidth = 1100;
+
 // The list's card: rounded 16, parchment with a gold border or the theme's surface.
 class ListCard : public QWidget {
 public:
     ListCard(const HistoryLook& look, QWidget* parent) : QWidget(parent), look_(look) {
         setObjectName(QStringLiteral("historyListCard"));
-        setMaximumWidth(1100);
+        setMaximumWidth(kListCardMaxWidth);
     }
 
 protected:
@@ -356,7 +358,16 @@ void UserGameHistoryPage::render(const AsyncValue<HistoryPage>& value) {
         box->addWidget(buildMessage(0xE238, red, /*% "Could not load history" */ qtTrId("app_could_not_load_history"),
                                     true));
     } else {
-        box->addWidget(buildData(value.value()));
+        // The filters, the total and the pager stand over the list's card, in the card's column:
+        // the card stops at its widest, so they stop there too.
+        QWidget* data = buildData(value.value());
+        data->setMaximumWidth(kListCardMaxWidth);
+        auto* row = new QHBoxLayout();
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(data, 1000);
+        row->addStretch(1);
+        box->addLayout(row, 1);
     }
     content_ = holder;
     column_->addWidget(holder, 1);
