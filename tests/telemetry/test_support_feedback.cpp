@@ -388,8 +388,8 @@ private slots:
         QTest::newRow("empty mail") << "mailto:" << "";
     }
     // The dialog takes the theme in force, and takes the other one while it shows:
-    // dark texts and the visual style's fields on the light card, light texts and
-    // the dark sheets' fields on the dark one.
+    // dark texts on the light card, light texts on the dark one, and the sheets'
+    // fields of the theme shown on both.
     void followsTheTheme() {
         World w("en");
         AppTheme::apply(*qApp, w.c->read(themeControllerProvider)->colors());
@@ -400,7 +400,7 @@ private slots:
             return QString("%1 %2").arg(category->palette().color(QPalette::WindowText).lightness() > 128 ? "light-ink" : "dark-ink",
                                         d->titleField()->property("sheetField").toBool() ? "sheet-field" : "style-field");
         };
-        QCOMPARE(shown(), QString("dark-ink style-field"));
+        QCOMPARE(shown(), QString("dark-ink sheet-field"));
         // The drop-down is filled like the title field under it (both lie on the
         // same card): drawn pixels, as a palette set on it can be replaced.
         auto* box = d->findChild<QComboBox*>("bugCategory");
@@ -426,7 +426,15 @@ private slots:
         QTRY_COMPARE(shown(), QString("light-ink sheet-field"));
         QTRY_VERIFY(fillsAlike());
         switchTo(Brightness::light);
-        QTRY_COMPARE(shown(), QString("dark-ink style-field"));
+        QTRY_COMPARE(shown(), QString("dark-ink sheet-field"));
+        QTRY_VERIFY(fillsAlike());
+        {
+            // The light card's fields are its warm tint, not the toolkit's cool white.
+            const QImage shot = d->window()->grab().toImage();
+            const QPoint at = d->titleField()->mapTo(d->window(), QPoint(d->titleField()->width() - 40, 5)) * shot.devicePixelRatio();
+            const QColor fill = shot.pixelColor(at);
+            QVERIFY2(fill.red() > fill.blue(), qPrintable(QString("title field filled %1").arg(fill.name())));
+        }
         switchTo(Brightness::dark);
         QTRY_VERIFY(fillsAlike());
     }

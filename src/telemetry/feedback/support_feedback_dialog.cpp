@@ -378,37 +378,26 @@ void SupportFeedbackDialog::restyle() {
             setTextColour(l, l->property("supportMuted").toBool() ? supportMutedInk(style_) : styleTextColor(style_));
     }
     // The app's control style draws the fields; a sheet border would bring Qt's grey arrow button.
-    // In the dark theme they are the dark sheets' fields, as on every dark sheet.
+    // They are the sheets' fields of the theme shown, as on every sheet: the light dialog's cream
+    // took the toolkit's cool white where its own tint was translucent.
     const bool dark = container_.read(themeControllerProvider)->brightness() == Brightness::dark;
-    const SheetLook sheet = sheetLook(true);
+    const SheetLook sheet = sheetLook(dark);
     for (QWidget* field : std::initializer_list<QWidget*>{categoryBox_, title_, description_}) {
         if (!field) continue;
         QPalette fieldColours = field->palette();
         for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-            fieldColours.setColor(role, dark ? sheet.fieldInk : styleTextColor(style_));
-        fieldColours.setColor(QPalette::PlaceholderText, dark ? sheet.placeholder : supportMutedInk(style_));
-        fieldColours.setColor(QPalette::Base, dark ? over(sheet.field, styleCardColor(1.0, style_)) : stylePanelColor(0.28, style_));
-        fieldColours.setColor(QPalette::Mid, dark ? sheet.fieldBorder : styleBorderColor(style_));
+            fieldColours.setColor(role, sheet.fieldInk);
+        fieldColours.setColor(QPalette::PlaceholderText, sheet.placeholder);
+        fieldColours.setColor(QPalette::Base, over(sheet.field, styleCardColor(1.0, style_)));
+        fieldColours.setColor(QPalette::Mid, sheet.fieldBorder);
+        field->setPalette(fieldColours);
         if (field == categoryBox_) {
-            // In the dark theme the text fields' own fill (the sheets' field tint
-            // over the wood) and gold border; the light theme keeps its look.
-            std::optional<QPalette> look;
-            if (dark) {
-                QPalette sheetColours;
-                for (QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-                    sheetColours.setColor(role, sheet.fieldInk);
-                sheetColours.setColor(QPalette::Base, sheet.field);
-                sheetColours.setColor(QPalette::Mid, sheet.fieldBorder);
-                look = sheetColours;
-            }
-            static_cast<FieldComboBox*>(categoryBox_)->setLook(look);
-            field->setPalette(fieldColours);
+            static_cast<FieldComboBox*>(categoryBox_)->setLook(fieldColours);
             continue;
         }
-        // The text fields are drawn by the application sheet: its sheets' field kind in the dark theme.
-        field->setPalette(fieldColours);
-        if (field->property("sheetField").toBool() != dark) {
-            field->setProperty("sheetField", dark ? QVariant(true) : QVariant());
+        // The text fields are drawn by the application sheet's field kind.
+        if (!field->property("sheetField").toBool()) {
+            field->setProperty("sheetField", true);
             field->style()->unpolish(field);
             field->style()->polish(field);
         }
