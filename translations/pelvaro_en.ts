@@ -1894,12 +1894,12 @@ Create a new record to get started!</translation>
         <translation>FEN: %1</translation>
     </message>
     <message id="library_search_by_name">
-        <source>🔍 Search by name...</source>
-        <translation>🔍 Search by name...</translation>
+        <source>Search by name...</source>
+        <translation>Search by name...</translation>
     </message>
     <message id="library_search_players">
-        <source>🔍 Search players...</source>
-        <translation>🔍 Search players...</translation>
+        <source>Search players...</source>
+        <translation>Search players...</translation>
     </message>
     <message id="library_section_library">
         <source>Library</source>
@@ -3791,8 +3791,8 @@ Positions</translation>
         <translation>Search failed</translation>
     </message>
     <message id="social_search_members">
-        <source>🔍 Search members...</source>
-        <translation>🔍 Search members...</translation>
+        <source>Search members...</source>
+        <translation>Search members...</translation>
     </message>
     <message id="social_search_timed_out_please_try">
         <source>The search timed out. Please try again</source>

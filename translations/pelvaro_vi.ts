@@ -1888,12 +1888,12 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <translation>FEN: %1</translation>
     </message>
     <message id="library_search_by_name">
-        <source>🔍 Search by name...</source>
-        <translation>🔍 Tìm kiếm theo tên...</translation>
+        <source>Search by name...</source>
+        <translation>Tìm kiếm theo tên...</translation>
     </message>
     <message id="library_search_players">
-        <source>🔍 Search players...</source>
-        <translation>🔍 Tìm kiếm kỳ thủ...</translation>
+        <source>Search players...</source>
+        <translation>Tìm kiếm kỳ thủ...</translation>
     </message>
     <message id="library_section_library">
         <source>Library</source>
@@ -3780,8 +3780,8 @@ Thế Cờ</translation>
         <translation>Tìm kiếm thất bại</translation>
     </message>
     <message id="social_search_members">
-        <source>🔍 Search members...</source>
-        <translation>🔍 Tìm kiếm thành viên...</translation>
+        <source>Search members...</source>
+        <translation>Tìm kiếm thành viên...</translation>
     </message>
     <message id="social_search_timed_out_please_try">
         <source>The search timed out. Please try again</source>

@@ -33,6 +33,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -154,6 +155,7 @@ private slots:
     void groupsTabSectionsAndOpening();
     void createGroup();
     void findAndJoin();
+    void foundGroupsShowTheirWordsAsWritten();
     void chatHeaderSendAndFailures();
     void enterSendsShiftEnterBreaksTheLine();
     void mentionAndSenderTaps();
@@ -376,6 +378,26 @@ void GroupScreensTest::createGroup() {
     QTRY_VERIFY(!alive);
     const auto groups = s.c->read(groupsListProvider).groups;
     QVERIFY(std::any_of(groups->begin(), groups->end(), [](const GroupSummary& g) { return g.name == QString::fromUtf8("Cờ"); }));
+}
+
+void GroupScreensTest::foundGroupsShowTheirWordsAsWritten() {
+    // A group's description is its members' words: markup in it is shown, not obeyed; the member
+    // count's sign is the icon font's, not an emoji.
+    ScreenWorld s;
+    devserver::GroupModule::Group g;
+    g.name = QString::fromUtf8("Nhóm Thẻ");
+    g.description = QStringLiteral("<b>bold</b> & <i>co</i>");
+    s.w.groups().addGroup(g);
+    auto* dialog = FindGroupsDialog::open(*s.c, s.window.get());
+    dialog->setQuery(QString::fromUtf8("Thẻ"));
+    dialog->search();
+    QTRY_COMPARE(dialog->areaState(), "list");
+    auto* info = dialog->findChild<QLabel*>("findRowInfo");
+    QVERIFY(info);
+    QTextDocument shown;
+    shown.setHtml(info->text());
+    QVERIFY2(shown.toPlainText().contains(QStringLiteral("<b>bold</b> & <i>co</i>")), qPrintable(shown.toPlainText()));
+    QVERIFY(!info->text().contains(QString::fromUtf8("👥")));
 }
 
 void GroupScreensTest::findAndJoin() {

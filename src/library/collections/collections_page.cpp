@@ -90,6 +90,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
     outer->addWidget(header_);
     search_ = new QLineEdit(this);
     search_->setObjectName(QStringLiteral("collectionsSearch"));
+    addSearchGlyph(search_);
     addClearButton(search_);
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(16, 0, 16, 0);
@@ -109,7 +110,7 @@ XiangqiCollectionsPage::XiangqiCollectionsPage(ProviderContainer& container, con
     followLookAndLanguage(this, container_, [this] {
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         header_->setTitle(categoryTitle(category_));
-        search_->setPlaceholderText(/*% "🔍 Search by name..." */ qtTrId("library_search_by_name"));
+        search_->setPlaceholderText(/*% "Search by name..." */ qtTrId("library_search_by_name"));
         setClearButtonInk(search_->findChild<QAction*>(QStringLiteral("clearButton")),
                           sheetLook(container_.read(themeControllerProvider)->colors().isDark()).mutedInk);
         // The first content waits for the page's first size (it comes before

@@ -339,8 +339,10 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     row->setContentsMargins(16, 0, 16, 0);
     search_ = new QLineEdit(searchRow_);
     search_->setObjectName(QStringLiteral("famousSearch"));
-    auto* go = new QPushButton(QStringLiteral("🔍"), searchRow_);
+    addSearchGlyph(search_);
+    auto* go = new QPushButton(kitIconGlyph(0xE8B6), searchRow_);
     go->setObjectName(QStringLiteral("famousSearchButton"));
+    go->setFont(kitIconFont(20));
     connect(search_, &QLineEdit::returnPressed, this, &FamousPlayersPage::applySearch);
     connect(go, &QPushButton::clicked, this, &FamousPlayersPage::applySearch);
     row->addWidget(search_, 1);
@@ -350,7 +352,7 @@ FamousPlayersPage::FamousPlayersPage(ProviderContainer& container, QWidget* pare
     body_->setContentsMargins(16, 8, 16, 16);
     outer->addLayout(body_, 1);
     followLookAndLanguage(this, container_, [this, go] {
-        search_->setPlaceholderText(/*% "🔍 Search players..." */ qtTrId("library_search_players"));
+        search_->setPlaceholderText(/*% "Search players..." */ qtTrId("library_search_players"));
         go->setToolTip(/*% "Search" */ qtTrId("common_search"));
         const bool dark = isDark(container_);
         brightness_->setText(kitIconGlyph(dark ? 0xE1B0 : 0xE37A));

@@ -282,6 +282,45 @@ QImage decodeImageFile(const QString& path, const QSize& box) {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+namespace {
+class SearchGlyph : public QWidget {
+public:
+    explicit SearchGlyph(QLineEdit* field) : QWidget(field), field_(field) {
+        setObjectName(QStringLiteral("searchGlyph"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == field_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) place();
+        return QWidget::eventFilter(watched, event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor ink = field_->palette().color(QPalette::Text);
+        ink.setAlphaF(ink.alphaF() * 0.55);
+        p.setPen(ink);
+        p.setFont(kitIconFont(height()));
+        p.drawText(rect(), Qt::AlignCenter, kitIconGlyph(0xE8B6));
+    }
+
+private:
+    void place() {
+        const int side = std::clamp(field_->height() / 2, 14, 22);
+        setGeometry(12, (field_->height() - side) / 2, side, side);
+        const QMargins m = field_->textMargins();
+        if (m.left() != side + 8) field_->setTextMargins(side + 8, m.top(), m.right(), m.bottom());
+    }
+    QLineEdit* field_;
+};
+}  // namespace
+
+void addSearchGlyph(QLineEdit* edit) {
+    if (!edit || edit->findChild<QWidget*>(QStringLiteral("searchGlyph"), Qt::FindDirectChildrenOnly)) return;
+    new SearchGlyph(edit);
+}
+
 QString kitIconGlyph(uint materialCodePoint) {
     // Toolkit code points of the kit's own icons that differ from the font's.
     static const QHash<uint, uint> aliases{

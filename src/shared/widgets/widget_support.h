@@ -139,6 +139,9 @@ void whenPlaced(QWidget* widget, std::function<void()> build);
 // a dark field); it shows while there is text. The screen sets the ink again
 // on a theme switch.
 QAction* addClearButton(QLineEdit* edit);
+// A search field's magnifier at its start: the icon font's glyph in the field's
+// hint ink (its text colour at half), the text kept clear of it.
+void addSearchGlyph(QLineEdit* edit);
 void setClearButtonInk(QAction* clear, const QColor& ink);
 
 }  // namespace pelvaro

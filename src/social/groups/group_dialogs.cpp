@@ -458,9 +458,11 @@ QWidget* FindGroupsDialog::resultRow(const GroupSummary& group) {
     auto* name = label(group.name, row, "findRowName");
     setInk(name, ThemeToken::socialInk);
     setGroupFont(name, 14, QFont::DemiBold);
-    QString line = QStringLiteral("👥 ") + memberCountText(group.memberCount);
-    if (group.description && !group.description->isEmpty()) line += QStringLiteral(" · ") + *group.description;
+    // Rich text for the sign; the description is the group's own words, so it is escaped.
+    QString line = membersSignHtml() + memberCountText(group.memberCount).toHtmlEscaped();
+    if (group.description && !group.description->isEmpty()) line += QStringLiteral(" · ") + group.description->toHtmlEscaped();
     auto* info = label(line, row, "findRowInfo");
+    info->setTextFormat(Qt::RichText);
     setInk(info, ThemeToken::socialMutedInk);
     setGroupFont(info, 12);
     info->setMaximumWidth(360);

@@ -82,6 +82,7 @@ GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary 
     column->addLayout(titleRow);
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("membersSearch"));
+    addSearchGlyph(field_);
     setSocialField(field_, SocialField::search);
     column->addWidget(field_);
     message_ = new QLabel(this);
@@ -107,7 +108,7 @@ GroupMembersSheet::GroupMembersSheet(ProviderContainer& container, GroupSummary 
     });
     followLook(this, [this, title] {
         title->setText(/*% "Members" */ qtTrId("social_members"));
-        field_->setPlaceholderText(/*% "🔍 Search members..." */ qtTrId("social_search_members"));
+        field_->setPlaceholderText(/*% "Search members..." */ qtTrId("social_search_members"));
         render();
     });
     reload();

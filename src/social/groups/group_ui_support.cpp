@@ -334,6 +334,11 @@ QIcon glyphIcon(uint codePoint, const QColor& colour, int size) {
     return QIcon(pm);
 }
 
+QString membersSignHtml() {
+    return QStringLiteral("<span style=\"font-family:'%1'\">%2</span>&nbsp;")
+        .arg(kitIconFont(13).family().toHtmlEscaped(), kitIconGlyph(0xE7EF));
+}
+
 void setGroupFont(QWidget* widget, int pixelSize, int weight) {
     QFont font = widget->font();
     if (pixelSize > 0) font.setPixelSize(pixelSize);

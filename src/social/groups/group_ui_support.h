@@ -133,6 +133,9 @@ QIcon glyphIcon(uint codePoint, const QColor& colour, int size);
 
 // A label's or a button's font at a pixel size (0: the one it has) and weight.
 void setGroupFont(QWidget* widget, int pixelSize, int weight = QFont::Normal);
+// A member count's people sign for a rich-text line: the icon font's glyph in the
+// line's ink, not an emoji the colour face paints blue.
+QString membersSignHtml();
 
 // A button drawn as its glyph or text alone, in an ink role, with no fill or frame.
 void setGlyphButton(QWidget* button, ThemeToken ink, const QMargins& padding = {});

@@ -198,13 +198,14 @@ void GroupsTab::render(const GroupsListState& state) {
             preview->setObjectName(QStringLiteral("groupRowPreview"));
             setInk(preview, ThemeToken::socialMutedInk);
             setGroupFont(preview, 12);
-            QString counts = QStringLiteral("👥 ") + groupMemberLine(g);
+            QString counts = membersSignHtml() + groupMemberLine(g).toHtmlEscaped();
             if (g.onlineCount > 0)
                 counts += QStringLiteral("   <span style='color:%1;font-weight:500'>● %2 %3</span>")
                               .arg(tone(ThemeToken::groupsOnline).name())
                               .arg(g.onlineCount)
                               .arg(/*% "online" */ qtTrId("social_online"));
             auto* line = new QLabel(counts, row);
+            line->setTextFormat(Qt::RichText);
             line->setObjectName(QStringLiteral("groupRowCounts"));
             setInk(line, ThemeToken::socialMutedInk);
             setGroupFont(line, 12);
