@@ -790,6 +790,26 @@ private slots:
         }
     }
 
+    // A window made narrower and taller keeps the panel's top where it was, and
+    // the panel, grown for the new shape, stays on the page.
+    void overlayStaysOnThePageAsTheWindowChanges() {
+        World w(QStringLiteral("en"), Brightness::light, QSize(1280, 720));
+        auto* page = w.open();
+        page->state().loadDefaultPosition();
+        page->state().showReferencePhoto(boardphoto::jpeg(boardphoto::render(kStartBoard, QSize(1280, 720), 11)));
+        StudioReferenceOverlay* overlay = page->overlay();
+        QVERIFY(overlay);
+        QTRY_VERIFY(!overlay->graphicsEffect() && overlay->decoded());
+        const QPoint was = overlay->pos();
+        w.window->resize(900, 1600);
+        QTRY_COMPARE(page->size(), QSize(900, 1600));
+        QVERIFY2(QRect(QPoint(), page->size()).contains(overlay->geometry()),
+                 qPrintable(QString("the panel at %1,%2 %3x%4").arg(overlay->x()).arg(overlay->y()).arg(overlay->width())
+                                .arg(overlay->height())));
+        QCOMPARE(overlay->y(), was.y());
+        QVERIFY(overlay->width() > 0 && overlay->x() <= was.x());
+    }
+
     void referenceOverlay() {
         World w(QStringLiteral("vi"), Brightness::light, QSize(1280, 900));
         auto* page = w.open();

@@ -348,6 +348,11 @@ void StudioReferenceOverlay::fit(bool keepFoot) {
         move(x(), std::max(std::min(y(), kPageRoom), y() + height() - s.height()));
     }
     resize(s);
+    // A new size keeps the top-left corner, but not past the page's right or foot: only a drag
+    // puts the panel partly off the page.
+    if (!draggedOff_)
+        move(std::max(std::min(x(), page->width() - kPageRoom - width()), std::min(x(), kPageRoom)),
+             std::max(std::min(y(), page->height() - kPageRoom - height()), std::min(y(), kPageRoom)));
 }
 
 QSize StudioReferenceOverlay::photoArea(QSize most, int tallest) const {
@@ -452,6 +457,7 @@ bool StudioReferenceOverlay::eventFilter(QObject* watched, QEvent* event) {
             dragStart_ = e->globalPosition();
             move(pos() + d.toPoint());
             positioned_ = true;
+            draggedOff_ = !parentWidget() || !parentWidget()->rect().contains(geometry());
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {

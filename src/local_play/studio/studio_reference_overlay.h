@@ -118,6 +118,8 @@ private:
     std::function<void()> onClose_;
     QByteArray bytes_;
     bool positioned_ = false;
+    // The last drag left the panel partly off the page: a new size does not bring it back.
+    bool draggedOff_ = false;
     bool closing_ = false;
     bool decoded_ = false;
     int decodeGeneration_ = 0;
