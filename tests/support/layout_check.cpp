@@ -1165,7 +1165,12 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
 // of the room left to it (a wait, an empty state's card) mean the room around them.
 void bareFoot(QWidget* root, const QList<QWidget*>& widgets, const QList<DrawnText>& texts, const QRect& windowBox,
               const AddFinding& add) {
-    auto shows = [&](const QWidget* w) { return w->isVisibleTo(root) && !fadedOut(w, root) && !shownRect(w, root).isEmpty(); };
+    // A toast or a bubble over the page is no part of it.
+    auto shows = [&](const QWidget* w) {
+        for (const QWidget* x = w; x && x != root; x = x->parentWidget())
+            if (floatsOver(x)) return false;
+        return w->isVisibleTo(root) && !fadedOut(w, root) && !shownRect(w, root).isEmpty();
+    };
     struct Part {
         QRect box;
         const QWidget* widget;
