@@ -170,7 +170,6 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     col_ = new QVBoxLayout(this);
     col_->setContentsMargins(2, 2, 2, 2);
     col_->setSpacing(0);
-    auto* col = col_;
 
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("overlayHeader"));
@@ -199,7 +198,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     headRow->addWidget(grip);
     headRow->addStretch(1);
     headRow->addWidget(close_);
-    col->addWidget(header_);
+    col_->addWidget(header_);
 
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("overlayImageArea"));
@@ -222,7 +221,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     }
     errorCol->addStretch(1);
     areaLayout->addWidget(errorBox_);
-    col->addWidget(area, 1);
+    col_->addWidget(area, 1);
 
     controls_ = new QWidget(this);
     controls_->setObjectName(QStringLiteral("overlayControls"));
@@ -260,7 +259,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
                                 500, QStringLiteral("scaleSlider"));
     QPushButton* right = makeRow(kIconRotateRight, QStringLiteral("rotateRight"), kIconOpacity, opacitySlider_,
                                  opacityLabel_, 1, 100, QStringLiteral("opacitySlider"));
-    col->addWidget(controls_);
+    col_->addWidget(controls_);
     // The header and the controls are the wood sheets' body, painted with the frame; the zoom slider in ink, opacity in gold.
     for (QLabel* l : inked) setInk(l, ThemeToken::sheetInk);
     setInk(grip, ThemeToken::sheetMutedInk);
