@@ -361,40 +361,45 @@ private slots:
         QCOMPARE(screen->settingsTab()->displayNameField()->text(), QStringLiteral("typed"));
     }
 
-    // The settings panel ends under its last card: a tall window leaves its
-    // room below the panel, not as an empty band inside it; a short one gives
-    // the panel the page's height and the cards scroll in it.
-    void theSettingsPanelEndsUnderItsCards_data() {
+    // Every section lies on a frame down to the page's foot, so a tall window
+    // shows no backdrop under a section and a switch slides frames of one
+    // height; the settings cards stand at their panel's top, and a short
+    // window scrolls them inside it.
+    void everySectionReachesThePageFoot_data() {
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("tall");
-        QTest::newRow("tall, guest") << QSize(900, 1600) << true;
-        QTest::newRow("short, guest") << QSize(1280, 720) << false;
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("frame");
+        for (const QSize size : {QSize(900, 1600), QSize(1280, 720)}) {
+            const QByteArray at = QByteArray::number(size.width()) + "x" + QByteArray::number(size.height());
+            QTest::newRow("overview, " + at) << size << 0 << "profileOverviewScroll";
+            QTest::newRow("history, " + at) << size << 1 << "profileHistoryPanel";
+            QTest::newRow("settings, " + at) << size << 2 << "profileSettingsPanel";
+        }
     }
-    void theSettingsPanelEndsUnderItsCards() {
+    void everySectionReachesThePageFoot() {
         QFETCH(QSize, size);
-        QFETCH(bool, tall);
+        QFETCH(int, section);
+        QFETCH(QString, frame);
         ProfileWorld::Options o;
         o.size = size;
         ProfileWorld w(o);
         w.signInGuest();
         auto* screen = w.openScreen();
-        screen->setSectionIndex(2);
-        QWidget* panel = screen->findChild<QWidget*>("profileSettingsPanel");
+        screen->setSectionIndex(section);
+        QWidget* panel = screen->findChild<QWidget*>(frame);
         QVERIFY(panel);
-        QTRY_VERIFY(panel->isVisible() && screen->settingsTab()->logoutButton());
+        QTRY_VERIFY(panel->isVisible() && screen->settingsTab()->logoutButton() && !screen->sectionPages()->switching());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QWidget* logout = screen->settingsTab()->logoutButton();
         const auto bottomIn = [&](QWidget* of) { return of->mapTo(screen, QPoint(0, of->height())).y(); };
         const int pageFoot = bottomIn(screen->sectionPages());
-        if (tall) {
-            // The list's own foot margin and the panel's rim below the button.
-            QVERIFY2(bottomIn(panel) - bottomIn(logout) <= 24 + 2 + 2,
-                     qPrintable(QString("%1 px below Logout").arg(bottomIn(panel) - bottomIn(logout))));
-            QVERIFY(bottomIn(panel) < pageFoot - 100);
-        } else {
-            QCOMPARE(bottomIn(panel), pageFoot);
-            QVERIFY(bottomIn(logout) > pageFoot);  // below the fold, reached by scrolling
-        }
+        QVERIFY2(bottomIn(panel) == pageFoot,
+                 qPrintable(QString("the section's frame ends %1 px above the page's foot").arg(pageFoot - bottomIn(panel))));
+        if (section != 2) return;
+        QWidget* nameCard = screen->settingsTab()->displayNameField()->parentWidget();
+        QVERIFY2(nameCard->mapTo(panel, QPoint()).y() <= 16,
+                 qPrintable(QString("the first card %1 px under the panel's top").arg(nameCard->mapTo(panel, QPoint()).y())));
+        // Tall, Logout in sight above the foot; short, below the fold, reached by scrolling.
+        QCOMPARE(bottomIn(screen->settingsTab()->logoutButton()) > pageFoot, size.height() < 900);
     }
 
     // The overview's cards end where the tabs above them end; its scroll bar

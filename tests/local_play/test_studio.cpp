@@ -38,7 +38,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QFutureWatcher>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPromise>
@@ -716,7 +718,6 @@ private slots:
         StudioReferenceOverlay* overlay = page->overlay();
         QVERIFY(overlay);
         QTRY_VERIFY(!overlay->graphicsEffect() && overlay->decoded());
-        QCOMPARE(overlay->size(), QSize(qRound(page->width() * 0.61), qRound(page->height() * 0.51)));
         auto* left = overlay->findChild<QPushButton*>("rotateLeft");
         auto* right = overlay->findChild<QPushButton*>("rotateRight");
         QVERIFY(left && right);
@@ -728,6 +729,87 @@ private slots:
                                 .arg(above).arg(between).arg(below)));
     }
 
+    // The photo's area takes the photo's shape, turned and as its camera stood,
+    // so no strip of the page beside the photo reads as a gap before the
+    // sliders. The panel keeps within its share of the page, is placed for the
+    // photo before it is decoded, and a turn keeps its foot (the turn buttons).
+    void overlayAreaTakesThePhotosShape_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<bool>("cameraTurned");  // stored sideways, its header turns it upright
+        for (const QSize window : {QSize(1280, 720), QSize(900, 1600)}) {
+            const QByteArray at = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
+            QTest::newRow("landscape, " + at) << window << QSize(1280, 720) << false;
+            QTest::newRow("portrait, " + at) << window << QSize(960, 1280) << false;
+            QTest::newRow("camera upright, " + at) << window << QSize(1280, 960) << true;
+        }
+    }
+    void overlayAreaTakesThePhotosShape() {
+        QFETCH(QSize, window);
+        QFETCH(QSize, stored);
+        QFETCH(bool, cameraTurned);
+        World w(QStringLiteral("en"), Brightness::light, window);
+        auto* page = w.open();
+        page->state().loadDefaultPosition();
+        const QImage photo = boardphoto::render(kStartBoard, stored, 11);
+        QByteArray bytes;
+        if (cameraTurned) {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            QVERIFY(writer.supportsOption(QImageIOHandler::ImageTransformation));
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+            QVERIFY(writer.write(photo));
+        } else {
+            bytes = boardphoto::jpeg(photo);
+        }
+        page->state().showReferencePhoto(bytes);
+        StudioReferenceOverlay* overlay = page->overlay();
+        QVERIFY(overlay);
+        const QRect first = overlay->geometry();
+        QTRY_VERIFY(!overlay->graphicsEffect() && overlay->decoded());
+        QCOMPARE(overlay->geometry(), first);
+        QCOMPARE(overlay->pos(), QPoint((page->width() - overlay->width()) / 2, (page->height() - overlay->height()) / 2));
+        const QSize upright = cameraTurned ? stored.transposed() : stored;
+        const int foot = overlay->geometry().bottom();
+        for (int turn = 0; turn < 2; ++turn) {
+            if (turn) overlay->rotateClockwise();
+            overlay->layout()->activate();
+            const QSize shown = turn ? upright.transposed() : upright;
+            const QSize area = overlay->viewer()->size();
+            const QSize fitted = shown.scaled(area, Qt::KeepAspectRatio);
+            QVERIFY2(area.width() - fitted.width() <= 1 && area.height() - fitted.height() <= 1,
+                     qPrintable(QString("turn %1: a %2x%3 photo in a %4x%5 area")
+                                    .arg(turn).arg(fitted.width()).arg(fitted.height()).arg(area.width()).arg(area.height())));
+            QVERIFY2(overlay->width() <= qRound(page->width() * 0.61) && QRect(QPoint(), page->size()).contains(overlay->geometry()),
+                     qPrintable(QString("turn %1: the panel at %2,%3 %4x%5").arg(turn).arg(overlay->x()).arg(overlay->y())
+                                    .arg(overlay->width()).arg(overlay->height())));
+            // Grown past the page's top, it stands below the top's margin instead.
+            QVERIFY2(overlay->geometry().bottom() == foot || overlay->y() == StudioReferenceOverlay::kPageRoom,
+                     qPrintable(QString("turn %1: the foot at %2, was %3").arg(turn).arg(overlay->geometry().bottom()).arg(foot)));
+        }
+    }
+
+    // A window made narrower and taller keeps the panel's top where it was, and
+    // the panel, grown for the new shape, stays on the page.
+    void overlayStaysOnThePageAsTheWindowChanges() {
+        World w(QStringLiteral("en"), Brightness::light, QSize(1280, 720));
+        auto* page = w.open();
+        page->state().loadDefaultPosition();
+        page->state().showReferencePhoto(boardphoto::jpeg(boardphoto::render(kStartBoard, QSize(1280, 720), 11)));
+        StudioReferenceOverlay* overlay = page->overlay();
+        QVERIFY(overlay);
+        QTRY_VERIFY(!overlay->graphicsEffect() && overlay->decoded());
+        const QPoint was = overlay->pos();
+        w.window->resize(900, 1600);
+        QTRY_COMPARE(page->size(), QSize(900, 1600));
+        QVERIFY2(QRect(QPoint(), page->size()).contains(overlay->geometry()),
+                 qPrintable(QString("the panel at %1,%2 %3x%4").arg(overlay->x()).arg(overlay->y()).arg(overlay->width())
+                                .arg(overlay->height())));
+        QCOMPARE(overlay->y(), was.y());
+        QVERIFY(overlay->width() > 0 && overlay->x() <= was.x());
+    }
+
     void referenceOverlay() {
         World w(QStringLiteral("vi"), Brightness::light, QSize(1280, 900));
         auto* page = w.open();
@@ -737,7 +819,7 @@ private slots:
         StudioReferenceOverlay* overlay = page->overlay();
         QVERIFY(overlay);
         QTRY_VERIFY(!overlay->graphicsEffect() && overlay->decoded());  // faded in
-        QCOMPARE(overlay->size(), QSize(qRound(page->width() * 0.61), qRound(page->height() * 0.51)));
+        QVERIFY(overlay->width() <= qRound(page->width() * 0.61) && overlay->height() <= qRound(page->height() * 0.51));
         QCOMPARE(overlay->pos(), QPoint((page->width() - overlay->width()) / 2, (page->height() - overlay->height()) / 2));
         QCOMPARE(overlay->scaleLabel(), QStringLiteral("1.0x"));
         QCOMPARE(overlay->opacityLabel(), QStringLiteral("100%"));

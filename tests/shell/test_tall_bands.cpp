@@ -1,7 +1,9 @@
 // Surfaces without a board in a tall window: a dialog, a sheet, a search, the
-// avatar sheet, a list, the branch picker, a dialog with tabs, a page's card and
-// a tile leave no empty band taller than the gaps their own content keeps; the room a
-// tall window gives goes to the content or is not taken.
+// avatar sheet, a list, the branch picker, a dialog with tabs and a tile leave
+// no empty band taller than the gaps their own content keeps; the room a tall
+// window gives goes to the content or is not taken. A page's own card is the
+// page's frame: it reaches the page's foot, so no band of the page's ground
+// lies under it.
 #include "account/avatar/avatar_picker.h"
 #include "app/settings/settings_screen.h"
 #include "core/local_store.h"
@@ -241,7 +243,6 @@ private slots:
                                      << 40;
         QTest::newRow("branch sheet") << std::function<QWidget*(QWidget*)>(branchSheet) << 40;
         QTest::newRow("dialog with tabs") << std::function<QWidget*(QWidget*)>(supportContact) << 40;
-        QTest::newRow("page card") << std::function<QWidget*(QWidget*)>(settingsCard) << 40;
         QTest::newRow("level tile") << std::function<QWidget*(QWidget*)>(levelTile) << 40;
     }
     void noEmptyBandInATallWindow() {
@@ -264,6 +265,25 @@ private slots:
                                                  .arg(band)
                                                  .arg(surface->height())
                                                  .arg(gap)));
+        }
+    }
+
+    // Under the rows of a page's card lies the card's own ground down to the
+    // page's margin, in a wide window as in a tall one.
+    void aPageCardReachesThePageFoot() {
+        for (const QSize size : {QSize(1280, 720), QSize(900, 1600)}) {
+            c_.set(screenScaleProvider, ScreenScale::forWindow(size));
+            QWidget window;
+            attachContainer(&window, c_);
+            window.resize(size);
+            QWidget* card = settingsCard(&window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const int below = window.height() - card->mapTo(&window, QPoint(0, card->height())).y();
+            QVERIFY2(below <= 16, qPrintable(QStringLiteral("%1x%2: the card ends %3 px above the window's foot")
+                                                 .arg(size.width())
+                                                 .arg(size.height())
+                                                 .arg(below)));
         }
     }
 

@@ -42,6 +42,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <numeric>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -787,6 +788,8 @@ namespace {
 // between two texts on one line where no screen asks for more.
 constexpr int kEdgeRoomPx = 8;
 constexpr int kTextGapPx = 4;
+// The shortest bare band under a page that reads as one (a fifth of the window, when more).
+constexpr int kBareFootPx = 160;
 
 // Texts a screen sets apart by a gap of its own: either text's widget, as
 // the check prints it, and the gap.
@@ -1154,6 +1157,73 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
     }
 }
 
+// A page's frame ends short of the window's foot: the room a tall window gives lies under it as a
+// band of bare ground (or Home's picture). The page's lowest part is a framed panel (it paints its
+// own surface and holds others) with nothing of the page under it: no control, text, list or board,
+// and nothing else that paints, a ground drawn over the whole window excepted. Parts that end on
+// the page's ground (an empty state under a bar, a short grid) or a panel that stands in the middle
+// of the room left to it (a wait, an empty state's card) mean the room around them.
+void bareFoot(QWidget* root, const QList<QWidget*>& widgets, const QList<DrawnText>& texts, const QRect& windowBox,
+              const AddFinding& add) {
+    // A toast or a bubble over the page is no part of it.
+    auto shows = [&](const QWidget* w) {
+        for (const QWidget* x = w; x && x != root; x = x->parentWidget())
+            if (floatsOver(x)) return false;
+        return w->isVisibleTo(root) && !fadedOut(w, root) && !shownRect(w, root).isEmpty();
+    };
+    struct Part {
+        QRect box;
+        const QWidget* widget;
+        bool framed;
+    };
+    QList<Part> parts;
+    auto take = [&](const QRect& r, const QWidget* w, bool framed) {
+        if (const QRect in = r & windowBox; !in.isEmpty()) parts.append({in, w, framed});
+    };
+    auto foot = [&] {
+        return std::accumulate(parts.begin(), parts.end(), windowBox.top() - 1,
+                               [](int at, const Part& p) { return std::max(at, p.box.bottom()); });
+    };
+    for (const DrawnText& t : texts)
+        if (t.widget && shows(t.widget)) take(t.box & shownRect(t.widget, root), t.widget, false);
+    QList<QWidget*> painters;
+    for (QWidget* w : widgets) {
+        if (w == root || !shows(w)) continue;
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (isControl(w) || isBoard(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+            (label && (!label->text().trimmed().isEmpty() || !label->pixmap().isNull())))
+            take(shownRect(w, root), w, false);
+        else
+            painters << w;
+    }
+    for (QWidget* w : painters) {
+        // Only what could reach past the parts found is painted again.
+        const QRect box = shownRect(w, root);
+        if (box.bottom() <= foot()) continue;
+        const OwnPaint own = ownPaint(w);
+        if (own.box.isEmpty()) continue;
+        const QRect drawn = own.box.translated(w->mapTo(root, QPoint(0, 0))) & box;
+        if (drawn.adjusted(-2, -2, 2, 2).contains(windowBox)) continue;
+        const QList<QWidget*> held = w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        take(drawn, w, std::any_of(held.begin(), held.end(), [&](const QWidget* c) { return shows(c); }));
+    }
+    const int lowestFoot = foot();
+    const auto lowest = std::find_if(parts.begin(), parts.end(), [&](const Part& p) { return p.box.bottom() == lowestFoot; });
+    if (lowest == parts.end() || !lowest->framed) return;
+    // The room over the panel: up to the lowest part above it that is neither within it nor around it.
+    int roof = windowBox.top();
+    for (const Part& p : parts)
+        if (p.box.bottom() < lowest->box.top() && !isAncestor(lowest->widget, p.widget) && !isAncestor(p.widget, lowest->widget))
+            roof = std::max(roof, p.box.bottom() + 1);
+    const int below = windowBox.bottom() - lowestFoot, above = lowest->box.top() - roof;
+    if (below >= std::max(kBareFootPx, windowBox.height() / 5) && below > 2 * above)
+        add(QStringLiteral("band"), describe(lowest->widget),
+            QStringLiteral("the page's frame ends %1 px above the window's foot, %2 px under the part above it: "
+                           "bare ground under it")
+                .arg(below)
+                .arg(above));
+}
+
 }  // namespace
 
 double colourDifference(const QColor& a, const QColor& b) { return deltaE2000(toLab(a.rgb()), toLab(b.rgb())); }
@@ -1458,6 +1528,8 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         add("cut", describe(w), QStringLiteral("cut mid-row by the foot of its list: %1 of its %2 px").arg(shown.height()).arg(placed.height()));
     }
     finishRules(root, widgets, texts, windowBox, add);
+    // Under an open dialog the page is only its ground.
+    if (scope == root) bareFoot(root, widgets, texts, windowBox, add);
     // Pictures that are art keep their own colours; a widget's look drawn as a picture does not.
     QList<QRect> art;
     for (const auto& drawn : recording.recorder.pictures) {

@@ -325,22 +325,16 @@ ProfileScreen::ProfileScreen(ProviderContainer& container, QWidget* parent) : QW
     body->addSpacing(12);
     QWidget* overview = buildOverview();
     QWidget* history = buildHistory();
-    // The settings lie on a panel that ends under the last card: in a tall
-    // window the room left is below the panel, not an empty band inside it.
-    auto* settingsPage = new QWidget;
-    auto* settingsColumn = new QVBoxLayout(settingsPage);
-    settingsColumn->setContentsMargins(0, 0, 0, 0);
-    settingsColumn->setSpacing(0);
-    auto* settingsPanel = new ParchmentPanel(settingsPage);
+    // The settings lie on a panel down to the page's foot, as the History list
+    // and the overview do: the sections slide between frames of one height, and
+    // a tall window shows the panel's ground under the cards, not Home's backdrop.
+    auto* settingsPanel = new ParchmentPanel;
     settingsPanel->setObjectName(QStringLiteral("profileSettingsPanel"));
-    settingsPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* settingsBox = new QVBoxLayout(settingsPanel);
     settingsBox->setContentsMargins(8, 2, 8, 2);
     settings_ = new ProfileSettingsTab(container_, settingsPanel);
     settingsBox->addWidget(settings_);
-    settingsColumn->addWidget(settingsPanel);
-    settingsColumn->addStretch(1);
-    pages_ = new ProfileSectionPages(clock, {overview, history, settingsPage}, body_);
+    pages_ = new ProfileSectionPages(clock, {overview, history, settingsPanel}, body_);
     body->addWidget(pages_, 1);
     // The overview's bar in the screen's margin: its cards end where the tabs do.
     keepScrollBarBeside(overviewScroll_, this);

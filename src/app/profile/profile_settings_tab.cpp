@@ -30,7 +30,6 @@
 #include <QMouseEvent>
 #include <QPromise>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -150,40 +149,19 @@ ProfileSettingsTab::ProfileSettingsTab(ProviderContainer& container, QWidget* pa
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
     useThinScrollBars(scroll);  // the app's gold handle, as the overview's
-    body_ = new QWidget;
-    body_->setAutoFillBackground(false);
-    list_ = new QVBoxLayout(body_);
+    auto* body = new QWidget;
+    body->setAutoFillBackground(false);
+    list_ = new QVBoxLayout(body);
     list_->setContentsMargins(4, 12, 4, 24);
     list_->setSpacing(16);
-    scroll->setWidget(body_);
+    scroll->setWidget(body);
     outer->addWidget(scroll);
-    // As tall as its cards and no taller; shorter, it scrolls.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    body_->installEventFilter(this);
     container_.listen(currentUserProvider, this, [this](const CurrentUserState&) { rebuild(); });
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { retranslate(); });
     container_.listen(focusDisplayNameRequest, this, [this](bool on) {
         if (on) focusDisplayNameField();
     });
     rebuild();
-}
-
-QSize ProfileSettingsTab::sizeHint() const {
-    const QSize least = list_->totalSizeHint();
-    const int w = width() > 0 ? width() : least.width();
-    return {least.width(), list_->hasHeightForWidth() ? list_->totalHeightForWidth(w) : least.height()};
-}
-
-bool ProfileSettingsTab::eventFilter(QObject* watched, QEvent* event) {
-    // The cards changed: the panel around the tab takes their new height.
-    if (watched == body_ && event->type() == QEvent::LayoutRequest) updateGeometry();
-    return QWidget::eventFilter(watched, event);
-}
-
-void ProfileSettingsTab::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Wrapped texts take more lines at a smaller width.
-    if (event->size().width() != event->oldSize().width()) updateGeometry();
 }
 
 QWidget* ProfileSettingsTab::card(const QString& objectName, uint icon, QLabel** title) {

@@ -51,12 +51,8 @@ public:
     void upgradeGuest();
     void confirmLogout();
 
-    QSize sizeHint() const override;
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
@@ -75,7 +71,6 @@ private:
     ProviderContainer& container_;
     View view_ = View::loading;
     std::optional<CurrentUser> user_;
-    QWidget* body_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QLabel* message_ = nullptr;
     QLineEdit* displayName_ = nullptr;

@@ -112,15 +112,16 @@ private:
 
 SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
     setObjectName(QStringLiteral("SettingsScreen"));
-    // One column on a sheet as high as its rows: they stay a readable length in
-    // a wide window, and a tall one shows no bare sheet below them.
+    // One column on a sheet down to the page's foot: its rows stay a readable
+    // length in a wide window, and under them lies the sheet's ground, not the
+    // page's, as under the profile's sections.
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(24, 16, 24, 16);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("settingsPanel"));
     panel->setMaximumWidth(760);
     setSurface(panel, {ThemeToken::sheetFill, ThemeToken::sheetEdge, std::nullopt, 20, -1, 0.6});
-    outer->addWidget(panel, 1, Qt::AlignTop);
+    outer->addWidget(panel, 1);
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 16, 24, 16);
     column->setSpacing(12);

@@ -55,6 +55,17 @@ QImage decodePhoto(const QByteArray& bytes) {
     return reader.read();
 }
 
+// The photo's shape as it will be shown (turned upright as its camera says), from its header alone.
+QSize photoShape(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    if (size.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)) size.transpose();
+    return size;
+}
+
 QEasingCurve easeOut() {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
@@ -156,9 +167,9 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     QList<QLabel*> inked;
     QList<QPushButton*> leads;
 
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(2, 2, 2, 2);
-    col->setSpacing(0);
+    col_ = new QVBoxLayout(this);
+    col_->setContentsMargins(2, 2, 2, 2);
+    col_->setSpacing(0);
 
     header_ = new QWidget(this);
     header_->setObjectName(QStringLiteral("overlayHeader"));
@@ -187,7 +198,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     headRow->addWidget(grip);
     headRow->addStretch(1);
     headRow->addWidget(close_);
-    col->addWidget(header_);
+    col_->addWidget(header_);
 
     auto* area = new QWidget(this);
     area->setObjectName(QStringLiteral("overlayImageArea"));
@@ -210,7 +221,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
     }
     errorCol->addStretch(1);
     areaLayout->addWidget(errorBox_);
-    col->addWidget(area, 1);
+    col_->addWidget(area, 1);
 
     controls_ = new QWidget(this);
     controls_->setObjectName(QStringLiteral("overlayControls"));
@@ -248,7 +259,7 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
                                 500, QStringLiteral("scaleSlider"));
     QPushButton* right = makeRow(kIconRotateRight, QStringLiteral("rotateRight"), kIconOpacity, opacitySlider_,
                                  opacityLabel_, 1, 100, QStringLiteral("opacitySlider"));
-    col->addWidget(controls_);
+    col_->addWidget(controls_);
     // The header and the controls are the wood sheets' body, painted with the frame; the zoom slider in ink, opacity in gold.
     for (QLabel* l : inked) setInk(l, ThemeToken::sheetInk);
     setInk(grip, ThemeToken::sheetMutedInk);
@@ -275,9 +286,8 @@ StudioReferenceOverlay::StudioReferenceOverlay(QByteArray bytes, std::function<v
 
     viewer_->hide();
     errorBox_->hide();
-    setImageBytes(std::move(bytes));
     syncControls();
-    relayout();
+    setImageBytes(std::move(bytes));  // laid out and placed for the photo's shape
     show();
     raise();
     runFade(true, {});
@@ -293,35 +303,66 @@ void StudioReferenceOverlay::setImageBytes(QByteArray bytes) {
         if (generation != decodeGeneration_) return;
         QImage image = watcher->future().result();
         const bool ok = !image.isNull();
+        photoSize_ = image.size();
         viewer_->setImage(std::move(image));
         viewer_->setVisible(ok);
         errorBox_->setVisible(!ok);
         decoded_ = true;
+        relayout();
         emit imageDecoded(ok);
     });
     decoded_ = false;
+    photoSize_ = photoShape(bytes_);
     watcher->setFuture(QtConcurrent::run(&workPool(), decodePhoto, bytes_));
+    relayout();
 }
 
-void StudioReferenceOverlay::relayout() {
+void StudioReferenceOverlay::relayout() { fit(false); }
+
+void StudioReferenceOverlay::fit(bool keepFoot) {
     QWidget* page = parentWidget();
     if (!page) return;
-    const QSize s(qRound(page->width() * 0.61), qRound(page->height() * 0.51));
-    if (!positioned_) {
-        positioned_ = true;
-        move((page->width() - s.width()) / 2, (page->height() - s.height()) / 2);
-    }
-    resize(s);
+    const QSize box(qRound(page->width() * 0.61), qRound(page->height() * 0.51));
     // The design heights, but the photo keeps at least half the panel. They scale no further than
     // the width does: a tall window's height factor would stretch the title bar and the slider rows
-    // apart (the photo's area takes what is left); never below what they hold.
+    // apart; never below what they hold.
     const ScreenScale scale = ScreenScale::forWindow(page->size());
     const int headerNeed = close_->height() + 16;
     const int controlsNeed = std::max(96, controls_->layout()->sizeHint().height());
-    const int header = std::clamp(int(scale.r(88)), headerNeed, qMax(headerNeed, s.height() / 6));
-    const int controls = std::clamp(int(scale.r(240)), controlsNeed, qMax(controlsNeed, s.height() / 3));
+    const int header = std::clamp(int(scale.r(88)), headerNeed, qMax(headerNeed, box.height() / 6));
+    const int controls = std::clamp(int(scale.r(240)), controlsNeed, qMax(controlsNeed, box.height() / 3));
     header_->setFixedHeight(header);
     controls_->setFixedHeight(controls);
+    const int frame = 2 * col_->contentsMargins().top();
+    const int bars = header + controls + frame;
+    const QSize area = photoArea(box - QSize(frame, bars), page->height() - 2 * kPageRoom - bars);
+    const QSize s = area + QSize(frame, bars);
+    if (!positioned_) {
+        // Centred once the photo's shape is known, so its first frame is where it stays.
+        positioned_ = decoded_ || !photoSize_.isEmpty();
+        move((page->width() - s.width()) / 2, (page->height() - s.height()) / 2);
+    } else if (keepFoot) {
+        // A turn reshapes the panel: its sliders and turn buttons stay under the pointer, unless
+        // its title bar would leave the page.
+        move(x(), std::max(std::min(y(), kPageRoom), y() + height() - s.height()));
+    }
+    resize(s);
+    // A new size keeps the top-left corner, but not past the page's right or foot: only a drag
+    // puts the panel partly off the page.
+    if (!draggedOff_)
+        move(std::max(std::min(x(), page->width() - kPageRoom - width()), std::min(x(), kPageRoom)),
+             std::max(std::min(y(), page->height() - kPageRoom - height()), std::min(y(), kPageRoom)));
+}
+
+QSize StudioReferenceOverlay::photoArea(QSize most, int tallest) const {
+    if (photoSize_.isEmpty() || (decoded_ && !viewer_->hasImage()) || most.isEmpty()) return most;
+    const QSizeF turned = turns_ % 2 ? QSizeF(photoSize_.height(), photoSize_.width()) : QSizeF(photoSize_);
+    // The area takes the photo's shape, so no strip of the page stands beside it; the panel is no
+    // narrower than its sliders need, and a narrow photo then takes more height where the page has it.
+    const QSizeF fitted = turned.scaled(QSizeF(most), Qt::KeepAspectRatio);
+    const int width = std::min(most.width(), std::max(qRound(fitted.width()), kLeastWidth));
+    const int height = qRound(width * turned.height() / turned.width());
+    return {width, std::min(height, std::max(most.height(), tallest))};
 }
 
 QString StudioReferenceOverlay::scaleLabel() const { return QString::number(scale_, 'f', 1) + QStringLiteral("x"); }
@@ -345,11 +386,13 @@ void StudioReferenceOverlay::setOpacityValue(double value) {
 void StudioReferenceOverlay::rotateClockwise() {
     turns_ = (turns_ + 1) % 4;
     viewer_->setQuarterTurns(turns_);
+    fit(true);
 }
 
 void StudioReferenceOverlay::rotateCounterClockwise() {
     turns_ = (turns_ + 3) % 4;
     viewer_->setQuarterTurns(turns_);
+    fit(true);
 }
 
 void StudioReferenceOverlay::onViewerInteractionEnded() {
@@ -412,6 +455,8 @@ bool StudioReferenceOverlay::eventFilter(QObject* watched, QEvent* event) {
             const QPointF d = e->globalPosition() - dragStart_;
             dragStart_ = e->globalPosition();
             move(pos() + d.toPoint());
+            positioned_ = true;
+            draggedOff_ = !parentWidget() || !parentWidget()->rect().contains(geometry());
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {

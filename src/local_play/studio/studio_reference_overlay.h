@@ -1,9 +1,9 @@
 #pragma once
 
-// The reference photo floating over the Studio: a movable panel (61 % x 51 %
-// of the page, centred when it first appears) with a zoom-and-pan viewer,
-// quarter turns and a see-through slider. Only the panel takes input; the
-// page around it stays usable.
+// The reference photo floating over the Studio: a movable panel (at most 61 %
+// x 51 % of the page, its photo area of the photo's shape; centred when it
+// first appears) with a zoom-and-pan viewer, quarter turns and a see-through
+// slider. Only the panel takes input; the page around it stays usable.
 
 #include <QByteArray>
 #include <QImage>
@@ -16,6 +16,7 @@
 class QLabel;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 class QVariantAnimation;
 
 namespace pelvaro {
@@ -64,12 +65,16 @@ class StudioReferenceOverlay : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFadeMs = 250;
+    // The narrowest panel: its sliders keep a usable length beside a narrow photo.
+    static constexpr int kLeastWidth = 280;
+    // What a panel grown for a narrow photo leaves of the page above and below it.
+    static constexpr int kPageRoom = 16;
 
     StudioReferenceOverlay(QByteArray bytes, std::function<void()> onClose, QWidget* page);
 
     // A new photo: position, zoom, opacity and turns stay.
     void setImageBytes(QByteArray bytes);
-    // Size from the page; centred on the first call only.
+    // Size from the page and the photo's shape; centred on the first call only.
     void relayout();
 
     double scale() const { return scale_; }
@@ -103,18 +108,27 @@ signals:
 
 private:
     void syncControls();
+    // `keepFoot`: the panel's foot stays where it is, else its top-left corner.
+    void fit(bool keepFoot);
+    // The photo's area within `most`, taller up to `tallest` for a narrow photo.
+    QSize photoArea(QSize most, int tallest) const;
     void onViewerInteractionEnded();
     void runFade(bool forward, std::function<void()> done);
 
     std::function<void()> onClose_;
     QByteArray bytes_;
     bool positioned_ = false;
+    // The last drag left the panel partly off the page: a new size does not bring it back.
+    bool draggedOff_ = false;
     bool closing_ = false;
     bool decoded_ = false;
     int decodeGeneration_ = 0;
     double scale_ = 1.0;
     double opacity_ = 1.0;
     int turns_ = 0;
+    // The photo's size upright (its header's, then the decoded one); invalid when unknown.
+    QSize photoSize_;
+    QVBoxLayout* col_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* controls_ = nullptr;
     StudioPhotoViewer* viewer_ = nullptr;
