@@ -1269,6 +1269,18 @@ trở thành kỳ thủ %1!</translation>
         <source>Your opponent declined the draw</source>
         <translation>Đối thủ đã từ chối hòa</translation>
     </message>
+    <message id="duration_minutes" numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n phút</numerusform>
+        </translation>
+    </message>
+    <message id="duration_seconds" numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n giây</numerusform>
+        </translation>
+    </message>
     <message id="error_network_offline_mode">
         <source>Offline Mode</source>
         <translation>Chế độ ngoại tuyến</translation>
@@ -2427,18 +2439,6 @@ Thế Cờ</translation>
         <source>Notice Demo</source>
         <translation>Thử thông báo</translation>
     </message>
-    <message id="online_1_min_30s">
-        <source>1 min 30s</source>
-        <translation>1 phút 30s</translation>
-    </message>
-    <message id="online_1_minute">
-        <source>1 minute</source>
-        <translation>1 phút</translation>
-    </message>
-    <message id="online_2_minutes">
-        <source>2 minutes</source>
-        <translation>2 phút</translation>
-    </message>
     <message id="online_50_move_rule">
         <source>50-move rule</source>
         <translation>Luật 50 nước</translation>
@@ -2593,10 +2593,6 @@ Thế Cờ</translation>
         <source>Match about to start!</source>
         <translation>Trận đấu sắp bắt đầu!</translation>
     </message>
-    <message id="online_minute">
-        <source>minute</source>
-        <translation>phút</translation>
-    </message>
     <message id="online_move_failed">
         <source>Move failed: </source>
         <translation>Di chuyển thất bại: </translation>
@@ -2656,10 +2652,6 @@ Thế Cờ</translation>
     <message id="online_resignation">
         <source>Resignation</source>
         <translation>Đầu hàng</translation>
-    </message>
-    <message id="online_second">
-        <source>second</source>
-        <translation>giây</translation>
     </message>
     <message id="online_server_restarted_game_cannot_continue">
         <source>The server restarted and the game cannot continue. Please start a new game.</source>
@@ -3077,10 +3069,6 @@ Thế Cờ</translation>
         <source>Red</source>
         <translation>Đỏ</translation>
     </message>
-    <message id="social_10_mins">
-        <source>10 mins</source>
-        <translation>10 phút</translation>
-    </message>
     <message id="social_1_accepted_friend_request">
         <source>%1 accepted your friend request.</source>
         <translation>%1 đã đồng ý lời mời kết bạn của bạn.</translation>
@@ -3093,17 +3081,9 @@ Thế Cờ</translation>
         <source>%1 declined your friend request.</source>
         <translation>%1 đã từ chối lời mời kết bạn của bạn.</translation>
     </message>
-    <message id="social_1_min">
-        <source>1 min</source>
-        <translation>1 phút</translation>
-    </message>
     <message id="social_1_sent_friend_request">
         <source>%1 sent you a friend request.</source>
         <translation>%1 đã gửi cho bạn một lời mời kết bạn.</translation>
-    </message>
-    <message id="social_3_mins">
-        <source>3 mins</source>
-        <translation>3 phút</translation>
     </message>
     <message id="social_accept">
         <source>Accept</source>
@@ -3563,6 +3543,10 @@ Thế Cờ</translation>
         <source>Invite to Play</source>
         <translation>Mời chơi</translation>
     </message>
+    <message id="social_invite_time_increment">
+        <source>Time: %1 · Increment: %2</source>
+        <translation>Thời gian: %1 · Cộng: %2</translation>
+    </message>
     <message id="social_join">
         <source>Join</source>
         <translation>Tham gia</translation>
@@ -3779,10 +3763,6 @@ Thế Cờ</translation>
         <source>Searching...</source>
         <translation>Đang tìm kiếm...</translation>
     </message>
-    <message id="social_seconds">
-        <source> seconds</source>
-        <translation> giây</translation>
-    </message>
     <message id="social_select_time">
         <source>Select Time</source>
         <translation>Chọn thời gian</translation>
@@ -3850,10 +3830,6 @@ Thế Cờ</translation>
     <message id="social_tab_watch_chess">
         <source>Watch Chess</source>
         <translation>Xem Cờ</translation>
-    </message>
-    <message id="social_time_1_min_increment_2s">
-        <source>Time: %1 min · Increment: %2s</source>
-        <translation>Thời gian: %1 phút · Cộng: %2s</translation>
     </message>
     <message id="social_turn_approval">
         <source>Turn on approval</source>

@@ -28,14 +28,9 @@ using namespace gameview;
 QString searchSummaryText(const RoomConfig& config, bool vi) {
     const QString game = config.gameType == GameVariant::xiangqi ? (translatedText(/*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"), vi))
                                                                  : hiddenVariantName(vi);
-    const qint64 minutes = config.baseTimeMs / 60000;
-    const qint64 seconds = config.bonusTimeMs / 1000;
-    return QStringLiteral("%1 • %2 %3 + %4 %5")
-        .arg(game)
-        .arg(minutes)
-        .arg(translatedText(/*% "minute" */ QT_TRID_NOOP("online_minute"), vi))
-        .arg(seconds)
-        .arg(translatedText(/*% "second" */ QT_TRID_NOOP("online_second"), vi));
+    // The base time in whole minutes, the increment in whole seconds.
+    const qint64 base = config.baseTimeMs / 60000 * 60000;
+    return QStringLiteral("%1 • %2 + %3").arg(game, durationText(base, vi), durationText(config.bonusTimeMs, vi));
 }
 
 QString searchElapsedText(int elapsedSeconds) {

@@ -1141,7 +1141,7 @@ private slots:
         c.baseTimeMs = 300000;
         c.bonusTimeMs = 5000;
         QCOMPARE(searchSummaryText(c, true), QString("Cờ tướng • 5 phút + 5 giây"));
-        QCOMPARE(searchSummaryText(c, false), QString("Xiangqi • 5 minute + 5 second"));
+        QCOMPARE(searchSummaryText(c, false), QString("Xiangqi • 5 minutes + 5 seconds"));
         c.gameType = GameVariant::xiangqiHide;
         c.baseTimeMs = 180000;
         c.bonusTimeMs = 0;
@@ -1149,7 +1149,7 @@ private slots:
         QVERIFY(searchSummaryText(c, true).endsWith("0 giây"));
         c.baseTimeMs = 90000;
         c.bonusTimeMs = 2500;
-        QCOMPARE(searchSummaryText(c, false), QString("Upturned Xiangqi • 1 minute + 2 second"));
+        QCOMPARE(searchSummaryText(c, false), QString("Upturned Xiangqi • 1 minute + 2 seconds"));
         QCOMPARE(searchElapsedText(0), QString("00:00"));
         QCOMPARE(searchElapsedText(75), QString("01:15"));
         QCOMPARE(searchElapsedText(6000), QString("100:00"));

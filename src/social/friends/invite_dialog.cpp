@@ -311,10 +311,8 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         for (int i = 0; i < w.chipButtons.size(); ++i)
             chip(w.chipButtons[i], !s->choice.custom && s->choice.presetKey == presets[i].key);
         w.sliders->setVisible(s->choice.custom);
-        w.baseLabel->setText(/*% "Base Time" */ qtTrId("social_base_time") + ": " + QString::number(w.base->value()) +
-                           (/*% " minutes" */ qtTrId("common_minutes")));
-        w.bonusLabel->setText(/*% "Bonus Time" */ qtTrId("social_bonus_time") + ": " + QString::number(w.bonus->value()) +
-                            (/*% " seconds" */ qtTrId("social_seconds")));
+        w.baseLabel->setText(/*% "Base Time" */ qtTrId("social_base_time") + ": " + durationText(w.base->value() * 60'000ll));
+        w.bonusLabel->setText(/*% "Bonus Time" */ qtTrId("social_bonus_time") + ": " + durationText(w.bonus->value() * 1000ll));
         w.invite->setEnabled(!s->sending);
     };
     auto restyle = [=] {
