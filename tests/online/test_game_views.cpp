@@ -1224,7 +1224,7 @@ private slots:
         w.world->c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
         QCoreApplication::processEvents();
         QCOMPARE(panel.statusLine(), en);
-        QCOMPARE(panel.summary(), QString("Xiangqi • 5 minute + 2 second"));
+        QCOMPARE(panel.summary(), QString("Xiangqi • 5 minutes + 2 seconds"));
         w.world->c->set(appLocalizationsProvider, &AppLocalizations::load("vi"));
         QCOMPARE(panel.statusLine(), vi);
         // The meaning, not the words of the moment, decides equality.
