@@ -301,6 +301,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         setInk(b, on ? ThemeToken::socialOnAccent : ThemeToken::socialInk);
         setSurface(b, {on ? ThemeToken::socialAccent : ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 14,
                        -1, 1, QMargins(14, 6, 14, 6)});
+        b->setProperty("selected", on);  // a choice: its weight shows which
         setGroupFont(b, 0, on ? QFont::Bold : QFont::Normal);
     };
 
