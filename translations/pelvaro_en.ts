@@ -1270,6 +1270,20 @@ as a %1 player!</translation>
         <source>Your opponent declined the draw</source>
         <translation>Your opponent declined the draw</translation>
     </message>
+    <message id="duration_minutes" numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message id="duration_seconds" numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
     <message id="error_network_offline_mode">
         <source>Offline Mode</source>
         <translation>Offline Mode</translation>
@@ -2442,18 +2456,6 @@ Positions</translation>
         <source>Notice Demo</source>
         <translation>Notice Demo</translation>
     </message>
-    <message id="online_1_min_30s">
-        <source>1 min 30s</source>
-        <translation>1 min 30s</translation>
-    </message>
-    <message id="online_1_minute">
-        <source>1 minute</source>
-        <translation>1 minute</translation>
-    </message>
-    <message id="online_2_minutes">
-        <source>2 minutes</source>
-        <translation>2 minutes</translation>
-    </message>
     <message id="online_50_move_rule">
         <source>50-move rule</source>
         <translation>50-move rule</translation>
@@ -2692,20 +2694,6 @@ Positions</translation>
     <message id="online_start_conversation">
         <source>Start the conversation!</source>
         <translation>Start the conversation!</translation>
-    </message>
-    <message id="online_summary_minutes" numerus="yes">
-        <source>%n minute(s)</source>
-        <translation>
-            <numerusform>%n minute</numerusform>
-            <numerusform>%n minutes</numerusform>
-        </translation>
-    </message>
-    <message id="online_summary_seconds" numerus="yes">
-        <source>%n second(s)</source>
-        <translation>
-            <numerusform>%n second</numerusform>
-            <numerusform>%n seconds</numerusform>
-        </translation>
     </message>
     <message id="online_time_each_player">
         <source>Time for each player</source>
@@ -3099,10 +3087,6 @@ Positions</translation>
         <source>Red</source>
         <translation>Red</translation>
     </message>
-    <message id="social_10_mins">
-        <source>10 mins</source>
-        <translation>10 mins</translation>
-    </message>
     <message id="social_1_accepted_friend_request">
         <source>%1 accepted your friend request.</source>
         <translation>%1 accepted your friend request.</translation>
@@ -3115,17 +3099,9 @@ Positions</translation>
         <source>%1 declined your friend request.</source>
         <translation>%1 declined your friend request.</translation>
     </message>
-    <message id="social_1_min">
-        <source>1 min</source>
-        <translation>1 min</translation>
-    </message>
     <message id="social_1_sent_friend_request">
         <source>%1 sent you a friend request.</source>
         <translation>%1 sent you a friend request.</translation>
-    </message>
-    <message id="social_3_mins">
-        <source>3 mins</source>
-        <translation>3 mins</translation>
     </message>
     <message id="social_accept">
         <source>Accept</source>
@@ -3586,6 +3562,10 @@ Positions</translation>
         <source>Invite to Play</source>
         <translation>Invite to Play</translation>
     </message>
+    <message id="social_invite_time_increment">
+        <source>Time: %1 · Increment: %2</source>
+        <translation>Time: %1 · Increment: %2</translation>
+    </message>
     <message id="social_join">
         <source>Join</source>
         <translation>Join</translation>
@@ -3802,10 +3782,6 @@ Positions</translation>
         <source>Searching...</source>
         <translation>Searching...</translation>
     </message>
-    <message id="social_seconds">
-        <source> seconds</source>
-        <translation> seconds</translation>
-    </message>
     <message id="social_select_time">
         <source>Select Time</source>
         <translation>Select Time</translation>
@@ -3873,10 +3849,6 @@ Positions</translation>
     <message id="social_tab_watch_chess">
         <source>Watch Chess</source>
         <translation>Watch Chess</translation>
-    </message>
-    <message id="social_time_1_min_increment_2s">
-        <source>Time: %1 min · Increment: %2s</source>
-        <translation>Time: %1 min · Increment: %2s</translation>
     </message>
     <message id="social_turn_approval">
         <source>Turn on approval</source>

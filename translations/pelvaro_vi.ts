@@ -1269,6 +1269,18 @@ trở thành kỳ thủ %1!</translation>
         <source>Your opponent declined the draw</source>
         <translation>Đối thủ đã từ chối hòa</translation>
     </message>
+    <message id="duration_minutes" numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n phút</numerusform>
+        </translation>
+    </message>
+    <message id="duration_seconds" numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n giây</numerusform>
+        </translation>
+    </message>
     <message id="error_network_offline_mode">
         <source>Offline Mode</source>
         <translation>Chế độ ngoại tuyến</translation>
@@ -2435,18 +2447,6 @@ Thế Cờ</translation>
         <source>Notice Demo</source>
         <translation>Thử thông báo</translation>
     </message>
-    <message id="online_1_min_30s">
-        <source>1 min 30s</source>
-        <translation>1 phút 30s</translation>
-    </message>
-    <message id="online_1_minute">
-        <source>1 minute</source>
-        <translation>1 phút</translation>
-    </message>
-    <message id="online_2_minutes">
-        <source>2 minutes</source>
-        <translation>2 phút</translation>
-    </message>
     <message id="online_50_move_rule">
         <source>50-move rule</source>
         <translation>Luật 50 nước</translation>
@@ -2684,18 +2684,6 @@ Thế Cờ</translation>
     <message id="online_start_conversation">
         <source>Start the conversation!</source>
         <translation>Hãy bắt đầu cuộc trò chuyện!</translation>
-    </message>
-    <message id="online_summary_minutes" numerus="yes">
-        <source>%n minute(s)</source>
-        <translation>
-            <numerusform>%n phút</numerusform>
-        </translation>
-    </message>
-    <message id="online_summary_seconds" numerus="yes">
-        <source>%n second(s)</source>
-        <translation>
-            <numerusform>%n giây</numerusform>
-        </translation>
     </message>
     <message id="online_time_each_player">
         <source>Time for each player</source>
@@ -3089,10 +3077,6 @@ Thế Cờ</translation>
         <source>Red</source>
         <translation>Đỏ</translation>
     </message>
-    <message id="social_10_mins">
-        <source>10 mins</source>
-        <translation>10 phút</translation>
-    </message>
     <message id="social_1_accepted_friend_request">
         <source>%1 accepted your friend request.</source>
         <translation>%1 đã đồng ý lời mời kết bạn của bạn.</translation>
@@ -3105,17 +3089,9 @@ Thế Cờ</translation>
         <source>%1 declined your friend request.</source>
         <translation>%1 đã từ chối lời mời kết bạn của bạn.</translation>
     </message>
-    <message id="social_1_min">
-        <source>1 min</source>
-        <translation>1 phút</translation>
-    </message>
     <message id="social_1_sent_friend_request">
         <source>%1 sent you a friend request.</source>
         <translation>%1 đã gửi cho bạn một lời mời kết bạn.</translation>
-    </message>
-    <message id="social_3_mins">
-        <source>3 mins</source>
-        <translation>3 phút</translation>
     </message>
     <message id="social_accept">
         <source>Accept</source>
@@ -3575,6 +3551,10 @@ Thế Cờ</translation>
         <source>Invite to Play</source>
         <translation>Mời chơi</translation>
     </message>
+    <message id="social_invite_time_increment">
+        <source>Time: %1 · Increment: %2</source>
+        <translation>Thời gian: %1 · Cộng: %2</translation>
+    </message>
     <message id="social_join">
         <source>Join</source>
         <translation>Tham gia</translation>
@@ -3791,10 +3771,6 @@ Thế Cờ</translation>
         <source>Searching...</source>
         <translation>Đang tìm kiếm...</translation>
     </message>
-    <message id="social_seconds">
-        <source> seconds</source>
-        <translation> giây</translation>
-    </message>
     <message id="social_select_time">
         <source>Select Time</source>
         <translation>Chọn thời gian</translation>
@@ -3862,10 +3838,6 @@ Thế Cờ</translation>
     <message id="social_tab_watch_chess">
         <source>Watch Chess</source>
         <translation>Xem Cờ</translation>
-    </message>
-    <message id="social_time_1_min_increment_2s">
-        <source>Time: %1 min · Increment: %2s</source>
-        <translation>Thời gian: %1 phút · Cộng: %2s</translation>
     </message>
     <message id="social_turn_approval">
         <source>Turn on approval</source>

@@ -240,6 +240,35 @@ QString gameCountText(qint64 count) {
     return qtTrId("game_count", pluralCount(count));
 }
 
+namespace {
+
+template <typename Part>
+QString composeDuration(qint64 ms, Part part) {
+    const qint64 seconds = std::max<qint64>(0, ms) / 1000;
+    const qint64 minutes = seconds / 60, rest = seconds % 60;
+    if (minutes == 0) return part(false, rest);
+    if (rest == 0) return part(true, minutes);
+    return part(true, minutes) + QLatin1Char(' ') + part(false, rest);
+}
+
+}  // namespace
+
+QString durationText(qint64 ms) {
+    return composeDuration(ms, [](bool minutes, qint64 n) {
+        return minutes ? /*% "%n minute(s)" */ qtTrId("duration_minutes", pluralCount(n))
+                       : /*% "%n second(s)" */ qtTrId("duration_seconds", pluralCount(n));
+    });
+}
+
+QString durationText(qint64 ms, bool vietnamese) {
+    return composeDuration(ms, [vietnamese](bool minutes, qint64 n) {
+        const int count = pluralCount(n);
+        // The translator picks the plural form; %n is filled here, as qtTrId would.
+        return translatedText(minutes ? "duration_minutes" : "duration_seconds", vietnamese, count)
+            .replace(QLatin1String("%n"), QString::number(count));
+    });
+}
+
 QString timeModeName(int timeMode) {
     if (timeMode >= 1 && timeMode <= 4) return appText(QStringLiteral("time_mode_%1").arg(timeMode));
     return appText(QStringLiteral("time_mode_custom"));

@@ -62,6 +62,10 @@ int pluralCount(qint64 count);
 QString memberCountText(qint64 count);  // "%n thành viên" / "1 member", "3 members"
 QString presenceName(bool online);   // "Trực tuyến" / "Online", "Ngoại tuyến" / "Offline"
 QString gameCountText(qint64 count); // a record's items: "25 ván" / "25 games", "1 game"
+// A time span in whole seconds, minutes first: "1 phút 30 giây" / "1 minute 30 seconds",
+// "2 minutes", "45 seconds"; every time control and limit is written by it.
+QString durationText(qint64 ms);
+QString durationText(qint64 ms, bool vietnamese);  // in a language chosen by the caller
 
 // The table in force, set by the app root from the locale; views listen to it to retranslate.
 inline const StateProvider<const AppLocalizations*> appLocalizationsProvider{

@@ -19,7 +19,6 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include <algorithm>
 #include <cmath>
 
 namespace pelvaro {
@@ -29,15 +28,9 @@ using namespace gameview;
 QString searchSummaryText(const RoomConfig& config, bool vi) {
     const QString game = config.gameType == GameVariant::xiangqi ? (translatedText(/*% "Xiangqi" */ QT_TRID_NOOP("common_xiangqi"), vi))
                                                                  : hiddenVariantName(vi);
-    const qint64 minutes = config.baseTimeMs / 60000;
-    const qint64 seconds = config.bonusTimeMs / 1000;
-    // The table's forms keep "%n": a translator lookup picks the form but fills nothing in.
-    const auto counted = [vi](const char* id, qint64 n) {
-        return translatedText(id, vi, int(n)).replace(QStringLiteral("%n"), QString::number(n));
-    };
-    return QStringLiteral("%1 • %2 + %3")
-        .arg(game, counted(/*% "%n minute(s)" */ QT_TRID_N_NOOP("online_summary_minutes"), minutes),
-             counted(/*% "%n second(s)" */ QT_TRID_N_NOOP("online_summary_seconds"), seconds));
+    // The base time in whole minutes, the increment in whole seconds.
+    const qint64 base = config.baseTimeMs / 60000 * 60000;
+    return QStringLiteral("%1 • %2 + %3").arg(game, durationText(base, vi), durationText(config.bonusTimeMs, vi));
 }
 
 QString searchElapsedText(int elapsedSeconds) {
@@ -168,9 +161,7 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     const SheetLook look = sheetLook(this);
     const QColor accent = look.accentInk;
     const QColor secondary = look.mutedInk;
-    // The design's 10 units, but never so close to the window's edge that the rim reads as its frame.
-    const qreal m = std::max(u(10), 12.0);
-    const QRectF card = QRectF(rect()).adjusted(m, m, -m, -m);
+    const QRectF card = QRectF(rect()).adjusted(u(10), u(10), -u(10), -u(10));
     QPainterPath cardPath;
     cardPath.addRoundedRect(card, u(32), u(32));
     drawSoftShadow(p, cardPath, roleColour(this, ThemeToken::shadow, 70 / 255.0), u(16), QPointF(0, u(4)));

@@ -75,6 +75,38 @@ private slots:
         QCOMPARE(qtTrId(id.constData(), count), en);
     }
 
+    // One form for every time span: minutes then seconds, whole seconds, plural forms, and the
+    // language handed in agrees with the table in force.
+    void durations_data() {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("vi");
+        QTest::addColumn<QString>("en");
+        QTest::newRow("none") << qint64(0) << QString::fromUtf8("0 giây") << "0 seconds";
+        QTest::newRow("below a second") << qint64(999) << QString::fromUtf8("0 giây") << "0 seconds";
+        QTest::newRow("negative") << qint64(-5000) << QString::fromUtf8("0 giây") << "0 seconds";
+        QTest::newRow("one second") << qint64(1000) << QString::fromUtf8("1 giây") << "1 second";
+        QTest::newRow("increment 2.5 s") << qint64(2500) << QString::fromUtf8("2 giây") << "2 seconds";
+        QTest::newRow("45 s") << qint64(45000) << QString::fromUtf8("45 giây") << "45 seconds";
+        QTest::newRow("one minute") << qint64(60000) << QString::fromUtf8("1 phút") << "1 minute";
+        QTest::newRow("minute and a second") << qint64(61000) << QString::fromUtf8("1 phút 1 giây") << "1 minute 1 second";
+        QTest::newRow("90 s") << qint64(90000) << QString::fromUtf8("1 phút 30 giây") << "1 minute 30 seconds";
+        QTest::newRow("two minutes") << qint64(120000) << QString::fromUtf8("2 phút") << "2 minutes";
+        QTest::newRow("an hour") << qint64(3600000) << QString::fromUtf8("60 phút") << "60 minutes";
+    }
+    void durations() {
+        QFETCH(qint64, ms);
+        QFETCH(QString, vi);
+        QFETCH(QString, en);
+        ProviderContainer c;
+        setDefaultContainer(&c);
+        c.set(appLocalizationsProvider, &AppLocalizations::vietnamese());
+        QCOMPARE(durationText(ms), vi);
+        QCOMPARE(durationText(ms, false), en);
+        c.set(appLocalizationsProvider, &AppLocalizations::english());
+        QCOMPARE(durationText(ms), en);
+        QCOMPARE(durationText(ms, true), vi);
+    }
+
     void everyKeyInBothLanguages() {
         const QStringList keys = AppLocalizations::english().keys();
         QVERIFY(keys.size() > 50);

@@ -344,10 +344,7 @@ private slots:
         QVERIFY(s.applyFenText(QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b")));
         s.onBoardEdited();
         const QString composed = s.currentFen();
-        QSignalSpy notices(&s, &XiangqiCreate::noticeRequested);
-        s.pasteFenFromToolbar(QStringLiteral("9/9/9/9/9/9/9/9/9/9/9 w"));
-        QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices.first().first().toString(), QStringLiteral("FEN cờ tướng không hợp lệ"));
+        QVERIFY(!s.applyFenText(QStringLiteral("9/9/9/9/9/9/9/9/9/9/9 w")));
         QCOMPARE(s.currentFen(), composed);
         s.onBoardEdited();  // the next save keeps it too
         QCOMPARE(w.store->getString(XiangqiCreateStorage::kFenKey), std::optional(composed));
@@ -357,9 +354,6 @@ private slots:
         QVERIFY(!s.redToMove());
         QVERIFY(s.applyFenText(QStringLiteral("RRRRRRRRR/9/9/9/9/9/9/9/9/9 w")));
         QVERIFY(s.redToMove());
-        // Empty toolbar text does nothing.
-        s.pasteFenFromToolbar(QStringLiteral("   "));
-        QCOMPARE(notices.size(), 1);
     }
 
     void backLeavesModesThenPage() {
@@ -485,6 +479,37 @@ private slots:
         // Copy puts the FEN on the clipboard.
         page->positionPanel()->copyButton()->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b - - 0 1"));
+    }
+
+    // The toolbar's FEN button and the panel's paste button open one dialog: its texts, the clipboard's
+    // FEN in the field, and a refusal that keeps the text for correction.
+    void toolbarFenOpensThePanelsDialog() {
+        World w(QStringLiteral("en"), Brightness::light, QSize(1280, 720));
+        auto* page = w.open();
+        QApplication::clipboard()->setText(kStart);
+        page->toolbarButton(QStringLiteral("toolFen"))->click();
+        auto* dialog = w.window->findChild<PasteFenDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->layer()->content()->isVisible());
+        QCOMPARE(dialog->loadButton()->text(), QStringLiteral("Load Board"));
+        QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+        auto* hint = dialog->findChild<QLabel*>(QStringLiteral("pasteFenHint"));
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Enter FEN code to load quickly:"));
+        QCOMPARE(dialog->field()->placeholderText(), QStringLiteral("rnbakabnr/9/1c5c1/..."));
+        QCOMPARE(dialog->field()->toPlainText(), kStart);
+        const QString bad = QStringLiteral("9/9/9/9/9/9/9/9/9/9/9");
+        dialog->field()->setPlainText(bad);
+        dialog->loadButton()->click();
+        QVERIFY(!dialog->layer()->isClosing());
+        QCOMPARE(dialog->field()->toPlainText(), bad);
+        auto* snack = w.window->findChild<QLabel*>(QStringLiteral("studioSnack"));
+        QVERIFY(snack);
+        QCOMPARE(snack->text(), QStringLiteral("Invalid Xiangqi FEN"));
+        dialog->field()->setPlainText(QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b"));
+        dialog->loadButton()->click();
+        QVERIFY(dialog->layer()->isClosing());
+        QCOMPARE(page->positionPanel()->fenLabel()->text(), QStringLiteral("3k5/9/9/9/9/9/9/9/9/4K4 b - - 0 1"));
     }
 
     // The refusal's snack bar of the paste dialog, in the tall window and after

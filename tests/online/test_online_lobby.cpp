@@ -111,8 +111,8 @@ private slots:
 
         Lobby w;
         const QList<qint64> values{0, 60000, 90000, 120000, 45000};
-        const QStringList vi{"Không giới hạn", "1 phút", "1 phút 30s", "2 phút", "45s"};
-        const QStringList en{"No limit", "1 minute", "1 min 30s", "2 minutes", "45s"};
+        const QStringList vi{"Không giới hạn", "1 phút", "1 phút 30 giây", "2 phút", "45 giây"};
+        const QStringList en{"No limit", "1 minute", "1 minute 30 seconds", "2 minutes", "45 seconds"};
         for (const auto& [code, expected] : {std::pair{QString("vi"), vi}, std::pair{QString("en"), en}}) {
             w.language(code);
             QStringList got;
@@ -360,8 +360,8 @@ private slots:
             TimeSettingsDialog d(timeControlPresets(), defaultTimeControlPreset(), 60000, {});
             QStringList labels;
             for (auto* chip : d.limitChips()) labels << chip->label();
-            const QStringList vi{"Không giới hạn", "1 phút", "1 phút 30s", "2 phút"};
-            const QStringList en{"No limit", "1 minute", "1 min 30s", "2 minutes"};
+            const QStringList vi{"Không giới hạn", "1 phút", "1 phút 30 giây", "2 phút"};
+            const QStringList en{"No limit", "1 minute", "1 minute 30 seconds", "2 minutes"};
             QCOMPARE(labels, code == "vi" ? vi : en);
             QCOMPARE(d.applyButton()->text(), QString(code == "vi" ? "Áp dụng" : "Apply"));
             QCOMPARE(d.presetHeading(), QString(code == "vi" ? "Thời gian mỗi người chơi" : "Time for each player"));

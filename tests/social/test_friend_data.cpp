@@ -191,7 +191,7 @@ private slots:
         for (const auto& p : invitePresets()) en << p.label;
         setDefaultContainer(nullptr);
         QCOMPARE(vi, (QStringList{"1 phút", "2+1", "3 phút", "5+5", "10 phút", "15+10"}));
-        QCOMPARE(en, (QStringList{"1 min", "2+1", "3 mins", "5+5", "10 mins", "15+10"}));
+        QCOMPARE(en, (QStringList{"1 minute", "2+1", "3 minutes", "5+5", "10 minutes", "15+10"}));
     }
 
     void countdown() {
@@ -205,11 +205,11 @@ private slots:
     void receivedInviteLines() {
         const Json m = parse(R"({"game_type": 3, "time_mode": 2, "base_time_ms": 90000})");
         QCOMPARE(inviteKindLine(m), QString("Game: Upturned Xiangqi · Mode: Blitz"));
-        QCOMPARE(inviteTimeLine(m), QString("Time: 2 min · Increment: 0s"));
+        QCOMPARE(inviteTimeLine(m), QString("Time: 2 minutes · Increment: 0 seconds"));
         QCOMPARE(inviteKindLine(parse(R"({"game_type": 1, "time_mode": 5})")), QString("Game: Chess · Mode: Custom"));
-        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 150000, "bonus_time_ms": 1500})")), QString("Time: 3 min · Increment: 2s"));
-        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 89999.9, "bonus_time_ms": 1500.2})")), QString("Time: 1 min · Increment: 2s"));
-        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": null})")), QString("Time: 0 min · Increment: 0s"));
+        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 150000, "bonus_time_ms": 1500})")), QString("Time: 3 minutes · Increment: 2 seconds"));
+        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": 89999.9, "bonus_time_ms": 1500.2})")), QString("Time: 1 minute · Increment: 2 seconds"));
+        QCOMPARE(inviteTimeLine(parse(R"({"base_time_ms": null})")), QString("Time: 0 seconds · Increment: 0 seconds"));
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, inviteTimeLine(parse(R"({"base_time_ms": "90000"})")));
         // A time beyond any integer is refused, not printed as whatever the rounding gives.
         QVERIFY_THROWS_EXCEPTION(JsonTypeError, inviteTimeLine(parse(R"({"base_time_ms": 1e308})")));

@@ -478,7 +478,7 @@ private slots:
         const QString inviteId = QString::fromStdString((*first.value)["invite_id"].get<std::string>());
         QVERIFY(QTest::qWaitFor([&] { return b.social->lastPopupTitle == "Lời mời chơi"; }, 3000));
         QCOMPARE(b.popupText("inviteKind"), QString("Loại cờ: Cờ úp · Chế độ: Cờ chớp"));
-        QCOMPARE(b.popupText("inviteTime"), QString("Thời gian: 2 phút · Cộng: 0s"));
+        QCOMPARE(b.popupText("inviteTime"), QString("Thời gian: 2 phút · Cộng: 0 giây"));
         // The inviter withdraws: the popup closes without an automatic decline.
         QPointer<QWidget> popup = b.social->lastPopup;
         QVERIFY(await<Done>([&](auto done) { api->cancelInvite(inviteId, done); }).ok());

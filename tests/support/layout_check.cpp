@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QLabel>
@@ -1098,6 +1099,41 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
                      by.value(LetterCase::sentence).join(QStringLiteral("\", \""))};
         if (!clash.isEmpty())
             add(QStringLiteral("case"), describe(it.key()), QStringLiteral("\"%1\" beside \"%2\"").arg(clash[0], clash[1]));
+    }
+
+    // One weight and size among the buttons of a dialog's row: a Cancel in the regular weight
+    // beside a bold OK reads as two dialogs' buttons. Toggles and choices (tabs, segments, chips
+    // with a "selected" property) show their state by weight, so they keep theirs.
+    struct RowButton {
+        QString text;
+        int weight = 0;
+        int pixels = 0;
+    };
+    QHash<QPair<QWidget*, int>, QList<RowButton>> rows;
+    for (QWidget* w : widgets) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button || button->isCheckable() || button->property("selected").isValid() || qobject_cast<QCheckBox*>(w) ||
+            qobject_cast<QRadioButton*>(w) || !shows(w))
+            continue;
+        const QString text = shownText(w).trimmed();
+        if (letterCase(text) == LetterCase::none) continue;
+        bool inDialog = false;
+        for (QWidget* x = w->parentWidget(); x && !inDialog; x = x == root ? nullptr : x->parentWidget())
+            inDialog = qobject_cast<QDialog*>(x) || isSheet(x) || isCard(x);
+        if (!inDialog || scrolled(w, root)) continue;
+        const QFontInfo drawn(w->font());
+        rows[{w->parentWidget(), placed(w).center().y() / 4}] << RowButton{text, drawn.weight(), drawn.pixelSize()};
+    }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const QList<RowButton>& row = it.value();
+        for (const RowButton& b : row)
+            if (b.weight != row.front().weight || b.pixels != row.front().pixels) {
+                add(QStringLiteral("button-weight"), describe(it.key().first),
+                    QStringLiteral("\"%1\" (weight %2, %3 px) beside \"%4\" (weight %5, %6 px)")
+                        .arg(row.front().text).arg(row.front().weight).arg(row.front().pixels)
+                        .arg(b.text).arg(b.weight).arg(b.pixels));
+                break;
+            }
     }
 
     // A tour's spotlight and bubble point at nothing still loading; no tour runs over a failure.

@@ -303,6 +303,7 @@ private slots:
             {"capitals beside lower case among a dialog's buttons", "case", "QFrame#logoutDialog"},
             {"title case beside sentence case among painted buttons", "case", "QFrame#resultDialog"},
             {"title case beside sentence case among a card's buttons", "case", "QFrame#friendCard"},
+            {"one row of a dialog's buttons in two weights", "button-weight", "QFrame#confirmDialog"},
             {"a tour's spotlight on a spinner", "coach-mark", "QWidget#coachMarkOverlay over QWidget#progressRing"},
             {"a tour over an error", "coach-mark", "QWidget#coachMarkOverlay over QLabel#libraryError"},
             {"a tour's Skip 6 px from a gear", "coach-mark", "QWidget#coachMarkOverlay>QPushButton#coachMarkSkip beside QPushButton#gear"},
@@ -497,6 +498,30 @@ private slots:
             // One word, and a name inside a sentence, read in either case.
             (new PaintedButton(QStringLiteral("Analyze"), dialog))->setGeometry(140, 80, 110, 40);
             (new PaintedButton(QStringLiteral("Play again with Minh"), dialog))->setGeometry(260, 80, 130, 40);
+        } else if (fixture == "one row of a dialog's buttons in two weights") {
+            auto* layer = new QWidget(&root);
+            layer->setProperty("dimsBehind", true);
+            layer->setGeometry(root.rect());
+            auto* dialog = new QFrame(layer);
+            dialog->setObjectName(QStringLiteral("confirmDialog"));
+            dialog->setGeometry(120, 60, 400, 300);
+            auto weighted = [dialog](const QString& text, QFont::Weight weight, int pixels, QRect box) {
+                auto* b = new QPushButton(text, dialog);
+                QFont f = b->font();
+                f.setWeight(weight);
+                f.setPixelSize(pixels);
+                b->setFont(f);
+                b->setGeometry(box);
+                return b;
+            };
+            weighted(QStringLiteral("Cancel"), fault ? QFont::Normal : QFont::Bold, 15, QRect(20, 240, 170, 40));
+            weighted(QStringLiteral("Delete"), QFont::Bold, 15, QRect(210, 240, 170, 40));
+            // Tabs show which is chosen by weight; a row of its own may take its own size.
+            weighted(QStringLiteral("Friends"), QFont::Bold, 14, QRect(20, 20, 170, 36))->setCheckable(true);
+            weighted(QStringLiteral("Groups"), QFont::Medium, 14, QRect(210, 20, 170, 36))->setCheckable(true);
+            weighted(QStringLiteral("Standard"), QFont::Bold, 14, QRect(20, 100, 170, 36))->setProperty("selected", true);
+            weighted(QStringLiteral("Upturned"), QFont::Medium, 14, QRect(210, 100, 170, 36))->setProperty("selected", false);
+            weighted(QStringLiteral("Show details"), QFont::Normal, 13, QRect(20, 180, 170, 36));
         } else if (fixture == "title case beside sentence case among a card's buttons") {
             // A card on a page, in no dialog: its own buttons share one case.
             auto* card = new QFrame(&root);

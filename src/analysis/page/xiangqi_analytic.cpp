@@ -88,7 +88,7 @@ public:
         auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), this);
         cancel->setObjectName(QStringLiteral("renameBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
-        cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
+        cancel->setFont(AppFonts::textFont(14, QFont::Bold));  // the weight of OK beside it
         auto* ok = keptText(new QPushButton(this), /*% "OK" */ QT_TRID_NOOP("common_ok"));
         ok->setObjectName(QStringLiteral("renameBranchOk"));
         ok->setCursor(Qt::PointingHandCursor);

@@ -206,10 +206,10 @@ void CustomBookDetailPage::renameEntry(const CustomBookEntry& entry) {
     row->addStretch();
     auto* cancel = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), panel);
     cancel->setObjectName(QStringLiteral("renameCancel"));
-    cancel->setFlat(true);
-    inkText(cancel, ThemeToken::recordsLabel, 15);
+    quietButton(cancel);
     auto* ok = new QPushButton(/*% "Save" */ qtTrId("common_save"), panel);
     ok->setObjectName(QStringLiteral("renameSave"));
+    ok->setFont(kitTextFont(15, QFont::Bold));
     ok->setProperty("recordsKind", QStringLiteral("primary"));
     row->addWidget(cancel);
     row->addWidget(ok);

@@ -107,7 +107,7 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     buttons->addStretch();
     cancel_ = keptText(new QPushButton(this), /*% "Cancel" */ QT_TRID_NOOP("common_cancel"));
     cancel_->setObjectName(QStringLiteral("dialogCancel"));
-    cancel_->setFlat(true);
+    quietButton(cancel_);
     save_ = new QPushButton(this);
     save_->setObjectName(QStringLiteral("dialogSave"));
     save_->setFixedHeight(48);
@@ -126,7 +126,6 @@ CustomBookEditDialog::CustomBookEditDialog(ProviderContainer& container, std::op
     col->addSpacing(8);
     col->addLayout(buttons);
     for (QLabel* l : labels) inkText(l, ThemeToken::recordsLabel, 14);
-    inkText(cancel_, ThemeToken::recordsLabel, 17);
     for (QWidget* field : {static_cast<QWidget*>(name_), static_cast<QWidget*>(description_)}) {
         field->setProperty("recordsKind", QStringLiteral("field"));
         inkText(field, ThemeToken::recordsText, 15);

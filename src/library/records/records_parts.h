@@ -130,6 +130,13 @@ inline QPushButton* ornateButton(QPushButton* b) {
     return b;
 }
 
+// A dialog's flat button (Cancel) in the face, size and weight of the filled one beside it.
+inline QPushButton* quietButton(QPushButton* b) {
+    b->setFlat(true);
+    inkText(b, ThemeToken::recordsLabel, 15, QFont::Bold);
+    return b;
+}
+
 // A record's cover colour (the record's own data) as a round badge behind a glyph.
 class CoverDot : public QLabel {
 public:
@@ -171,13 +178,10 @@ inline void confirmDelete(QWidget* host, const QString& title, const QString& te
     row->addStretch();
     auto* no = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), panel);
     no->setObjectName(QStringLiteral("confirmCancel"));
-    no->setFlat(true);
-    inkText(no, ThemeToken::recordsLabel, 15);
+    quietButton(no);
     auto* yes = new QPushButton(/*% "Delete" */ qtTrId("common_delete"), panel);
     yes->setObjectName(QStringLiteral("confirmDelete"));
-    QFont bold = yes->font();
-    bold.setBold(true);
-    yes->setFont(bold);
+    yes->setFont(kitTextFont(15, QFont::Bold));
     setInk(yes, ThemeToken::onScheme);
     setSurface(yes, {ThemeToken::recordsDelete, ThemeToken::recordsDelete, std::nullopt, 8, -1, 0, QMargins(18, 6, 18, 6)});
     row->addWidget(no);

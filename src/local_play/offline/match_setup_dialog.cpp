@@ -167,6 +167,7 @@ void MatchSetupDialog::refreshCards() {
     if (!standard_) return;
     for (QPushButton* card : {standard_, hiddenCard_}) {
         const bool selected = (card == hiddenCard_) == hidden_;
+        card->setProperty("selected", selected);  // a choice: its weight shows which
         card->setFont(kitTextFont(15, selected ? QFont::Bold : QFont::Medium));
         setInk(card, selected ? LocalDialogRole::onAccent : LocalDialogRole::ink);
         setSurface(card, selected ? SurfaceRoles{LocalDialogRole::accent, LocalDialogRole::accent, std::nullopt, 12}
@@ -297,6 +298,7 @@ void PlaySettingsDialog::refresh() {
         for (int ai = 0; ai < 2; ++ai) {
             const bool selected = bool(ai) == chosenAi;
             QPushButton* b = buttons_[side][ai];
+            b->setProperty("selected", selected);  // a choice: its weight shows which
             b->setFont(kitTextFont(14, selected ? QFont::Bold : QFont::Normal));
             setInk(b, selected ? LocalDialogRole::onAccent : LocalDialogRole::mutedInk);
             setSurface(b, selected ? SurfaceRoles{LocalDialogRole::accent, LocalDialogRole::accent, std::nullopt, 10}

@@ -5,6 +5,7 @@
 #include "core/container_scope.h"
 #include "core/theme_controller.h"
 #include "local_play/local_look.h"
+#include "rules/position.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/keep_translated.h"
 #include "shell/popups/modal_layer.h"
@@ -188,14 +189,13 @@ QString PasteFenDialog::clipboardPrefill(const QString& clipboard) {
     return QString();
 }
 
-PasteFenDialog::PasteFenDialog(Kind kind, Loader load)
-    : kind_(kind), loader_(std::move(load)) {
+PasteFenDialog::PasteFenDialog(Loader load) : loader_(std::move(load)) {
     setObjectName(QStringLiteral("pasteFenDialog"));
     setAttribute(Qt::WA_StyledBackground);
 }
 
-PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& initialText, Loader load) {
-    auto* d = new PasteFenDialog(kind, std::move(load));
+PasteFenDialog* PasteFenDialog::open(QWidget* host, const QString& initialText, Loader load) {
+    auto* d = new PasteFenDialog(std::move(load));
     const int width = qMin(600, qMax(280, (host && host->window() ? host->window()->width() : 600) - 32));
     d->setFixedWidth(width);
     auto* col = new QVBoxLayout(d);
@@ -219,22 +219,20 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(18, 0, 18, 0);
     inner->setSpacing(12);
-    if (kind == Kind::panel) {
-        auto* hint = new QLabel(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"),
-                                d);
-        hint->setWordWrap(true);
-        hint->setFont(AppFonts::textFont(14));
-        hint->setObjectName(QStringLiteral("pasteFenHint"));
-        inner->addWidget(hint);
-    }
+    auto* hint = new QLabel(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"), d);
+    hint->setWordWrap(true);
+    hint->setFont(AppFonts::textFont(14));
+    hint->setObjectName(QStringLiteral("pasteFenHint"));
+    inner->addWidget(hint);
     d->field_ = new QPlainTextEdit(d);
     d->field_->setProperty("woodField", true);
     d->field_->setObjectName(QStringLiteral("pasteFenField"));
     d->field_->setFont(AppFonts::monoFont(14, QFont::Medium));
-    d->field_->setPlaceholderText(kind == Kind::panel ? QStringLiteral("rnbakabnr/9/1c5c1/...")
-                                                      : QStringLiteral("rnbakabnr/9/1c5c1/p1p1p1p1p/9/9/P1P1P1P1P/1C5C1/9/RNBAKABNR w - - 0 1"));
+    // The start position's first three rows hint at the form: "rnbakabnr/9/1c5c1/...".
+    d->field_->setPlaceholderText(QString::fromLatin1(kStandardStartFen).section(QLatin1Char('/'), 0, 2) +
+                                  QStringLiteral("/..."));
     d->field_->setPlainText(initialText);
-    const int lines = kind == Kind::panel ? 4 : 3;
+    const int lines = 4;
     const int lineHeight = QFontMetrics(d->field_->font()).lineSpacing();
     d->field_->setFixedHeight(lineHeight * lines + 20);
     // The field draws only its text, on its own box.
@@ -252,30 +250,27 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, Kind kind, const QString& in
     row->setSpacing(12);
     d->cancel_ = new QPushButton(/*% "Cancel" */ qtTrId("common_cancel"), d);
     d->cancel_->setObjectName(QStringLiteral("pasteFenCancel"));
-    d->load_ = new QPushButton(kind == Kind::panel ? /*% "Load Board" */ qtTrId("local_play_load_board")
-                                                   : QStringLiteral("OK"),
-                               d);
+    d->load_ = new QPushButton(/*% "Load Board" */ qtTrId("local_play_load_board"), d);
     d->load_->setObjectName(QStringLiteral("pasteFenLoad"));
     for (QPushButton* b : {d->cancel_, d->load_}) {
         b->setMinimumHeight(44);
         b->setCursor(Qt::PointingHandCursor);
         b->setFont(AppFonts::textFont(15, QFont::Bold));
     }
-    QLabel* hint = d->findChild<QLabel*>(QStringLiteral("pasteFenHint"));
     // The local dialogs' wood card, its header band painted by the dialog; the load button in the visual style's header colour.
     d->title_ = title;
     setInk(icon, ThemeToken::sheetEdge);
     setInk(titleText, ThemeToken::sheetInk);
-    if (hint) setInk(hint, ThemeToken::woodMutedInk);
+    setInk(hint, ThemeToken::woodMutedInk);
     setInk(d->cancel_, ThemeToken::sheetInk);
     setSurface(d->cancel_, {ThemeToken::sheetInk, ThemeToken::woodDialogEdge, ThemeToken::sheetEdge, 12, 0, 1});
     setInk(d->load_, ThemeToken::headerCardTop);
     setSurface(d->load_, {ThemeToken::styleHeaderEnd, ThemeToken::gold, ThemeToken::headerCardTop, 12, -1, 1});
-    followLookAndLanguage(d, [d, titleText, hint, kind] {
-        if (hint) hint->setText(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"));
+    followLookAndLanguage(d, [d, titleText, hint] {
+        hint->setText(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"));
         titleText->setText(/*% "Paste FEN" */ qtTrId("local_play_paste_fen"));
         d->cancel_->setText(/*% "Cancel" */ qtTrId("common_cancel"));
-        if (kind == Kind::panel) d->load_->setText(/*% "Load Board" */ qtTrId("local_play_load_board"));
+        d->load_->setText(/*% "Load Board" */ qtTrId("local_play_load_board"));
     });
     row->addWidget(d->cancel_, 1);
     row->addWidget(d->load_, 2);
@@ -324,12 +319,6 @@ QSize PasteFenDialog::sizeHint() const { return {maximumWidth(), layout() ? layo
 void PasteFenDialog::submit() {
     if (!layer_ || layer_->isClosing()) return;
     const QString text = field_->toPlainText().trimmed();
-    if (kind_ == Kind::toolbar) {
-        // The toolbar's dialog closes first; the page reports a refusal itself.
-        layer_->close();
-        if (!text.isEmpty() && loader_) loader_(text);
-        return;
-    }
     if (text.isEmpty()) return;
     QPointer<PasteFenDialog> guard(this);
     const bool placed = loader_ ? loader_(text) : false;
@@ -474,7 +463,7 @@ void StudioPositionPanel::copyFen() {
 PasteFenDialog* StudioPositionPanel::openPasteDialog() {
     const QString clip = QApplication::clipboard()->text();
     if (!isVisible() || params_.hidden) return nullptr;
-    return PasteFenDialog::open(this, PasteFenDialog::Kind::panel, PasteFenDialog::clipboardPrefill(clip),
+    return PasteFenDialog::open(this, PasteFenDialog::clipboardPrefill(clip),
                                 [this](const QString& text) { return params_.onLoadFen ? params_.onLoadFen(text) : false; });
 }
 

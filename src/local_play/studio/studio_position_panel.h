@@ -2,8 +2,8 @@
 
 // Under the Studio's board: the FEN of the position (monospace, scrolling
 // sideways), copy and paste, and the two ways out of set-up, Play and
-// Analyze. The paste dialog serves the panel (pre-filled from the clipboard,
-// a refused text keeps it open) and the toolbar's FEN button.
+// Analyze. The panel owns the one paste dialog (pre-filled from the clipboard,
+// a refused text keeps it open); the toolbar's FEN button opens it too.
 
 #include "core/theme_tokens.h"
 
@@ -31,12 +31,11 @@ QWidget* showStudioSnack(QWidget* host, const char* textId, ThemeToken fill, int
 class PasteFenDialog : public QWidget {
     Q_OBJECT
 public:
-    enum class Kind { panel, toolbar };
     // Answers whether the text was placed; the panel's dialog stays open on false.
     using Loader = std::function<bool(const QString&)>;
 
     // Opens over `host`'s window and returns the dialog (owned by its layer).
-    static PasteFenDialog* open(QWidget* host, Kind kind, const QString& initialText, Loader load);
+    static PasteFenDialog* open(QWidget* host, const QString& initialText, Loader load);
     // The clipboard text when it looks like a FEN ("/" and over 10 characters), else empty.
     static QString clipboardPrefill(const QString& clipboard);
 
@@ -51,9 +50,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PasteFenDialog(Kind kind, Loader load);
+    explicit PasteFenDialog(Loader load);
 
-    Kind kind_;
     Loader loader_;
     QPlainTextEdit* field_ = nullptr;
     QPushButton* load_ = nullptr;
@@ -78,7 +76,7 @@ public:
     const Params& params() const { return params_; }
 
     void copyFen();
-    // Reads the clipboard, then opens the dialog.
+    // Reads the clipboard, then opens the dialog; none while the panel is not shown.
     PasteFenDialog* openPasteDialog();
 
     QLabel* fenLabel() const { return fenLabel_; }

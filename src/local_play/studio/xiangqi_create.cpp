@@ -387,13 +387,6 @@ void XiangqiCreate::onBoardEdited() {
     emit changed();
 }
 
-void XiangqiCreate::pasteFenFromToolbar(const QString& text) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return;
-    if (!applyFenText(trimmed))
-        notice(/*% "Invalid Xiangqi FEN" */ qtTrId("local_play_invalid_xiangqi_fen"));
-}
-
 // ---- leaving set-up ----
 
 std::optional<QString> XiangqiCreate::validateSetupFen() {

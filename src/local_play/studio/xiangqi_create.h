@@ -189,8 +189,6 @@ public:
     void selectPalettePiece(std::optional<BoardPiece> piece);
     void onBoardEdited();
     bool pasteFenFromPanel(const QString& text) { return applyFenText(text); }
-    // The toolbar's FEN dialog result: empty does nothing, a refusal shows the notice.
-    void pasteFenFromToolbar(const QString& text);
 
     // ---- leaving set-up ----
     // The position check of Play and Analyze: the cleaned error, or none

@@ -571,13 +571,7 @@ QPushButton* XiangqiCreateBoard::toolbarButton(const QString& objectName) const 
     return toolbar_->findChild<QPushButton*>(objectName);
 }
 
-void XiangqiCreateBoard::showPasteFenDialog() {
-    QPointer<XiangqiCreate> guard(state_);
-    PasteFenDialog::open(this, PasteFenDialog::Kind::toolbar, QString(), [guard](const QString& text) {
-        if (guard) guard->pasteFenFromToolbar(text);
-        return true;
-    });
-}
+PasteFenDialog* XiangqiCreateBoard::showPasteFenDialog() { return panel_->openPasteDialog(); }
 
 void XiangqiCreateBoard::refresh() {
     const bool setup = state_->setupMode();

@@ -20,6 +20,7 @@ class QScrollArea;
 namespace pelvaro {
 
 class AppRouter;
+class PasteFenDialog;
 class PiecePalette;
 class EngineSidesPanel;
 class StudioAnalysisPanel;
@@ -107,8 +108,8 @@ public:
     // Connects the page to the state's analysis and play parts again, after
     // `XiangqiCreate::installModes` replaced them.
     void rewireModes();
-    // The toolbar's "FEN" dialog.
-    void showPasteFenDialog();
+    // The toolbar's "FEN" button: the position panel's paste dialog.
+    PasteFenDialog* showPasteFenDialog();
 
 protected:
     void resizeEvent(QResizeEvent*) override;

@@ -32,13 +32,8 @@ const QList<qint64>& moveTimeLimitOptions() {
 }
 
 QString moveTimeLimitLabel(qint64 ms) {
-    switch (ms) {
-    case 0: return /*% "No limit" */ qtTrId("online_no_limit");
-    case 60000: return /*% "1 minute" */ qtTrId("online_1_minute");
-    case 90000: return /*% "1 min 30s" */ qtTrId("online_1_min_30s");
-    case 120000: return /*% "2 minutes" */ qtTrId("online_2_minutes");
-    default: return QString::number(ms / 1000) + QLatin1Char('s');
-    }
+    if (ms == 0) return /*% "No limit" */ qtTrId("online_no_limit");
+    return durationText(ms);
 }
 
 QString onlineGameModeText(OnlineGameMode mode) {

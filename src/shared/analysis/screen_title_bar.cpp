@@ -1,6 +1,7 @@
 #include "shared/analysis/screen_title_bar.h"
 
 #include "shared/analysis/analysis_options_panel.h"
+#include "shared/widgets/header_cards.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -60,14 +61,6 @@ protected:
 
 }  // namespace
 
-QFont screenTitleFont(qreal pixelSize) {
-    QFont f = AppFonts::textFont(pixelSize, QFont::ExtraBold);
-    f.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"), AppFonts::textFamily(),
-                   AppFonts::cjkFamily()});
-    f.setStyleHint(QFont::Serif);
-    return f;
-}
-
 ScreenTitleBar::ScreenTitleBar(QString title, std::function<void()> onAction, QWidget* parent)
     : QWidget(parent), title_(std::move(title)), onAction_(std::move(onAction)) {
     setObjectName(QStringLiteral("screenTitleBar"));
@@ -79,7 +72,8 @@ ScreenTitleBar::ScreenTitleBar(QString title, std::function<void()> onAction, QW
     emblem_->setFixedSize(44, 44);
     label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("screenTitle"));
-    label_->setFont(screenTitleFont(18));
+    // The header cards' title face: a system serif would differ from machine to machine.
+    label_->setFont(homeCardTitleStyle(18));
     label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     button_ = new TitleAction(this);
     button_->setObjectName(QStringLiteral("screenTitleAction"));

@@ -12,9 +12,6 @@ class QLabel;
 
 namespace pelvaro {
 
-// Serif bold title of the title cards (weight 800, dark brown).
-QFont screenTitleFont(qreal pixelSize);
-
 class ScreenTitleBar : public QWidget {
     Q_OBJECT
 public:

@@ -145,7 +145,7 @@ public:
         auto* cancel = new QPushButton(translatedText(/*% "Cancel" */ QT_TRID_NOOP("common_cancel"), vi), this);
         cancel->setObjectName(QStringLiteral("deleteBranchCancel"));
         cancel->setCursor(Qt::PointingHandCursor);
-        cancel->setFont(AppFonts::textFont(14, QFont::DemiBold));
+        cancel->setFont(AppFonts::textFont(14, QFont::Bold));  // the weight of the button beside it
         setSurface(cancel, {ThemeToken::sheetAccentInk, ThemeToken::sheetAccentInk, std::nullopt, 0, 0, 0,
                             QMargins(14, 8, 14, 8)});
         auto* confirm = new QPushButton(deleteBranchTitle(vi), this);

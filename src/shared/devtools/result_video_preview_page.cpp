@@ -28,6 +28,7 @@ constexpr uint kIconSad = 0xE811;         // sentiment_dissatisfied
 constexpr uint kIconHide = 0xE8F5;        // visibility_off
 constexpr uint kIconBack = 0xE5C4;        // arrow_back
 constexpr int kMaxColumn = 520;
+constexpr int kMinBoardHeight = 220;
 
 QIcon glyphIcon(uint codePoint, const QColor& color, int size = 20) {
     QPixmap pixmap(size * 2, size * 2);
@@ -55,7 +56,10 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
-    auto* titleRow = new QHBoxLayout;
+    // The column stands in the middle of a window taller than it (see fitBoardArea).
+    column->addStretch(1);
+    titleRow_ = new QHBoxLayout;
+    QHBoxLayout* titleRow = titleRow_;
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("preview-back"));
     keepTranslated(back, [back] { back->setToolTip(/*% "Back" */ qtTrId("common_back")); });
@@ -70,7 +74,7 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     column->addLayout(titleRow);
 
     boardArea_ = new QWidget;
-    boardArea_->setMinimumSize(200, 220);
+    boardArea_->setMinimumSize(200, kMinBoardHeight);
     boardArea_->installEventFilter(this);
     XiangqiBoardV2::Params params;
     params.boardState = &boardState_;
@@ -78,9 +82,10 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     // Its first frame shows the page at once; the board follows when its art is made.
     params.warmArtAhead = true;
     board_ = new XiangqiBoardV2(params, boardArea_);
-    column->addWidget(boardArea_, 1);
+    column->addWidget(boardArea_);
 
-    auto* controls = new QHBoxLayout;
+    controls_ = new QHBoxLayout;
+    QHBoxLayout* controls = controls_;
     controls->setSpacing(10);
     auto* win = keptText(new QPushButton, /*% "Win" */ QT_TRID_NOOP("devtools_result_video_win"));
     win->setObjectName(QStringLiteral("preview-win"));
@@ -125,12 +130,14 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     caption_->setFont(kitTextFont(13));
     setInk(caption_, ThemeToken::sheetMutedInk);
     column->addWidget(caption_);
+    column->addStretch(1);
     rebuild();
     keepTranslated(caption_, [this] { caption_->setText(caption()); });
     // Built by the router: laid out at the size it will be shown at, so the
     // board's art is made on the workers while the page is placed.
     if (QWidget* stack = router_ && !parent ? router_->navigator() : nullptr; stack && !stack->size().isEmpty()) {
         resize(stack->size());
+        fitBoardArea();
         layOutAhead(this);
     }
 }
@@ -195,7 +202,21 @@ void ResultVideoPreviewPage::paintEvent(QPaintEvent*) {
 
 void ResultVideoPreviewPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    fitBoardArea();
     layoutBoard();
+}
+
+void ResultVideoPreviewPage::fitBoardArea() {
+    // The area is as tall as the board at the column's width (less where the window is short), so a
+    // tall window centres the column rather than leaving bands above and below the board.
+    const QMargins outer = layout()->contentsMargins();
+    auto* column = static_cast<QVBoxLayout*>(boardArea_->parentWidget()->layout());
+    const int columnWidth = qMin(kMaxColumn, width() - outer.left() - outer.right());
+    const int others = titleRow_->sizeHint().height() + controls_->sizeHint().height() + caption_->sizeHint().height() +
+                       3 * column->spacing();
+    const int room = height() - outer.top() - outer.bottom() - others;
+    const int wanted = qRound(columnWidth * 52.0 / 47.0);
+    boardArea_->setFixedHeight(qMax(kMinBoardHeight, qMin(wanted, room)));
 }
 
 bool ResultVideoPreviewPage::eventFilter(QObject* watched, QEvent* event) {

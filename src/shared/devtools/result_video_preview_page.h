@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -45,12 +46,15 @@ protected:
 private:
     void rebuild();
     void layoutBoard();
+    void fitBoardArea();
 
     QPointer<AppRouter> router_;
     BoardState boardState_;
     std::optional<GameResultVideoEffect> shown_;
     int counter_ = 0;
     QWidget* boardArea_ = nullptr;
+    QHBoxLayout* titleRow_ = nullptr;
+    QHBoxLayout* controls_ = nullptr;
     XiangqiBoardV2* board_ = nullptr;
     QPointer<GameResultVideoOverlay> overlay_;
     QLabel* caption_ = nullptr;

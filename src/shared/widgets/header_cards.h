@@ -14,7 +14,7 @@ namespace pelvaro {
 
 class AppRouter;
 
-// Serif-like bold title of the header cards (weight 800, #22150D).
+// Bold title of the header and title cards (weight 800), in the bundled text face.
 QFont homeCardTitleStyle(qreal size);
 
 // A real button, so keyboard, accessibility and overlays that keep clear of

@@ -85,10 +85,13 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& name) {
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
+    // Every kind in one weight: the buttons of a row read as one set.
+    QFont weighted = b->font();
+    weighted.setWeight(QFont::DemiBold);
+    b->setFont(weighted);
     switch (kind) {
     case ButtonKind::filled: {
         QFont f = b->font();
-        f.setWeight(QFont::DemiBold);
         // The chess signs in its text ("♟") come from a face that draws them in the button's ink: the colour
         // emoji face, the only bundled one that has them, draws a dark grey pawn on the maroon.
         f.setFamilies({AppFonts::textFamily(), QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Segoe UI Symbol"),

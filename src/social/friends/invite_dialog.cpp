@@ -301,6 +301,7 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         setInk(b, on ? ThemeToken::socialOnAccent : ThemeToken::socialInk);
         setSurface(b, {on ? ThemeToken::socialAccent : ThemeToken::socialCard, ThemeToken::socialBorder, std::nullopt, 14,
                        -1, 1, QMargins(14, 6, 14, 6)});
+        b->setProperty("selected", on);  // a choice: its weight shows which
         setGroupFont(b, 0, on ? QFont::Bold : QFont::Normal);
     };
 
@@ -311,10 +312,8 @@ std::shared_ptr<InviteSession> showInviteDialog(ProviderContainer& container, QW
         for (int i = 0; i < w.chipButtons.size(); ++i)
             chip(w.chipButtons[i], !s->choice.custom && s->choice.presetKey == presets[i].key);
         w.sliders->setVisible(s->choice.custom);
-        w.baseLabel->setText(/*% "Base Time" */ qtTrId("social_base_time") + ": " + QString::number(w.base->value()) +
-                           (/*% " minutes" */ qtTrId("common_minutes")));
-        w.bonusLabel->setText(/*% "Bonus Time" */ qtTrId("social_bonus_time") + ": " + QString::number(w.bonus->value()) +
-                            (/*% " seconds" */ qtTrId("social_seconds")));
+        w.baseLabel->setText(/*% "Base Time" */ qtTrId("social_base_time") + ": " + durationText(w.base->value() * 60'000ll));
+        w.bonusLabel->setText(/*% "Bonus Time" */ qtTrId("social_bonus_time") + ": " + durationText(w.bonus->value() * 1000ll));
         w.invite->setEnabled(!s->sending);
     };
     auto restyle = [=] {

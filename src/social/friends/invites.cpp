@@ -1,5 +1,6 @@
 #include "social/friends/invites.h"
 
+#include "core/app_localizations.h"
 #include "core/structured_logger.h"
 #include "services/network_providers.h"
 #include "services/system_event_router.h"
@@ -114,9 +115,9 @@ int InviteChoice::timeMode() const {
 }
 
 QList<InvitePreset> invitePresets() {
-    return {{"1_min", /*% "1 min" */ qtTrId("social_1_min")},   {"2_1", "2+1"},
-            {"3_min", /*% "3 mins" */ qtTrId("social_3_mins")},  {"5_5", "5+5"},
-            {"10_min", /*% "10 mins" */ qtTrId("social_10_mins")}, {"15_10", "15+10"}};
+    return {{"1_min", durationText(60'000)},  {"2_1", "2+1"},
+            {"3_min", durationText(180'000)}, {"5_5", "5+5"},
+            {"10_min", durationText(600'000)}, {"15_10", "15+10"}};
 }
 
 InviteNotificationService::InviteNotificationService(SystemEventRouter* router, QObject* parent) : QObject(parent) {

@@ -97,9 +97,8 @@ QString inviteKindLine(const Json& m) {
 QString inviteTimeLine(const Json& m) {
     const qint64 minutes = roundedHalfAway(double(strictjson::integer(m, {"base_time_ms"}, kMilliseconds).value_or(0)) / 60000.0);
     const qint64 bonus = roundedHalfAway(double(strictjson::integer(m, {"bonus_time_ms"}, kMilliseconds).value_or(0)) / 1000.0);
-    return /*% "Time: %1 min · Increment: %2s" */ qtTrId("social_time_1_min_increment_2s")
-        .arg(minutes)
-        .arg(bonus);
+    return /*% "Time: %1 · Increment: %2" */ qtTrId("social_invite_time_increment")
+        .arg(durationText(minutes * 60'000), durationText(bonus * 1000));
 }
 
 SocialEventRouter::SocialEventRouter(ProviderContainer& container, std::function<QWidget*()> host, QObject* parent)

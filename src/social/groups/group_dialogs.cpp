@@ -173,7 +173,7 @@ CreateGroupDialog::CreateGroupDialog(ProviderContainer& container, QWidget* pare
         setInk(icon, ThemeToken::socialAccent);
         setGlyphButton(close, ThemeToken::socialMutedInk);
         setGroupFont(close, 22);
-        setGroupFont(create_, 0, QFont::DemiBold);
+        for (QPushButton* b : {create_, cancel_}) setGroupFont(b, 0, QFont::DemiBold);
         setInk(cancel_, ThemeToken::socialInk);
         setSurface(cancel_, {ThemeToken::socialInk, ThemeToken::socialBorder, std::nullopt, 10, 0, -1, QMargins(16, 9, 16, 9)});
         for (QLabel* counter : {nameCounter_, descriptionCounter_}) {

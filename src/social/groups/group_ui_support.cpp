@@ -157,7 +157,7 @@ void confirmGroupAction(QWidget* host, GroupText title, std::optional<ThemeToken
     ok->setObjectName(QStringLiteral("confirmOk"));
     setInk(ok, ThemeToken::onScheme);
     setSurface(ok, {confirmFill, confirmFill, std::nullopt, 8, -1, 0, QMargins(16, 8, 16, 8)});
-    setGroupFont(ok, 0, QFont::DemiBold);
+    for (QPushButton* b : {ok, cancel}) setGroupFont(b, 0, QFont::DemiBold);
     followLook(panel, [=] {
         heading->setText(title());
         body->setText(text());

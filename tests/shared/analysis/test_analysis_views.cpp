@@ -8,6 +8,7 @@
 #include "shell/keep_translated.h"
 #include "shared/analysis/screen_title_bar.h"
 #include "shared/analysis/variation_branch_sheet.h"
+#include "shared/widgets/header_cards.h"
 #include "shared/move_list/variation_panel.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/popups/modal_layer.h"
@@ -371,6 +372,21 @@ private slots:
         QCOMPARE(bar->actionButton()->geometry().right(), 300 - 12 - 1);
         QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
         QCOMPARE(actions, 1);
+    }
+
+    // The profile's "Player Information" reads in the face of every other header card, the bundled
+    // one, not whichever serif the machine has.
+    void titleBarTitleInTheHeaderCardsFace() {
+        World w(QSize(360, 120), "en", Brightness::light, AppVisualStyle::classic);
+        auto* bar = new ScreenTitleBar("Player Information", nullptr, &w.window);
+        bar->setGeometry(10, 10, 300, 80);
+        w.show();
+        auto* title = bar->findChild<QLabel*>("screenTitle");
+        QVERIFY(title);
+        const QFontInfo drawn(title->font());
+        QCOMPARE(drawn.family(), QFontInfo(homeCardTitleStyle(18)).family());
+        QCOMPARE(drawn.family(), AppFonts::textFamily());
+        QCOMPARE(drawn.weight(), int(QFont::ExtraBold));
     }
 
     void screenshots() {

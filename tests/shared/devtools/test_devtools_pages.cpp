@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -251,6 +252,39 @@ private slots:
                     inked = glyph.pixelColor(x, y).alpha() == 255 && alike(glyph.pixelColor(x, y), token(ThemeToken::sheetInk));
             QVERIFY2(inked, name);
         }
+    }
+
+    // Any window shape shows no empty band beside the board: the board meets the title row above
+    // and the buttons below, and the column stands in the window's middle.
+    void previewColumnHasNoBands_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("tall") << QSize(900, 1600);
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("narrow") << QSize(520, 760);
+    }
+    void previewColumnHasNoBands() {
+        QFETCH(QSize, size);
+        useLook({"look", Brightness::light, false});
+        ResultVideoPreviewPage page;
+        page.resize(size);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto box = [&page](const QWidget* w) { return QRect(w->mapTo(&page, QPoint(0, 0)), w->size()); };
+        auto* board = page.findChild<XiangqiBoardV2*>();
+        auto* back = page.findChild<QToolButton*>("preview-back");
+        auto* win = page.findChild<QPushButton*>("preview-win");
+        QLabel* caption = nullptr;
+        for (QLabel* l : page.findChildren<QLabel*>())
+            if (l->text() == page.caption()) caption = l;
+        QVERIFY(board && back && win && caption);
+        QCoreApplication::processEvents();
+        const QRect b = box(board), title = box(back), buttons = box(win), foot = box(caption);
+        const QString where = QStringLiteral("title %1-%2, board %3-%4, buttons from %5, caption to %6 in %7 px")
+                                  .arg(title.top()).arg(title.bottom()).arg(b.top()).arg(b.bottom())
+                                  .arg(buttons.top()).arg(foot.bottom()).arg(size.height());
+        QVERIFY2(b.top() - title.bottom() <= 14 && buttons.top() - b.bottom() <= 14, qPrintable(where));
+        QVERIFY2(std::abs(title.top() - (size.height() - 1 - foot.bottom())) <= 12, qPrintable(where));
+        QVERIFY2(b.width() >= qMin(520, size.width() - 24) * 95 / 100, qPrintable(where));
     }
 
     void previewClosesAtTheVideosEnd() {
