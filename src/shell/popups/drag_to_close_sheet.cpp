@@ -10,6 +10,7 @@
 #include "shell/theme_icons.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace pelvaro {
 
@@ -43,6 +46,8 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setText(iconGlyph(MaterialIcon::closeRounded));
     close->setFont(AppFonts::iconFont(sr(52)));
+    // A square as high as the icons a sheet puts before its title.
+    close->setFixedSize(int(sr(76)), int(sr(76)));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &DragSheetHeader::closeRequested);
@@ -63,6 +68,12 @@ void DragSheetHeader::setLook(bool dark) {
 }
 
 void DragSheetHeader::setSideInsets(int left, int right) {
+    // The close sign's ink, not its button's box, ends where the body ends:
+    // the glyph stands inside its box by its own side bearing and padding.
+    const QFontMetricsF metrics(close_->font());
+    const QString glyph = close_->text();
+    const qreal inkRight = (close_->width() - metrics.horizontalAdvance(glyph)) / 2 + metrics.tightBoundingRect(glyph).right();
+    right = qMax(0, right - qMax(0, int(std::lround(close_->width() - inkRight))));
     const QMargins m = column_->contentsMargins();
     if (m.left() == left && m.right() == right) return;
     column_->setContentsMargins(left, m.top(), right, m.bottom());
