@@ -139,12 +139,12 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
     p.setClipPath(clip);
     QRectF strip(0, height * 0.62, width, height * 0.38);
     if (!picture.isNull()) {
-        // The cover's whole width from its top: covers are drawn with their
-        // own title room at the foot, which the caption hides anyway, so only
-        // what lies under it is cut. Scaled smoothly: thin lines break up when sampled.
+        // The cover's whole width: a cover a shade wider than the card stands
+        // on its top, the foot it lacks under the caption; a taller one is cut
+        // evenly above and below, as before. Scaled smoothly: thin lines break up when sampled.
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QSizeF shown = QSizeF(picture.size()).scaled(QSizeF(width, 1e6), Qt::KeepAspectRatio);
-        QPointF at(0, 0);
+        QPointF at(0, qMin<qreal>(0, (height - shown.height()) / 2));
         if (shown.height() < strip.top()) {
             // Too wide to reach the caption: whole above it, on the book's cloth.
             QPainterPath cloth;

@@ -307,17 +307,20 @@ private slots:
         QVERIFY2(std::abs(across - 8.85 / 9.85) < 0.05, qPrintable(QString("discs span %1x%2").arg(discs.width()).arg(discs.height())));
     }
 
-    // A cover shows its whole width and its top whatever its shape: a
-    // picture a shade wider than the tile, a tall one and a landscape one,
-    // each framed left, right and at the top by a thin band the tile must show.
+    // A cover shows its whole width whatever its shape, and its top when it
+    // is no taller than the tile: a picture a shade wider than the tile, a
+    // tall one and a landscape one, each framed left, right and at the top by
+    // a thin band the tile must show.
     void coversShowTheirSidesAndTop_data() {
         QTest::addColumn<QSize>("picture");
-        QTest::newRow("a shade wider than the tile") << QSize(440, 660);
-        QTest::newRow("tall") << QSize(400, 800);
-        QTest::newRow("landscape") << QSize(800, 450);
+        QTest::addColumn<bool>("topShows");
+        QTest::newRow("a shade wider than the tile") << QSize(440, 660) << true;
+        QTest::newRow("tall") << QSize(400, 800) << false;
+        QTest::newRow("landscape") << QSize(800, 450) << true;
     }
     void coversShowTheirSidesAndTop() {
         QFETCH(QSize, picture);
+        QFETCH(bool, topShows);
         World w("en");
         QImage art(picture, QImage::Format_RGB32);
         art.fill(QColor(0, 255, 0));
@@ -352,7 +355,7 @@ private slots:
         int y = 1;
         while (y < above && !isBand(shot.width() / 2, y) && !isBody(shot.width() / 2, y)) ++y;
         const bool top = y < above && isBand(shot.width() / 2, y);
-        QVERIFY2(left && right && top, qPrintable(QString("a %1x%2 cover in a 130x200 tile: left %3, right %4, top %5")
+        QVERIFY2(left && right && (top || !topShows), qPrintable(QString("a %1x%2 cover in a 130x200 tile: left %3, right %4, top %5")
                                                       .arg(picture.width()).arg(picture.height())
                                                       .arg(left ? "shown" : "cut", right ? "shown" : "cut", top ? "shown" : "cut")));
     }
