@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QtMath>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,8 +47,9 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setText(iconGlyph(MaterialIcon::closeRounded));
     close->setFont(AppFonts::iconFont(sr(52)));
-    // A square as high as the icons a sheet puts before its title.
-    close->setFixedSize(int(sr(76)), int(sr(76)));
+    // As wide as its glyph, as high as the icons a sheet puts before its title:
+    // a wider box would stand its sign far inside the body's edge.
+    close->setFixedSize(qCeil(QFontMetricsF(close->font()).horizontalAdvance(close->text())), int(sr(76)));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &DragSheetHeader::closeRequested);
