@@ -26,14 +26,15 @@ namespace pelvaro {
 
 DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
-    column_ = column;
-    column->setContentsMargins(int(sr(24)), int(sr(16)), int(sr(24)), int(sr(16)));
+    // The handle stands in the middle of the whole sheet; the title row takes the side insets.
+    column->setContentsMargins(0, int(sr(16)), 0, int(sr(16)));
     column->setSpacing(int(sr(16)));
     handle_ = new QWidget(this);
     handle_->setFixedSize(int(sr(160)), int(sr(12)));
     column->addWidget(handle_, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout();
     row_ = row;
+    row->setContentsMargins(int(sr(24)), 0, int(sr(24)), 0);
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("sheetTitle"));
     title_->setWordWrap(true);
@@ -76,9 +77,9 @@ void DragSheetHeader::setSideInsets(int left, int right) {
     const QString glyph = close_->text();
     const qreal inkRight = (close_->width() - metrics.horizontalAdvance(glyph)) / 2 + metrics.tightBoundingRect(glyph).right();
     right = qMax(0, right - qMax(0, int(std::lround(close_->width() - inkRight))));
-    const QMargins m = column_->contentsMargins();
+    const QMargins m = row_->contentsMargins();
     if (m.left() == left && m.right() == right) return;
-    column_->setContentsMargins(left, m.top(), right, m.bottom());
+    row_->setContentsMargins(left, m.top(), right, m.bottom());
 }
 
 QString DragSheetHeader::title() const { return title_->text(); }

@@ -50,7 +50,6 @@ private:
     QLabel* title_;
     QToolButton* close_;
     QHBoxLayout* row_;
-    QVBoxLayout* column_;
     bool dark_ = true;
     bool dragging_ = false;
     qreal lastY_ = 0;
