@@ -139,11 +139,21 @@ void paintCover(QPainter& p, const QSize& size, const QImage& picture, const QSt
     p.setClipPath(clip);
     QRectF strip(0, height * 0.62, width, height * 0.38);
     if (!picture.isNull()) {
-        // Fill the card without distorting the cover: crop what overflows,
-        // scaled smoothly (a picture's thin lines break up when sampled).
+        // The cover's whole width: a cover a shade wider than the card stands
+        // on its top, the foot it lacks under the caption; a taller one is cut
+        // evenly above and below, as before. Scaled smoothly: thin lines break up when sampled.
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF shown = QSizeF(picture.size()).scaled(size, Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(QPointF((width - shown.width()) / 2, (height - shown.height()) / 2), shown), picture);
+        QSizeF shown = QSizeF(picture.size()).scaled(QSizeF(width, 1e6), Qt::KeepAspectRatio);
+        QPointF at(0, qMin<qreal>(0, (height - shown.height()) / 2));
+        if (shown.height() < strip.top()) {
+            // Too wide to reach the caption: whole above it, on the book's cloth.
+            QPainterPath cloth;
+            cloth.addRect(QRectF(rect));
+            paintBookCloth(p, cloth, libraryPaletteColor(paletteIndex));
+            shown = QSizeF(picture.size()).scaled(QSizeF(width, strip.top()), Qt::KeepAspectRatio);
+            at = QPointF((width - shown.width()) / 2, (strip.top() - shown.height()) / 2);
+        }
+        p.drawImage(QRectF(at, shown), picture);
     } else {
         QPainterPath cloth;
         cloth.addRect(QRectF(rect));

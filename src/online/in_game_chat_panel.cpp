@@ -495,7 +495,8 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     column->addWidget(body_, 1);
 
     auto* inputRow = new QHBoxLayout();
-    inputRow->setContentsMargins(int(u(4)), 0, int(u(4)), int(u(4)));
+    // Flush at the sides: the field and the send button stand on the edges of the title row above.
+    inputRow->setContentsMargins(0, 0, 0, int(u(4)));
     inputRow->setSpacing(int(u(8)));
     input_ = new QLineEdit(this);
     input_->setObjectName(QStringLiteral("chatInput"));

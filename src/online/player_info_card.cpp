@@ -37,6 +37,14 @@ std::pair<QColor, QColor> eloBandColors(int elo) {
     return band(T::eloBlueDeep, T::eloBlue);
 }
 
+QColor eloChipInk(int elo) {
+    const auto [deep, light] = eloBandColors(elo);
+    const QColor white(Qt::white);
+    // The band's average picks black for teal and blue, on which white still reads.
+    if (contrastRatio(white, deep) >= 3.0 && contrastRatio(white, light) >= 3.0) return white;
+    return QColor(Qt::black);
+}
+
 namespace {
 
 // A translucent colour laid on an opaque one.
@@ -353,9 +361,7 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     chipPath.addRoundedRect(chip, u(12), u(12));
     drawSoftShadow(p, chipPath, alpha(c1, 0.4), u(6), QPointF(0, u(2)));
     p.fillPath(chipPath, gradientOver(chip, QGradientStops{{0, c1}, {1, c2}}, true));
-    // Light bands (gold, orange) take dark ink.
-    const QColor chipInk = contrastingTextColor(QColor::fromRgbF((c1.redF() + c2.redF()) / 2, (c1.greenF() + c2.greenF()) / 2,
-                                                                 (c1.blueF() + c2.blueF()) / 2));
+    const QColor chipInk = eloChipInk(elo());
     drawIcon(p, QRectF(chip.left() + u(12), chip.center().y() - u(12), u(24), u(24)), MaterialIcon::starBadge, chipInk);
     p.setFont(chipFont);
     p.setPen(chipInk);

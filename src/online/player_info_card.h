@@ -20,6 +20,9 @@ namespace pelvaro {
 
 // The two colours of the rating chip's band (shade 700, then 500).
 std::pair<QColor, QColor> eloBandColors(int elo);
+// The chip's icon and digits: white, unless white would fall under 3:1 on
+// either end of the band (the light bands), then black.
+QColor eloChipInk(int elo);
 // Regional indicators for a two-letter code (any case); the white flag for anything else.
 QString countryFlagEmoji(const QString& code);
 

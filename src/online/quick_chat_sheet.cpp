@@ -85,6 +85,8 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
 
     auto* stickers = new QWidget(this);
     auto* stickerFlow = new WrapLayout(stickers, int(u(10)), int(u(10)));
+    // Wrapped rows stand on the sheet's edges, as its title does.
+    stickerFlow->setFillWrappedRows(true);
     for (const ChatTemplate* entry : chatStickers()) {
         auto* tile = new ChoiceCard(ThemeToken::chatStickerTile, ThemeToken::gold, u(14), [this, entry] { choose(*entry); }, stickers);
         tile->setObjectName(QStringLiteral("quickChat:") + entry->key);
@@ -110,6 +112,7 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
 
     auto* phrases = new QWidget(this);
     auto* phraseFlow = new WrapLayout(phrases, int(u(8)), int(u(8)));
+    phraseFlow->setFillWrappedRows(true);
     const QFont textFont = AppFonts::textFont(u(13), QFont::DemiBold);
     for (const ChatTemplate* entry : chatPhrases()) {
         auto* chip = new ChoiceCard(ThemeToken::chatOtherBubble, ThemeToken::chatOtherBubbleEdge, u(40), [this, entry] { choose(*entry); },
@@ -118,15 +121,25 @@ QuickChatSheet::QuickChatSheet(std::function<void(const QString&)> onSelect, std
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(int(u(12)), int(u(7)), int(u(14)), int(u(7)));
         row->setSpacing(int(u(6)));
-        auto* emoji = new QLabel(ChatTemplate::emojiFor(entry->key), chip);
+        QLabel* emoji = nullptr;
+        if (entry->key == QLatin1String("t_resign")) {
+            // The white flag emoji is white on the cream chip: the icon font's flag in the chip's ink reads.
+            emoji = iconLabel(MaterialIcon::flag, u(16), kGold, chip);
+            setInk(emoji, ThemeToken::chatOtherBubbleInk);
+        } else {
+            emoji = new QLabel(ChatTemplate::emojiFor(entry->key), chip);
+            emoji->setFont(AppFonts::textFont(u(14)));
+        }
         emoji->setObjectName(QStringLiteral("emoji"));
-        emoji->setFont(AppFonts::textFont(u(14)));
         auto* text = new QLabel(ChatTemplate::textFor(*entry, language), chip);
         text->setObjectName(QStringLiteral("phrase"));
         text->setFont(textFont);
         setInk(text, ThemeToken::chatOtherBubbleInk);
+        // A chip widened to fill its row keeps its words in the middle.
+        row->addStretch(1);
         row->addWidget(emoji);
         row->addWidget(text);
+        row->addStretch(1);
         phraseFlow->addWidget(chip);
         choices_ << chip;
     }

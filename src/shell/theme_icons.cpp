@@ -137,6 +137,7 @@ const QHash<uint, uint>& table() {
         {0xE15F, 0xE5CC},   // chevron_right
         {0xE30B, 0xE8FD},   // help_outline (no result)
         {0xF237, 0xE7F4},   // notifications
+        {0xE158, 0xE158},   // mail (support e-mail)
     };
     return map;
 }

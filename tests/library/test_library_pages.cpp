@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -304,6 +305,59 @@ private slots:
         // The whole board: nine files across and ten ranks down, in its own shape.
         const double across = discs.width() / double(discs.height());
         QVERIFY2(std::abs(across - 8.85 / 9.85) < 0.05, qPrintable(QString("discs span %1x%2").arg(discs.width()).arg(discs.height())));
+    }
+
+    // A cover shows its whole width whatever its shape, and its top when it
+    // is no taller than the tile: a picture a shade wider than the tile, a
+    // tall one and a landscape one, each framed left, right and at the top by
+    // a thin band the tile must show.
+    void coversShowTheirSidesAndTop_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("topShows");
+        QTest::newRow("a shade wider than the tile") << QSize(440, 660) << true;
+        QTest::newRow("tall") << QSize(400, 800) << false;
+        QTest::newRow("landscape") << QSize(800, 450) << true;
+    }
+    void coversShowTheirSidesAndTop() {
+        QFETCH(QSize, picture);
+        QFETCH(bool, topShows);
+        World w("en");
+        QImage art(picture, QImage::Format_RGB32);
+        art.fill(QColor(0, 255, 0));
+        QPainter painter(&art);
+        const QColor band(255, 0, 255);
+        painter.fillRect(QRect(0, 0, picture.width() * 2 / 100, picture.height()), band);
+        painter.fillRect(QRect(picture.width() - picture.width() * 2 / 100, 0, picture.width(), picture.height()), band);
+        painter.fillRect(QRect(0, 0, picture.width(), picture.height() * 2 / 100), band);
+        painter.end();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("cover.png");
+        QVERIFY(art.save(file));
+        CoverImage cover(QUrl::fromLocalFile(file).toString(), "Opening volume 1", 0, w.router->navigator());
+        cover.setGeometry(0, 0, 130, 200);
+        cover.show();
+        QTRY_VERIFY(cover.loaded());
+        const QImage shot = cover.grab().toImage();
+        const auto isBand = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.red() > 180 && c.blue() > 180 && c.green() < 90;
+        };
+        const auto isBody = [&](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.green() > 180 && c.red() < 90 && c.blue() < 90;
+        };
+        const int above = int(shot.height() * 0.62);  // the caption below
+        bool left = false, right = false;
+        for (int y = 12; y < above - 12; ++y) {
+            left = left || isBand(1, y);
+            right = right || isBand(shot.width() - 2, y);
+        }
+        int y = 1;
+        while (y < above && !isBand(shot.width() / 2, y) && !isBody(shot.width() / 2, y)) ++y;
+        const bool top = y < above && isBand(shot.width() / 2, y);
+        QVERIFY2(left && right && (top || !topShows), qPrintable(QString("a %1x%2 cover in a 130x200 tile: left %3, right %4, top %5")
+                                                      .arg(picture.width()).arg(picture.height())
+                                                      .arg(left ? "shown" : "cut", right ? "shown" : "cut", top ? "shown" : "cut")));
     }
 
     // A book's caption reads as the other cards' captions in the theme in

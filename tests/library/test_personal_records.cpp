@@ -1020,9 +1020,17 @@ private slots:
         w.router->pushPage(page);
         QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 20);
         w.shoot("records_detail_" + suffix);
-        AddGameSheet::open(*w.c, page, book.id);
+        AddGameSheet* add = AddGameSheet::open(*w.c, page, book.id);
         w.shoot("records_add_sheet_" + suffix);
+        add->selectTab(1);
+        w.shoot("records_add_sheet_samples_" + suffix);
         for (auto* layer : w.router->navigator()->window()->findChildren<ModalLayer*>()) delete layer;
+        const qint64 empty = w.records().addBook(w.userId, "Khai cuộc");
+        auto* emptyPage = new CustomBookDetailPage(*w.c, empty, "Khai cuộc");
+        w.router->pushPage(emptyPage);
+        QTRY_VERIFY(emptyPage->findChild<QWidget*>("entriesEmpty"));
+        w.shoot("records_detail_empty_" + suffix);
+        w.router->pop();
         SaveToCustomBookSheet::open(*w.c, page, SaveToRecordsInput{CustomBookSourceType::gameHistory, "h1", QString("Ván đấu với Lan"), {}, {}});
         QTRY_VERIFY(!w.open<SaveToCustomBookSheet>()->findChildren<QPushButton*>("recordRow").isEmpty());
         w.shoot("records_save_sheet_" + suffix);

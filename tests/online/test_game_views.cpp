@@ -2,6 +2,7 @@
 // panels and their clocks, the avatar overlays, the chat bubbles and the
 // spectator chip, the prompt, the in-game menu, the rematch card, the result
 // dialog and the search panel.
+#include "core/app_colors.h"
 #include "online/chat_bubbles.h"
 #include "shell/popups/modal_layer.h"
 #include "online/chat_template.h"
@@ -717,6 +718,25 @@ private slots:
         QCOMPARE(countryFlagEmoji("VN"), countryFlagEmoji("vn"));
         const QString white = QString("\U0001F3F3\uFE0F");
         for (const char* bad : {"", "USA", "v", "1a", "é?"}) QCOMPARE(countryFlagEmoji(bad), white);
+    }
+
+    // The chip's digits are white as designed wherever white reads (teal and
+    // blue too, whose averaged band once drew them black); a band white fades
+    // on takes black, and every band's ink reads at 3:1 on both of its ends.
+    void ratingChipInk() {
+        struct Row {
+            int elo;
+            bool white;
+        } rows[] = {{2400, true},  {2399, false}, {2000, false}, {1800, false},
+                    {1600, false}, {1599, true},  {1400, true},  {1000, true}};
+        for (const Row& r : rows) {
+            const QColor ink = eloChipInk(r.elo);
+            const auto [deep, light] = eloBandColors(r.elo);
+            QVERIFY2((ink == QColor(Qt::white)) == r.white,
+                     qPrintable(QString("%1: %2 digits on %3-%4").arg(r.elo).arg(ink.name(), deep.name(), light.name())));
+            QVERIFY2(contrastRatio(ink, deep) >= 3.0 && contrastRatio(ink, light) >= 3.0,
+                     qPrintable(QString("%1: %2 on %3").arg(r.elo).arg(ink.name(), light.name())));
+        }
     }
 
     // Accept calls onAccept only once the card has slid out, never onDecline.

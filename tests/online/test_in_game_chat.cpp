@@ -11,6 +11,7 @@
 #include "account/current_user.h"
 #include "controller_fixture.h"
 #include "screen_check.h"
+#include "sheet_edges.h"
 #include "ui_fixture.h"
 
 #include <QLabel>
@@ -336,6 +337,44 @@ private slots:
         sheet->header()->closeButton()->click();
         QCOMPARE(cw.state().unreadChatCount, 0);
         QTRY_VERIFY(!guard);
+    }
+
+    // The field and the send button stand on the title row's edges: the
+    // title's left and the close sign's right.
+    void theInputRowStandsOnTheTitleRowsEdges_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x1600") << QSize(900, 1600);
+    }
+    void theInputRowStandsOnTheTitleRowsEdges() {
+        QFETCH(QSize, size);
+        controller_test::World cw;
+        cw.initialize();
+        cw.c->set(popupTimingProvider, PopupTiming{0.05, 1});
+        cw.c->set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        cw.c->set(screenScaleProvider, ScreenScale::forWindow(size));
+        AppFonts::load();
+        AppTheme::apply(*qApp, cw.c->read(themeControllerProvider)->colors());
+        setDefaultContainer(cw.c.get());
+        QWidget window;
+        attachContainer(&window, *cw.c);
+        window.resize(size);
+        window.show();
+        for (const RoomChatMessage& m : conversation()) cw.controller()._onChatMessage(m);
+        cw.controller()._onSpectatorCount(3);
+        InGameChatPanel* panel = showInGameChatSheet(*cw.c, &window, kMe);
+        auto* layer = cw.c->read(popupControllerProvider)->lastLayer();
+        auto* sheet = qobject_cast<DragToCloseSheet*>(layer->content());
+        QTRY_VERIFY(layer->contentRect().height() > 0 && sheet->isVisible());
+        QApplication::processEvents();
+        const auto [left, right] = testsupport::sheetTitleEdges(sheet, sheet);
+        QWidget* field = panel->findChild<QWidget*>("chatInputBox");
+        QWidget* send = panel->findChild<QWidget*>("chatSend");
+        const int from = field->mapTo(sheet, QPoint(0, 0)).x();
+        const int to = send->mapTo(sheet, QPoint(send->width(), 0)).x();
+        setDefaultContainer(nullptr);
+        QVERIFY2(std::abs(from - left) <= 1 && std::abs(to - right) <= 1,
+                 qPrintable(QString("the input row runs %1..%2, the title row %3..%4").arg(from).arg(to).arg(left).arg(right)));
     }
 
     // A language or scale switch builds the rows again; the open Report pill and the row at the

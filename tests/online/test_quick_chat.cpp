@@ -7,6 +7,7 @@
 #include "shell/popups/drag_to_close_sheet.h"
 #include "shell/popups/popup_controller.h"
 #include "screen_check.h"
+#include "sheet_edges.h"
 #include "ui_fixture.h"
 
 #include <QLabel>
@@ -133,6 +134,50 @@ private slots:
         sheet->choose(*ChatTemplate::byKey("e_zipper"));
         QCOMPARE(sent, QStringList{"tpl:e_zipper"});
         QTRY_VERIFY(!guard);
+    }
+
+    // The chips stand on the title row's edges: every row that wraps runs
+    // from the title's left to the close sign's right, the last one centred
+    // between them, in both languages and window shapes.
+    void chipsStandOnTheTitleRowsEdges_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        for (const char* language : {"vi", "en"})
+            for (QSize size : {QSize(1280, 720), QSize(900, 1600)})
+                QTest::newRow(qPrintable(QString("%1 %2x%3").arg(language).arg(size.width()).arg(size.height())))
+                    << QString(language) << size;
+    }
+    void chipsStandOnTheTitleRowsEdges() {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        Look look;
+        look.language = language;
+        look.size = size;
+        UiWorld w(look);
+        QuickChatSheet* sheet = showQuickChatSheet(*w.c, w.page, [](const QString&) {});
+        auto* layer = w.c->read(popupControllerProvider)->lastLayer();
+        auto* drag = qobject_cast<DragToCloseSheet*>(layer->content());
+        QTRY_VERIFY(layer->contentRect().height() > 0 && drag->isVisible());
+        QApplication::processEvents();
+        const auto [left, right] = testsupport::sheetTitleEdges(drag, drag);
+        // A chip below the previous one's foot begins a row: chips of one row differ in height.
+        QList<QList<QWidget*>> rows;
+        for (QWidget* chip : sheet->choices().mid(8)) {
+            const QRect box(chip->mapTo(drag, QPoint(0, 0)), chip->size());
+            const QWidget* before = rows.isEmpty() ? nullptr : rows.last().last();
+            if (!before || box.top() >= before->mapTo(drag, QPoint(0, before->height())).y()) rows.append(QList<QWidget*>());
+            rows.last() << chip;
+        }
+        QVERIFY2(rows.size() > 1, "the phrases fit one row: nothing wraps");
+        for (int at = 0; at < rows.size(); ++at) {
+            const QList<QWidget*>& row = rows[at];
+            const int from = row.first()->mapTo(drag, QPoint(0, 0)).x();
+            const int to = row.last()->mapTo(drag, QPoint(row.last()->width(), 0)).x();
+            const bool last = at == rows.size() - 1;
+            const bool placed = last ? std::abs((from - left) - (right - to)) <= 2 : std::abs(from - left) <= 1 && std::abs(to - right) <= 1;
+            QVERIFY2(placed, qPrintable(QString("row %1 of %2 runs %3..%4, the title row %5..%6")
+                                            .arg(at + 1).arg(rows.size()).arg(from).arg(to).arg(left).arg(right)));
+        }
     }
 
     // The tiles and phrase chips are the theme's: cream ones stood out on the dark sheet.

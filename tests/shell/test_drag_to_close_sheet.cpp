@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "shell/popups/drag_to_close_sheet.h"
+#include "sheet_edges.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -71,7 +72,7 @@ private slots:
     }
 
     // The header's row (its first piece, the title or an icon before it) starts
-    // where the body's parts start, and the close button ends where they end.
+    // where the body's parts start, and the close sign's ink ends where they end.
     void titleStandsOverTheBody_data() {
         QTest::addColumn<std::function<QWidget*()>>("body");
         QTest::addColumn<bool>("leading");
@@ -92,16 +93,9 @@ private slots:
         sheet.resize(900, 420);
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
-        QWidget* first = leading ? static_cast<QWidget*>(sheet.header()->findChildren<QLabel*>().constFirst())
-                                 : sheet.header()->findChild<QLabel*>("sheetTitle");
-        if (leading)
-            for (QLabel* l : sheet.header()->findChildren<QLabel*>())
-                if (l->x() < first->x()) first = l;
-        const int title = first->mapTo(&sheet, QPoint(0, 0)).x();
-        QToolButton* close = sheet.header()->closeButton();
-        const int closeEnd = close->mapTo(&sheet, QPoint(close->width(), 0)).x();
+        const auto [title, closeEnd] = testsupport::sheetTitleEdges(&sheet, &sheet);
         const auto [left, right] = bodyEdges(content, &sheet);
-        QVERIFY2(title == left && closeEnd == right,
+        QVERIFY2(title == left && std::abs(closeEnd - right) <= 1,
                  qPrintable(QStringLiteral("title from %1, close to %2; the body from %3 to %4").arg(title).arg(closeEnd).arg(left).arg(right)));
     }
 

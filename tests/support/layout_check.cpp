@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QRawFont>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -406,7 +407,63 @@ struct DrawnText {
     QColor colour;    // invalid when drawn with a gradient or texture
     QPoint origin;    // where the painter's origin lay, root coordinates
     double pixels = 0;  // the font's height as drawn, in device pixels
+    QString colourSign;  // a sign meant in ink that the colour emoji face drew
+    bool emojiAsked = false;  // the run after it asks for the emoji form (U+FE0F)
 };
+
+// Signs whose plain form is a glyph in the text's ink (Unicode's text
+// presentation): the colour emoji face draws them only as a last fallback,
+// in its own colours. Those written as emoji (Emoji_Presentation) are meant.
+bool textPresentation(char32_t c) {
+    static const QSet<char32_t> emojiFirst = [] {
+        QSet<char32_t> set;
+        const std::pair<char32_t, char32_t> ranges[] = {
+            {0x231A, 0x231B}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0}, {0x23F3, 0x23F3}, {0x25FD, 0x25FE}, {0x2614, 0x2615},
+            {0x2648, 0x2653}, {0x267F, 0x267F}, {0x2693, 0x2693}, {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x26BD, 0x26BE},
+            {0x26C4, 0x26C5}, {0x26CE, 0x26CE}, {0x26D4, 0x26D4}, {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5},
+            {0x26FA, 0x26FA}, {0x26FD, 0x26FD}, {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728}, {0x274C, 0x274C},
+            {0x274E, 0x274E}, {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797}, {0x27B0, 0x27B0}, {0x27BF, 0x27BF},
+            {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55}};
+        for (const auto& [from, to] : ranges)
+            for (char32_t c = from; c <= to; ++c) set.insert(c);
+        return set;
+    }();
+    static const QSet<char32_t> plainFirstAbove = {0x1F170, 0x1F171, 0x1F17E, 0x1F17F, 0x1F202, 0x1F237, 0x1F321, 0x1F336,
+                                                   0x1F37D, 0x1F396, 0x1F397, 0x1F39E, 0x1F39F, 0x1F3F3, 0x1F3F5, 0x1F3F7,
+                                                   0x1F43F, 0x1F441, 0x1F4FD, 0x1F549, 0x1F54A, 0x1F56F, 0x1F570, 0x1F587,
+                                                   0x1F590, 0x1F5A5, 0x1F5A8, 0x1F5B1, 0x1F5B2, 0x1F5BC, 0x1F5E1, 0x1F5E3,
+                                                   0x1F5E8, 0x1F5EF, 0x1F5F3, 0x1F5FA, 0x1F6CB, 0x1F6E9, 0x1F6F0, 0x1F6F3};
+    if (c >= 0x1F000) return plainFirstAbove.contains(c);
+    return c >= 0x2000 && !emojiFirst.contains(c);
+}
+
+// The first sign of a run that a font's families leave to its colour emoji
+// face although its plain form is a glyph in ink; empty when there is none.
+QString colourEmojiSign(const QString& text, const QFont& font) {
+    QStringList asked = font.families();
+    if (asked.isEmpty()) asked << font.family();
+    // The families asked for, in order, then their substitutes (the app's
+    // text face lists the CJK and emoji ones there).
+    QStringList families = asked;
+    for (const QString& f : asked) families << QFont::substitutes(f);
+    const auto emoji = std::find_if(families.begin(), families.end(), [](const QString& f) { return f.contains(QLatin1String("emoji"), Qt::CaseInsensitive); });
+    if (emoji == families.end()) return {};
+    static QHash<QString, QRawFont> faces;
+    const auto face = [](const QString& family) {
+        auto it = faces.find(family);
+        if (it == faces.end()) it = faces.insert(family, QRawFont::fromFont(QFont(family)));
+        return *it;
+    };
+    const QList<uint> codes = text.toUcs4();
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const char32_t c = codes[i];
+        if (!textPresentation(c) || (i + 1 < codes.size() && codes[i + 1] == 0xFE0F)) continue;
+        if (!face(*emoji).supportsCharacter(c)) continue;
+        if (std::any_of(families.begin(), emoji, [&](const QString& f) { return face(f).supportsCharacter(c); })) continue;
+        return QString::fromUcs4(&c, 1);
+    }
+    return {};
+}
 
 // A paint engine that draws nothing and keeps every run of text: the texts
 // widgets paint themselves (cards, chips, tabs) are no label to ask.
@@ -452,6 +509,7 @@ public:
         const QRectF local(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
         QRect clip(QPoint(-(1 << 20), -(1 << 20)), QSize(1 << 21, 1 << 21));
         if (p->hasClipping()) clip = t.mapRect(p->clipBoundingRect()).toAlignedRect();
+        if (item.text().startsWith(QChar(0xFE0F)) && !texts.isEmpty()) texts.last().emojiAsked = true;
         const QBrush brush = p->pen().brush();
         QColor colour = brush.style() == Qt::SolidPattern ? brush.color() : QColor();
         if (colour.isValid()) colour.setAlphaF(colour.alphaF() * p->opacity());
@@ -459,7 +517,8 @@ public:
         const QFont font = item.font();
         const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * p->device()->logicalDpiY() / 72.0;
         const double pixels = size * std::sqrt(std::abs(t.determinant()));
-        texts.append({nullptr, text, t.mapRect(local).toAlignedRect(), clip, colour, origin.toPoint(), pixels});
+        texts.append({nullptr, text, t.mapRect(local).toAlignedRect(), clip, colour, origin.toPoint(), pixels,
+                      colourEmojiSign(text, font)});
     }
 };
 
@@ -1380,6 +1439,10 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         if (!elides.contains(w)) add(f.kind, f.widget, f.detail);
     for (DrawnText& t : recording.recorder.texts) {
         if (!t.widget || !inScope(t.widget) || fadedOut(t.widget, root)) continue;
+        if (!t.colourSign.isEmpty() && !t.emojiAsked && (t.box & shownRect(t.widget, root)).width() >= 3)
+            add("emoji", describe(t.widget),
+                QStringLiteral("\"%1\"%2 is drawn by the colour emoji face, not in its ink")
+                    .arg(t.colourSign, t.text == t.colourSign ? QString() : QStringLiteral(" in \"%1\"").arg(t.text.left(60))));
         // Icon glyphs, stars and arrows are pictures, not words.
         if (std::none_of(t.text.begin(), t.text.end(), [](QChar c) {
                 return c.isLetterOrNumber() && (c.unicode() < 0xe000 || c.unicode() > 0xf8ff);

@@ -30,7 +30,7 @@ const QList<LayoutVariant>& layoutVariants();
 struct LayoutFinding {
     // "fit", "overlap", "contrast", "language", "default-style", "not-resized", "window-grown",
     // "cut", "covered", "small-text", "internal", "quotes", "palette", "edge", "gap", "case", "button-weight", "coach-mark",
-    // "navigation"
+    // "navigation", "emoji", "band"
     QString kind;
     QString widget;  // "parentName>QLabel#name"
     QString detail;

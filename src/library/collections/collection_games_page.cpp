@@ -9,6 +9,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/theme.h"
+#include "shell/theme_icons.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/quick_settings_entry.h"
@@ -299,8 +300,9 @@ void XiangqiCollectionGamesPage::showError() {
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("collectionError"));
     auto* col = new QVBoxLayout(box);
-    auto* icon = new QLabel(QStringLiteral("⚠"), box);
-    icon->setFont(kitTextFont(40));
+    // The icon font's sign in ink: the text font leaves "⚠" to the colour emoji face.
+    auto* icon = new QLabel(iconGlyph(MaterialIcon::warningAmberRounded), box);
+    icon->setFont(AppFonts::iconFont(44));
     setInk(icon, ThemeToken::accentRed);
     auto* text = new QLabel(/*% "Could not load the games" */ qtTrId("common_could_not_load_games"), box);
     auto* retry = new QPushButton(/*% "Retry" */ qtTrId("common_retry"), box);

@@ -6,6 +6,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/theme.h"
+#include "shell/theme_icons.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/avatar.h"
 #include "shared/widgets/progress_ring.h"
@@ -437,8 +438,9 @@ QWidget* FamousPlayersPage::errorView(const QString& error, std::function<void()
     auto* box = new QWidget(content_);
     box->setObjectName(QStringLiteral("famousError"));
     auto* col = new QVBoxLayout(box);
-    auto* icon = new QLabel(QStringLiteral("⚠"), box);
-    icon->setFont(kitTextFont(40));
+    // The icon font's sign in ink: the text font leaves "⚠" to the colour emoji face.
+    auto* icon = new QLabel(iconGlyph(MaterialIcon::warningAmberRounded), box);
+    icon->setFont(AppFonts::iconFont(44));
     setInk(icon, ThemeToken::errorInk);
     auto* text = new QLabel(libraryFailureText(error), box);
     text->setWordWrap(true);

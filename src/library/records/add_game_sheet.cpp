@@ -57,11 +57,10 @@ void AddGameSheet::build() {
     auto* studio = new QWidget;
     auto* scol = new QVBoxLayout(studio);
     scol->addStretch();
-    auto* icon = new QLabel(QStringLiteral("🎬"), studio);
+    auto* icon = new QLabel(iconGlyph(MaterialIcon::editRounded), studio);
+    icon->setObjectName(QStringLiteral("studioIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    QFont large = icon->font();
-    large.setPixelSize(56);
-    icon->setFont(large);
+    icon->setFont(AppFonts::iconFont(56));
     setInk(icon, ThemeToken::recordsTitle);
     auto* text = new QLabel(/*% "Create a blank game to record your own moves and analyze them." */ qtTrId("library_create_blank_game_record_own"),
                            studio);
@@ -127,8 +126,11 @@ QWidget* AddGameSheet::gameTile(QWidget* list, const QString& titleText, const Q
     tile->setObjectName(QStringLiteral("sampleGameTile"));
     tile->setProperty("recordsKind", QStringLiteral("tile"));
     auto* row = new QHBoxLayout(tile);
-    auto* icon = new QLabel(QStringLiteral("♟"), tile);
-    inkText(icon, ThemeToken::recordsTitle, 22, QFont::Normal);
+    // The icon font's glyph in ink: the text font would leave it to the colour emoji face.
+    auto* icon = new QLabel(iconGlyph(MaterialIcon::sportsEsportsRounded), tile);
+    icon->setObjectName(QStringLiteral("sampleIcon"));
+    icon->setFont(AppFonts::iconFont(26));
+    setInk(icon, ThemeToken::recordsTitle);
     auto* texts = new QVBoxLayout;
     auto* title = new OneLineLabel(titleText, tile);
     title->setObjectName(QStringLiteral("sampleTitle"));

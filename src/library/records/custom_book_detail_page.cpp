@@ -143,7 +143,7 @@ void CustomBookDetailPage::rebuild() {
         return;
     }
     if (state.list->isEmpty()) {
-        auto* empty = centredState(gridHost_, QStringLiteral("♟"), /*% "No games yet" */ qtTrId("library_no_games_yet"), QString());
+        auto* empty = centredState(gridHost_, MaterialIcon::sportsEsportsRounded, /*% "No games yet" */ qtTrId("library_no_games_yet"), QString());
         empty->setObjectName(QStringLiteral("entriesEmpty"));
         auto* first = wideButton(QStringLiteral("＋  ") + (/*% "Add the first game" */ qtTrId("library_add_first_game")),
                                  empty, QStringLiteral("addFirstGame"));

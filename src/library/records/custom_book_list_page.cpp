@@ -45,7 +45,7 @@ void CustomBookListPage::rebuild() {
         centre->addWidget(new ProgressRing(36, AppColors::of(this).palette().primary, content), 0, Qt::AlignCenter);
         content->setObjectName(QStringLiteral("recordsLoading"));
     } else if (state.error && !state.loading) {
-        content = centredState(this, QStringLiteral("⚠"), /*% "Failed to load data" */ qtTrId("library_failed_load_data"),
+        content = centredState(this, MaterialIcon::errorOutlineRounded, /*% "Failed to load data" */ qtTrId("library_failed_load_data"),
                                errorText(*state.error));
         content->setObjectName(QStringLiteral("recordsError"));
         if (auto* line = content->findChild<QLabel*>(QStringLiteral("stateLine")))
@@ -56,7 +56,7 @@ void CustomBookListPage::rebuild() {
         retryWhenBack(container_, retry);
         static_cast<QVBoxLayout*>(content->layout())->insertWidget(content->layout()->count() - 1, retry, 0, Qt::AlignHCenter);
     } else if (state.loaded().isEmpty()) {
-        content = centredState(this, QStringLiteral("📚"), /*% "You do not have any records yet" */ qtTrId("library_do_not_have_any_records"),
+        content = centredState(this, MaterialIcon::menuBookRounded, /*% "You do not have any records yet" */ qtTrId("library_do_not_have_any_records"),
                                /*% "Start creating your own chess collection!" */ qtTrId("library_start_creating_own_chess_collection"));
         content->setObjectName(QStringLiteral("recordsEmpty"));
     } else {

@@ -12,6 +12,7 @@
 #include "core/theme_controller.h"
 #include "library/library_views.h"
 #include "shell/theme.h"
+#include "shell/theme_icons.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shared/widgets/one_line_label.h"
 #include "shared/widgets/progress_ring.h"
@@ -391,13 +392,16 @@ private:
     QString fullTitle_;
 };
 
-inline QWidget* centredState(QWidget* parent, const QString& icon, const QString& heading, const QString& line) {
+// The large icon is a glyph of the icon font, in ink: a sign left to the text
+// font's fallbacks comes from the colour emoji face and ignores the theme.
+inline QWidget* centredState(QWidget* parent, uint icon, const QString& heading, const QString& line) {
     auto* box = new QWidget(parent);
     auto* col = new QVBoxLayout(box);
     col->addStretch();
-    auto* i = new QLabel(icon, box);
+    auto* i = new QLabel(iconGlyph(icon), box);
+    i->setObjectName(QStringLiteral("stateIcon"));
     i->setAlignment(Qt::AlignCenter);
-    i->setFont(kitTextFont(56));
+    i->setFont(AppFonts::iconFont(56));
     setInk(i, ThemeToken::statisticsNone);
     col->addWidget(i);
     auto* h = new QLabel(heading, box);

@@ -675,12 +675,17 @@ void LiveGamesTab::buildGameList() {
     header_ = new QLabel(headerBar);
     header_->setObjectName(QStringLiteral("liveHeader"));
     header_->setFont(AppFonts::textFont(u(11), QFont::DemiBold));
+    // The eye of the icon font in the count's ink: the text font leaves "👁" to the colour emoji face.
+    auto* eye = new QLabel(iconGlyph(MaterialIcon::visibility), headerBar);
+    eye->setObjectName(QStringLiteral("liveViewersIcon"));
+    eye->setFont(AppFonts::iconFont(u(13)));
     viewers_ = new QLabel(headerBar);
     viewers_->setObjectName(QStringLiteral("liveViewers"));
     viewers_->setFont(AppFonts::textFont(u(11)));
     headerRow->addWidget(dot);
     headerRow->addWidget(live);
     headerRow->addWidget(header_, 1);
+    headerRow->addWidget(eye);
     headerRow->addWidget(viewers_);
     cl->addWidget(headerBar);
     auto* grid = new TileGrid(content_);
@@ -730,6 +735,7 @@ void LiveGamesTab::render() {
     for (auto* l : findChildren<QLabel*>(QStringLiteral("liveStateHint"))) setTextColour(l, secondary);
     setTextColour(header_, text);
     setTextColour(viewers_, secondary);
+    if (auto* eye = findChild<QLabel*>(QStringLiteral("liveViewersIcon"))) setTextColour(eye, secondary);
     if (auto* live = findChild<QLabel*>(QStringLiteral("liveBadge")))
         setTextColour(live, legibleOn(roleColour(this, ThemeToken::errorMark), pal.bar, 3.0));
     // The app's filled button: the theme's accent.
@@ -754,7 +760,7 @@ void LiveGamesTab::render() {
     view_ = View::tiles;
     //% "%n game(s) in play"
     header_->setText(qtTrId("online_games_in_play", pluralCount(s.page->total)));
-    viewers_->setText(QStringLiteral("👁 ") + QString::number(s.page->totalSpectators));
+    viewers_->setText(QString::number(s.page->totalSpectators));
     auto* grid = content_->findChild<TileGrid*>(QStringLiteral("liveTileGrid"));
     QList<QWidget*> tiles;
     for (const LiveRoom& room : s.page->rooms) {

@@ -542,9 +542,14 @@ QWidget* SpectatorGameScreen::buildHeader() {
     titles->addWidget(title_);
     titles->addWidget(subtitle_);
     hr->addLayout(titles, 1);
+    // The eye of the icon font beside the count: the text font leaves "👁" to the colour emoji face.
+    auto* eye = new QLabel(iconGlyph(MaterialIcon::visibility), header);
+    eye->setObjectName(QStringLiteral("spectatorViewersIcon"));
+    keepFont(eye, [] { return AppFonts::iconFont(u(12)); });
     viewers_ = new QLabel(header);
     viewers_->setObjectName(QStringLiteral("spectatorViewers"));
     keepFont(viewers_, [] { return AppFonts::textFont(u(10), QFont::DemiBold); });
+    hr->addWidget(eye);
     hr->addWidget(viewers_);
     return header;
 }
@@ -816,7 +821,7 @@ void SpectatorGameScreen::renderGame() {
                        QStringLiteral(" vs ") +
                        (s._blackPlayer() ? s._blackPlayer()->username
                                          : /*% "Black" */ qtTrId("side_black")));
-    viewers_->setText(QStringLiteral("👁 ") + QString::number(s._spectatorCount()));
+    viewers_->setText(QString::number(s._spectatorCount()));
 
     auto params = board_->params();
     params.boardState = const_cast<BoardState*>(&s._displayBoard());

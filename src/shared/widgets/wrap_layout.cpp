@@ -46,13 +46,37 @@ int WrapLayout::arrange(const QRect& rect, bool apply) const {
     int total = 0;
     QList<QLayoutItem*> row;
     int rowWidth = 0, rowHeight = 0;
-    auto flush = [&] {
+    auto flush = [&](bool wrapped) {
         if (row.isEmpty()) return;
+        QList<int> widths;
+        for (QLayoutItem* item : row) widths << item->sizeHint().boundedTo(QSize(maxWidth, QWIDGETSIZE_MAX)).width();
+        int gap = hSpacing_;
         int x = area.x() + (centred_ ? qMax(0, (maxWidth - rowWidth) / 2) : 0);
-        for (QLayoutItem* item : row) {
-            const QSize s = item->sizeHint().boundedTo(QSize(maxWidth, QWIDGETSIZE_MAX));
-            if (apply) item->setGeometry(QRect(QPoint(x, y + (rowHeight - s.height()) / 2), s));
-            x += s.width() + hSpacing_;
+        if (wrapped && fillWrapped_) {
+            // The row meets both edges: the items that may grow share what is
+            // left over, the gaps take what they cannot.
+            int left = maxWidth - rowWidth;
+            for (int pass = 0; pass < 2 && left > 0; ++pass) {
+                QList<int> growable;
+                for (int i = 0; i < row.size(); ++i)
+                    if (row[i]->maximumSize().width() > widths[i]) growable << i;
+                if (growable.isEmpty()) break;
+                const int share = left / int(growable.size()), odd = left % int(growable.size());
+                for (int k = 0; k < growable.size(); ++k) {
+                    const int i = growable[k];
+                    const int grown = qMin(row[i]->maximumSize().width(), widths[i] + share + (k < odd ? 1 : 0));
+                    left -= grown - widths[i];
+                    widths[i] = grown;
+                }
+            }
+            if (row.size() > 1) gap += left / int(row.size() - 1);
+            x = area.x();
+        }
+        for (int i = 0; i < row.size(); ++i) {
+            const QSize hint = row[i]->sizeHint().boundedTo(QSize(maxWidth, QWIDGETSIZE_MAX));
+            const QSize s(widths[i], hint.height());
+            if (apply) row[i]->setGeometry(QRect(QPoint(x, y + (rowHeight - s.height()) / 2), s));
+            x += s.width() + gap;
         }
         y += rowHeight + vSpacing_;
         total += rowHeight + (total ? vSpacing_ : 0);
@@ -63,12 +87,12 @@ int WrapLayout::arrange(const QRect& rect, bool apply) const {
         if (item->widget() && item->widget()->isHidden()) continue;
         const QSize s = item->sizeHint().boundedTo(QSize(maxWidth, QWIDGETSIZE_MAX));
         const int needed = row.isEmpty() ? s.width() : rowWidth + hSpacing_ + s.width();
-        if (!row.isEmpty() && needed > maxWidth) flush();
+        if (!row.isEmpty() && needed > maxWidth) flush(true);
         rowWidth = row.isEmpty() ? s.width() : rowWidth + hSpacing_ + s.width();
         rowHeight = qMax(rowHeight, s.height());
         row.append(item);
     }
-    flush();
+    flush(false);
     const QMargins m = contentsMargins();
     return total + m.top() + m.bottom();
 }

@@ -22,6 +22,9 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect& rect) override;
+    // Rows that wrap run from edge to edge, the last one keeping its own
+    // width: a wrapped block then shares its edges with what stands above it.
+    void setFillWrappedRows(bool fill) { fillWrapped_ = fill; }
 
 private:
     int arrange(const QRect& rect, bool apply) const;
@@ -29,6 +32,7 @@ private:
     int hSpacing_;
     int vSpacing_;
     bool centred_;
+    bool fillWrapped_ = false;
 };
 
 }  // namespace pelvaro

@@ -10,6 +10,8 @@
 #include "shell/theme_icons.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,18 +20,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace pelvaro {
 
 DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
-    column_ = column;
-    column->setContentsMargins(int(sr(24)), int(sr(16)), int(sr(24)), int(sr(16)));
+    // The handle stands in the middle of the whole sheet; the title row takes the side insets.
+    column->setContentsMargins(0, int(sr(16)), 0, int(sr(16)));
     column->setSpacing(int(sr(16)));
     handle_ = new QWidget(this);
     handle_->setFixedSize(int(sr(160)), int(sr(12)));
     column->addWidget(handle_, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout();
     row_ = row;
+    row->setContentsMargins(int(sr(24)), 0, int(sr(24)), 0);
     title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("sheetTitle"));
     title_->setWordWrap(true);
@@ -43,6 +48,9 @@ DragSheetHeader::DragSheetHeader(const QString& title, QWidget* parent) : QWidge
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setText(iconGlyph(MaterialIcon::closeRounded));
     close->setFont(AppFonts::iconFont(sr(52)));
+    // As wide as its glyph, as high as the icons a sheet puts before its title:
+    // a wider box would stand its sign far inside the body's edge.
+    close->setFixedSize(qCeil(QFontMetricsF(close->font()).horizontalAdvance(close->text())), int(sr(76)));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &DragSheetHeader::closeRequested);
@@ -63,9 +71,15 @@ void DragSheetHeader::setLook(bool dark) {
 }
 
 void DragSheetHeader::setSideInsets(int left, int right) {
-    const QMargins m = column_->contentsMargins();
+    // The close sign's ink, not its button's box, ends where the body ends:
+    // the glyph stands inside its box by its own side bearing and padding.
+    const QFontMetricsF metrics(close_->font());
+    const QString glyph = close_->text();
+    const qreal inkRight = (close_->width() - metrics.horizontalAdvance(glyph)) / 2 + metrics.tightBoundingRect(glyph).right();
+    right = qMax(0, right - qMax(0, int(std::lround(close_->width() - inkRight))));
+    const QMargins m = row_->contentsMargins();
     if (m.left() == left && m.right() == right) return;
-    column_->setContentsMargins(left, m.top(), right, m.bottom());
+    row_->setContentsMargins(left, m.top(), right, m.bottom());
 }
 
 QString DragSheetHeader::title() const { return title_->text(); }

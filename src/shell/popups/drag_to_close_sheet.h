@@ -30,8 +30,8 @@ public:
     QToolButton* closeButton() const { return close_; }
     // Wood (dark) or parchment (light); the sheet gives its theme's (DragToCloseSheet::followTheme).
     void setLook(bool dark);
-    // How far in the title row starts and the close button ends: the sheet
-    // gives its body's insets, so the title stands over the body's left edge.
+    // How far in the title row starts and the close sign's ink ends: the
+    // sheet gives its body's insets, so title and close stand on the body's edges.
     void setSideInsets(int left, int right);
 
 signals:
@@ -50,7 +50,6 @@ private:
     QLabel* title_;
     QToolButton* close_;
     QHBoxLayout* row_;
-    QVBoxLayout* column_;
     bool dark_ = true;
     bool dragging_ = false;
     qreal lastY_ = 0;

@@ -12,6 +12,7 @@
 #include "shell/popups/sheet_look.h"
 #include "shell/control_style.h"
 #include "shell/theme.h"
+#include "shell/theme_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,7 +221,9 @@ ReviewRatingDialog::ReviewRatingDialog(QWidget* parent) : QFrame(parent) {
     tcol->setContentsMargins(0, 8, 0, 0);
     tcol->setSpacing(10);
     tcol->addStretch();
-    auto* check = label(QStringLiteral("✔"), 30, true);
+    // The icon font's check in ink: the text font leaves "✔" to the colour emoji face.
+    auto* check = label(iconGlyph(MaterialIcon::checkCircle), 30);
+    check->setFont(AppFonts::iconFont(44));
     check->setAlignment(Qt::AlignCenter);
     setInk(check, Role::sheetAccentInk);
     tcol->addWidget(check);

@@ -215,7 +215,9 @@ public:
         disc->setObjectName(QStringLiteral("linkDisc"));
         setTextColour(disc, supportAccentInk(style));
         disc->setProperty("ownInk", true);
-        disc->setFont(AppFonts::textFont(18));
+        // An icon font glyph (the private use area) in its own face; a letter mark in the text face.
+        const bool glyph = !icon.isEmpty() && icon.at(0).unicode() >= 0xE000 && icon.at(0).unicode() <= 0xF8FF;
+        disc->setFont(glyph ? AppFonts::iconFont(22) : AppFonts::textFont(18));
         row->addWidget(disc);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
@@ -512,7 +514,7 @@ QWidget* SupportFeedbackDialog::buildContactTab() {
     col->addWidget(keptText(caption(QString()), /*% "Connect with us through official channels for fastest support:" */ QT_TRID_NOOP("telemetry_connect_with_us_through_official")));
     ProviderContainer* c = &container_;
     const QString mail = c->read(appConfigServiceProvider)->supportMail();
-    col->addWidget(linkRow(QStringLiteral("contactSupport"), QStringLiteral("✉"), QStringLiteral("Support Email"), mail,
+    col->addWidget(linkRow(QStringLiteral("contactSupport"), iconGlyph(0xE158), QStringLiteral("Support Email"), mail,
                            [c] { return QStringLiteral("mailto:") + c->read(appConfigServiceProvider)->supportMail(); },
                            /*% "Support Email" */ QT_TRID_NOOP("telemetry_support_email")));
     col->addWidget(keptText(caption(QString()), /*% "Contact" */ QT_TRID_NOOP("telemetry_contact")));
@@ -526,13 +528,13 @@ QWidget* SupportFeedbackDialog::buildContactTab() {
                                  [c] { return c->read(appConfigServiceProvider)->fanPageUrl(); },
                                  /*% "Facebook Fanpage" */ QT_TRID_NOOP("telemetry_facebook_fanpage")),
                          /*% "Brovanh - %1" */ QT_TRID_NOOP("telemetry_fanpage_name")));
-    QWidget* group = linkRow(QStringLiteral("contactGroup"), QStringLiteral("👥"), QString(), QString(),
+    QWidget* group = linkRow(QStringLiteral("contactGroup"), iconGlyph(MaterialIcon::groupsRounded), QString(), QString(),
                              [c] { return c->read(appConfigServiceProvider)->communityGroupUrl(); },
                              /*% "Facebook Group" */ QT_TRID_NOOP("telemetry_facebook_group"));
     keepText(group->findChild<QLabel*>(QStringLiteral("linkValue")),
              /*% "Brovanh Community" */ QT_TRID_NOOP("telemetry_community_group_name"));
     col->addWidget(group);
-    col->addWidget(named(linkRow(QStringLiteral("contactTelegram"), QStringLiteral("✈"), QString(), QString(),
+    col->addWidget(named(linkRow(QStringLiteral("contactTelegram"), iconGlyph(MaterialIcon::sendRounded), QString(), QString(),
                                  [c] { return c->read(appConfigServiceProvider)->telegramUrl(); },
                                  /*% "Telegram Group" */ QT_TRID_NOOP("telemetry_telegram_group")),
                          /*% "%1 Channel" */ QT_TRID_NOOP("telemetry_telegram_channel_name")));
