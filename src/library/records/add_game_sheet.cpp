@@ -176,6 +176,8 @@ QWidget* AddGameSheet::historyList() {
     status->setWordWrap(true);
     status->setFont(kitTextFont(14, QFont::Medium));
     setInk(status, ThemeToken::recordsLabel);
+    // A sheet fitted to an empty history keeps some air around its one line.
+    status->setMinimumHeight(96);
     // Alone, the status stands in the middle of the list; the games come in above it.
     col->addStretch();
     col->addWidget(status);
