@@ -939,8 +939,9 @@ void OnlineGamePageV2::renderLayers(const OnlineGameState& s) {
             look.ring = true;
             look.title = translatedText(/*% "Match about to start!" */ QT_TRID_NOOP("online_match_about_start"), vi);
             if (s.opponent) look.accentLine = QStringLiteral("vs ") + s.opponent->username;
-            // The theme's primary; the card deepens it where its parchment needs it.
-            look.accentColor = colors.colorScheme().primary;
+            // The app's own primary for the name and the ring (crimson on the parchment, gold on the
+            // wood), not the colour theme's green or teal, which clashed with the card.
+            look.accentColor = roleColour(this, ThemeToken::woodAccent);
             matchReady_->setLook(look);
             matchReady_->startRing(onlinepage::matchReadyStartSeconds(s.matchReadyAt, model_->nowMs()));
         }

@@ -238,9 +238,11 @@ QString styleSheet(const AppColors& c) {
     sheet += QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }\n");
     sheet += parchmentKinds(c);
     sheet += signInKinds(c);
-    // Fusion's boxed bars with arrow buttons look foreign on every themed page.
-    const QColor handle = withOpacity(accent, 0.55);
-    const QColor handleHover = withOpacity(accent, 0.8);
+    // Fusion's boxed bars with arrow buttons look foreign on every themed page. Every list's bar is the
+    // thin gold one: in the colour theme's accent a list that did not ask for gold drew a sage-green bar.
+    const QColor barGold = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::gold);
+    const QColor handle = withOpacity(barGold, 0.55);
+    const QColor handleHover = withOpacity(barGold, 0.8);
     sheet += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; border: none; }\n"
                             "QScrollBar:horizontal { background: transparent; height: 8px; margin: 2px 4px; border: none; }\n"
                             "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }\n"
@@ -251,13 +253,9 @@ QString styleSheet(const AppColors& c) {
                  .arg(css(handle), css(handleHover));
     sheet += socialFieldRules(c);
     sheet += sheetFieldRules(c);
-    // The thin gold bars of the wood sheets' lists (useThinScrollBars).
-    const QColor gold = withOpacity(themeToken(Brightness::light, kAppVisualStyle, ThemeToken::gold), 0.55);
+    // The wood sheets' lists (useThinScrollBars) keep their bar a little clear of the rounded ends.
     sheet += QStringLiteral("[thinGoldBars=\"true\"] QScrollBar:vertical { background: transparent; width: 8px;"
-                            " margin: 6px 2px; }\n"
-                            "[thinGoldBars=\"true\"] QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
-                            " min-height: 32px; }\n")
-                 .arg(css(gold));
+                            " margin: 6px 2px; }\n");
     sheet += moveListStripBar();
     return sheet;
 }

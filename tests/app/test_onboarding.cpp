@@ -430,6 +430,47 @@ private slots:
         check();
     }
 
+    // One board size while she talks, whatever her bubble holds: the typing
+    // dots, the long greeting, the short line of the reward.
+    void boardKeepsItsSizeWhileSheTalks_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("1280x720 vi") << QSize(1280, 720) << "vi";
+        QTest::newRow("1280x720 en") << QSize(1280, 720) << "en";
+        QTest::newRow("900x1600 en") << QSize(900, 1600) << "en";
+    }
+    void boardKeepsItsSizeWhileSheTalks() {
+        QFETCH(QSize, size);
+        QFETCH(QString, language);
+        TourWorld t(language);
+        auto& c = t.c;
+        auto* clock = static_cast<ManualCoachClock*>(c.read(coachClockProvider).get());
+        auto* screen = new OnboardingScreen(c, nullptr, nullptr, [] { return 0.5; });
+        Window win(screen, size);
+        XiangqiBoardV2* board = screen->guidedGame()->board();
+        QStringList seen;
+        QSizeF first;
+        const auto note = [&](const char* step) {
+            QCoreApplication::processEvents();
+            const QSizeF now = board->boardRect().size();
+            if (first.isEmpty()) first = now;
+            seen << QString("%1 %2x%3").arg(step).arg(now.width()).arg(now.height());
+            return now == first;
+        };
+        clock->advance(1200);
+        QVERIFY(note("typing"));
+        screen->controller().onScreenTap();
+        clock->advance(50);
+        const bool greeting = note("greeting");
+        screen->controller().onScreenTap();
+        clock->advance(900);
+        screen->controller().onScreenTap();
+        clock->advance(50);
+        const bool reward = note("reward");
+        QCOMPARE(screen->controller().state().phase, OnboardingPhase::reward);
+        QVERIFY2(greeting && reward, qPrintable(seen.join(", ")));
+    }
+
     void bubbleEntranceAndTyping() {
         ManualCoachClock clock;
         QWidget parent;

@@ -768,6 +768,31 @@ private slots:
         QVERIFY(fill.name() != themeAccentColor(colors).name());
     }
 
+    // The metrics page's chosen game is the same primary (crimson in the light
+    // theme, gold in the dark one), the other tab bare on its track.
+    void chosenGameTabIsTheAppsPrimary_data() { retryIsTheAppsPrimary_data(); }
+    void chosenGameTabIsTheAppsPrimary() {
+        QFETCH(int, brightness);
+        QFETCH(int, color);
+        StatsUi ui({.brightness = Brightness(brightness), .fixture = false});
+        ui.c->read(themeControllerProvider)->setThemeColor(AppThemeColor(color));
+        const AppColors colors = ui.c->read(themeControllerProvider)->colors();
+        AppTheme::apply(*qApp, colors);
+        ui.router()->push("/analytics");
+        MetricsAnalysisPage* page = nullptr;
+        QTRY_VERIFY((page = static_cast<MetricsAnalysisPage*>(ui.window->findChild<QWidget*>("metricsAnalysisPage"))) != nullptr);
+        QTest::mouseClick(page->tab(1), Qt::LeftButton);
+        QTRY_VERIFY(page->tab(1)->isVisible() && page->tab(1)->width() > 40);
+        const auto fillOf = [](QPushButton* tab) {
+            const QImage shot = tab->grab().toImage();
+            return shot.pixelColor(shot.width() / 2, 4).name();
+        };
+        const QColor primary = themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::woodAccent);
+        QCOMPARE(fillOf(page->tab(1)), primary.name());
+        QVERIFY(fillOf(page->tab(0)) != primary.name());
+        QVERIFY(primary.name() != themeAccentColor(colors).name());
+    }
+
     // The statistics widgets without Q_OBJECT are found by their object names.
     // Written only with PELVARO_SCREENSHOT_DIR.
     void screenshots() {

@@ -530,23 +530,29 @@ private slots:
     // The entry's reply held back while the container goes (a sign-out, the
     // window closing): its callback holds the records repository, which holds
     // the REST client; the client goes with the container all the same.
-    // The sheet is as high as its tallest tab holds, up to 70% of the window:
-    // a tall window leaves no empty foot under the last sample, a short one scrolls.
+    // The sheet is as high as the tab in view holds, up to 70% of the window: a
+    // tall window leaves no empty foot under the last sample, a short one
+    // scrolls, and an empty history is no taller than its one line.
     void addGameSheetFitsWhatItHolds_data() {
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tab");
         QTest::addColumn<bool>("capped");
-        QTest::newRow("short window") << QSize(1280, 720) << true;
-        QTest::newRow("tall window") << QSize(900, 1600) << false;
+        QTest::newRow("samples, short window") << QSize(1280, 720) << 1 << true;
+        QTest::newRow("samples, tall window") << QSize(900, 1600) << 1 << false;
+        QTest::newRow("empty history, short window") << QSize(1280, 720) << 0 << false;
+        QTest::newRow("empty history, tall window") << QSize(900, 1600) << 0 << false;
     }
     void addGameSheetFitsWhatItHolds() {
         QFETCH(QSize, size);
+        QFETCH(int, tab);
         QFETCH(bool, capped);
         World w("en", size);
         qint64 id = 0;
         CustomBookDetailPage* page = nullptr;
         auto* sheet = openAddSheet(w, &id, &page);
         QVERIFY(sheet);
-        sheet->selectTab(1);
+        sheet->selectTab(tab);
+        if (tab == 0) QTRY_COMPARE(sheet->findChild<QLabel*>("historyStatus")->text(), QString("No games played yet"));
         QTest::qWait(320);
         const int cap = int(w.router->navigator()->window()->height() * 0.7);
         QScrollBar* bar = nullptr;
@@ -558,14 +564,53 @@ private slots:
             QVERIFY(bar->maximum() > 0);
             return;
         }
-        QList<QWidget*> tiles;
-        for (auto* t : sheet->findChildren<QWidget*>("sampleGameTile"))
-            if (t->isVisibleTo(sheet)) tiles << t;
-        QVERIFY(!tiles.isEmpty());
-        const int foot = sheet->height() - (tiles.last()->mapTo(sheet, QPoint(0, 0)).y() + tiles.last()->height());
+        QWidget* last = sheet->findChild<QLabel*>("historyStatus");
+        if (tab != 0)
+            for (auto* t : sheet->findChildren<QWidget*>("sampleGameTile"))
+                if (t->isVisibleTo(sheet)) last = t;
+        QVERIFY(last && last->isVisibleTo(sheet));
+        const int foot = sheet->height() - (last->mapTo(sheet, QPoint(0, 0)).y() + last->height());
         QVERIFY2(sheet->height() < cap && foot <= 40 && bar->maximum() == 0,
-                 qPrintable(QString("a %1 px sheet (cap %2) with %3 px under its last sample, scrolling %4")
-                                .arg(sheet->height()).arg(cap).arg(foot).arg(bar->maximum())));
+                 qPrintable(QString("a %1 px sheet (cap %2) with %3 px under %4, scrolling %5")
+                                .arg(sheet->height()).arg(cap).arg(foot).arg(last->objectName()).arg(bar->maximum())));
+    }
+
+    // The save sheet shrinks to its records and the button under them, up to
+    // 60% of the window; many records scroll inside that.
+    void saveSheetFitsWhatItHolds_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("books");
+        QTest::addColumn<bool>("capped");
+        QTest::newRow("two records, short window") << QSize(1280, 720) << 2 << false;
+        QTest::newRow("two records, tall window") << QSize(900, 1600) << 2 << false;
+        QTest::newRow("twelve records, short window") << QSize(1280, 720) << 12 << true;
+    }
+    void saveSheetFitsWhatItHolds() {
+        QFETCH(QSize, size);
+        QFETCH(int, books);
+        QFETCH(bool, capped);
+        World w("en", size);
+        for (int i = 0; i < books; ++i) w.records().addBook(w.userId, QString("Record %1").arg(i + 1));
+        auto* page = new CustomBookListPage(*w.c);
+        w.router->pushPage(page);
+        QTRY_COMPARE(page->findChildren<QWidget*>("customBookCard").size(), books);
+        SaveToCustomBookSheet::open(*w.c, page, SaveToRecordsInput{CustomBookSourceType::gameHistory, "h1", QString("Game vs Lan"), {}, {}});
+        auto* sheet = w.open<SaveToCustomBookSheet>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(rows(sheet).size(), books);
+        QTest::qWait(320);
+        const int cap = int(w.router->navigator()->window()->height() * 0.6);
+        if (capped) {
+            QCOMPARE(sheet->height(), cap);
+            return;
+        }
+        // No band between the last record and the button under it.
+        QPushButton* create = button(sheet, "sheetCreateRecord");
+        QPushButton* last = rows(sheet).last();
+        const int gap = create->mapTo(sheet, QPoint(0, 0)).y() - (last->mapTo(sheet, QPoint(0, 0)).y() + last->height());
+        QVERIFY2(sheet->height() < cap && gap <= 24,
+                 qPrintable(QString("a %1 px sheet (cap %2) with %3 px between its last record and its button")
+                                .arg(sheet->height()).arg(cap).arg(gap)));
     }
 
     void aHeldReplyEndsWithItsContainer() {

@@ -25,6 +25,7 @@
 #include "shell/neighbour_dialogs.h"
 // The account layer after the online one: it defines what online play reaches.
 #include "account/current_user.h"
+#include "core/theme_tokens.h"
 
 #include "page_ui_fixture.h"
 #include "screen_check.h"
@@ -475,6 +476,9 @@ private slots:
         QTRY_VERIFY(s.page->matchReadyLayer());
         QVERIFY(s.page->matchReadyLayer()->texts().contains("vs opp"));
         QVERIFY(s.page->matchReadyLayer()->ringNumber() <= 5);
+        // The name and the ring take the app's primary (gold on the dark card), not the colour theme's.
+        QCOMPARE(s.page->matchReadyLayer()->look().accentColor.name(),
+                 themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::woodAccent).name());
 
         snap.status = RoomStatus::playing;
         c._processSnapshot(snap);

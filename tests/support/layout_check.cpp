@@ -38,6 +38,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QWidget>
@@ -557,6 +558,38 @@ int rampDistance(QRgb c, const QColor& a, const QColor& b) {
     t = std::clamp(t, 0.0, 1.0);
     return int(std::lround(std::max({std::abs(qRed(c) - (ax + t * dx)), std::abs(qGreen(c) - (ay + t * dy)),
                                      std::abs(qBlue(c) - (az + t * dz))})));
+}
+
+// A scroll bar whose handle is the palette's highlight (the colour theme's
+// accent), plain or translucent over the ground beside it: the look a bar
+// takes from a sheet that names the accent, not the app's gold.
+QString highlightBarProblem(QScrollBar* bar, const QImage& image, const QWidget* root) {
+    if (bar->maximum() <= bar->minimum()) return {};
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    if (bar->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    if (handle.width() < 2 || handle.height() < 2) return {};
+    const QPoint at = bar->mapTo(root, handle.center());
+    // Beside the handle, on the bar's own (transparent) edge: the ground it lies on.
+    const QPoint beside = bar->mapTo(root, bar->orientation() == Qt::Vertical ? QPoint(0, handle.center().y())
+                                                                             : QPoint(handle.center().x(), 0));
+    if (!image.rect().contains(at) || !image.rect().contains(beside)) return {};
+    const QRgb drawn = image.pixel(at), ground = image.pixel(beside);
+    const QColor highlight = bar->palette().color(QPalette::Highlight);
+    const int fromGround = std::max({std::abs(qRed(drawn) - qRed(ground)), std::abs(qGreen(drawn) - qGreen(ground)),
+                                     std::abs(qBlue(drawn) - qBlue(ground))});
+    if (fromGround <= 12 || rampDistance(drawn, highlight, QColor(ground)) > 8) return {};
+    return QStringLiteral("scroll bar drawn in the palette's highlight %1 (handle %2), not the app's gold")
+        .arg(highlight.name(), QColor(drawn).name());
 }
 
 // Areas are read on a grid of kSurfaceStep px: neighbours of nearly the
@@ -1395,6 +1428,9 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0 || fadedOut(w, root)) continue;
         if (shownRect(w, root).isEmpty()) continue;
         if (const QString problem = defaultStyleProblem(w); !problem.isEmpty()) add("default-style", describe(w), problem);
+        if (auto* bar = qobject_cast<QScrollBar*>(w))
+            if (const QString problem = highlightBarProblem(bar, image, root); !problem.isEmpty())
+                add("default-style", describe(w), problem);
         const QString text = shownText(w).trimmed();
         if (text.isEmpty()) continue;
         if (const QString problem = fitProblem(w, text); !problem.isEmpty())

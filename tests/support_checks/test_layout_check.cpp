@@ -782,6 +782,55 @@ private slots:
         QCOMPARE(findingsOf(&root, "default-style"), found);
         qApp->setStyleSheet(QString());
     }
+    // A list's bar in the palette's highlight (a sheet naming the colour theme's
+    // accent), plain or translucent, is seen; the app's gold one is not, nor a
+    // bar with nothing to scroll.
+    void scrollBarInTheHighlightIsSeen_data() {
+        QTest::addColumn<QColor>("handle");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("found");
+        const QColor highlight(0x0B, 0x6E, 0x4F);
+        QColor translucent = highlight;
+        translucent.setAlphaF(0.55f);
+        QColor gold(0xD4, 0xA8, 0x43);
+        gold.setAlphaF(0.55f);
+        QTest::newRow("the highlight") << highlight << 30 << true;
+        QTest::newRow("the highlight, translucent") << translucent << 30 << true;
+        QTest::newRow("the app's gold") << gold << 30 << false;
+        QTest::newRow("nothing to scroll") << highlight << 1 << false;
+    }
+    void scrollBarInTheHighlightIsSeen() {
+        QFETCH(QColor, handle);
+        QFETCH(int, rows);
+        QFETCH(bool, found);
+        // The app's palette, as the theme sets it: its highlight is the colour theme's accent.
+        const QPalette before = qApp->palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Window, QColor(0xF6, 0xEB, 0xD9));
+        palette.setColor(QPalette::Highlight, QColor(0x0B, 0x6E, 0x4F));
+        qApp->setPalette(palette);
+        QWidget root;
+        root.resize(300, 240);
+        root.setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px; }"
+                                          "QScrollBar::handle:vertical { background: %1; min-height: 32px; }"
+                                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                                          "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+                               .arg(handle.name(QColor::HexArgb)));
+        auto* column = new QVBoxLayout(&root);
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("friendList"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* list = new QWidget;
+        auto* items = new QVBoxLayout(list);
+        for (int i = 0; i < rows; ++i) items->addWidget(new QLabel(QStringLiteral("Friend %1").arg(i)));
+        scroll->setWidget(list);
+        column->addWidget(scroll);
+        const QStringList out = findingsOf(&root, "default-style");
+        qApp->setPalette(before);
+        QCOMPARE(out.filter(QStringLiteral("QScrollBar")).size(), found ? 1 : 0);
+    }
+
     // A screen slow to settle because the machine is loaded is still grabbed
     // once it rests; one that never rests is reported, variant by variant.
     // The budget is far below the stalled steps' wall time, as 2.5 s is below

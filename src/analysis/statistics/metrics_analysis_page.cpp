@@ -201,11 +201,12 @@ void MetricsAnalysisPage::restyle() {
     theme_->setText(kitIconGlyph(colors.isDark() ? 0xE1B0 : 0xE37A));
     for (QPushButton* b : {back_, static_cast<QPushButton*>(theme_), idle_, settings_}) setIconButtonLook(b, ThemeToken::sheetTitle, 21);
     setSurface(tabTrack_, {ThemeToken::sheetTrack, ThemeToken::sheetTrack, std::nullopt, 22, -1, 0});
-    const QColor accent = themeAccentColor(colors);
+    // The chosen game is the app's primary, as the other primaries, not the colour theme's.
+    const QColor accent = roleColour(this, ThemeToken::woodAccent);
     for (int i = 0; i < tabs_.size(); ++i) {
         const bool on = i == gameIndex_;
         tabs_[i]->setFont(kitTextFont(15, on ? QFont::Bold : QFont::DemiBold));
-        setTextColour(tabs_[i], on ? contrastingTextColor(accent) : sheet.mutedInk);
+        setTextColour(tabs_[i], on ? roleColour(this, ThemeToken::woodOnAccent) : sheet.mutedInk);
         setColourBox(tabs_[i], {on ? accent : QColor(Qt::transparent)}, 18);
     }
     update();

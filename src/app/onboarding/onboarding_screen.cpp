@@ -581,7 +581,9 @@ void OnboardingScreen::layoutViews() {
     const qreal presence = companionPresence();
     if (presence > 0) {
         if (wide) {
-            const int right = std::min(bubbleAt.left(), int(standing.left())) - 16;
+            // Clear of her bubble at its widest: a short line would otherwise give a larger board.
+            const int widest = std::min(slot, companionBubble_->widestWidth());
+            const int right = int(standing.left()) - 8 - widest - 16;
             const int full = w - kSide;
             area.setRight(std::max(kSide, int(full + (right - full) * presence)));
         } else {

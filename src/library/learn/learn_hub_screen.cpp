@@ -52,7 +52,6 @@ QWidget* markedRecordsPage(ProviderContainer& container) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("libraryPage"));
     page->setAttribute(Qt::WA_StyledBackground);
-    setPageLook(page, PageLook::library, container.read(themeControllerProvider)->colors());
     auto* col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     auto* header = new LibraryHeader([&container] { container.read(routerProvider)->pop(); }, {}, page);
@@ -62,6 +61,8 @@ QWidget* markedRecordsPage(ProviderContainer& container) {
     later->setObjectName(QStringLiteral("recordsLater"));
     later->setAlignment(Qt::AlignCenter);
     col->addWidget(later, 1);
+    // Its look once its children exist: set first, the sheet was resolved again for each child as it came.
+    setPageLook(page, PageLook::library, container.read(themeControllerProvider)->colors());
     return page;
 }
 

@@ -89,19 +89,21 @@ AddGameSheet* AddGameSheet::open(ProviderContainer& container, QWidget* host, qi
     return sheet;
 }
 
-// As high as its tallest tab holds, up to 70% of the window (what is taller
-// scrolls), so a tab switch keeps the height and a tall window no empty foot.
+// As high as the tab in view holds, up to 70% of the window (what is taller
+// scrolls): held at the tallest tab's height, an empty history stood alone in
+// two thirds of the window.
 QSize AddGameSheet::sizeHint() const {
     const QWidget* win = window() != this ? window() : parentWidget();
     if (!win || !layout()) return QFrame::sizeHint();
     // The records sheet pads its tabs and buttons: measured before that, the sheet came out short.
     ensurePolished();
-    return {win->width(), fittedHeight(this, win->width(), int(win->height() * 0.7))};
+    return {win->width(), fittedHeight(this, win->width(), int(win->height() * 0.7), StackPages::current)};
 }
 
 void AddGameSheet::selectTab(int index) {
     pages_->setCurrentIndex(index);
     if (index >= 0 && index < tabs_.size()) tabs_[index]->setChecked(true);
+    if (layout()) layout()->invalidate();
 }
 
 namespace {
@@ -176,6 +178,8 @@ QWidget* AddGameSheet::historyList() {
     status->setWordWrap(true);
     status->setFont(kitTextFont(14, QFont::Medium));
     setInk(status, ThemeToken::recordsLabel);
+    // A sheet fitted to an empty history keeps some air around its one line.
+    status->setMinimumHeight(96);
     // Alone, the status stands in the middle of the list; the games come in above it.
     col->addStretch();
     col->addWidget(status);

@@ -89,9 +89,9 @@ class SaveToCustomBookSheet : public QFrame {
 public:
     SaveToCustomBookSheet(ProviderContainer& container, SaveToRecordsInput input, QWidget* parent = nullptr);
     static SaveToCustomBookSheet* open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input);
-    // The height it was given, not what its wrapped texts would ask for.
+    // Its height is what it holds (sizeHint), not what its wrapped texts would ask for.
     bool hasHeightForWidth() const override { return false; }
-    QSize sizeHint() const override { return {QFrame::sizeHint().width(), minimumHeight() == maximumHeight() ? minimumHeight() : QFrame::sizeHint().height()}; }
+    QSize sizeHint() const override;
     bool saving() const { return saving_; }
     void saveTo(const CustomBook& book);
     void openCreateDialog();

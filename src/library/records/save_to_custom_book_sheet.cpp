@@ -3,6 +3,7 @@
 #include "library/records/records_parts.h"
 
 #include "core/data_names.h"
+#include "shell/popups/content_height.h"
 
 namespace pelvaro {
 
@@ -71,12 +72,17 @@ void SaveToCustomBookSheet::applyLook() {
 
 SaveToCustomBookSheet* SaveToCustomBookSheet::open(ProviderContainer& container, QWidget* host, SaveToRecordsInput input) {
     auto* sheet = new SaveToCustomBookSheet(container, std::move(input));
-    // At most 60% of the window; room for a few records before they scroll
-    // (they arrive after the sheet has opened).
-    const int most = int(host->window()->height() * 0.6);
-    sheet->setFixedHeight(qMin(most, qMax(sheet->sizeHint().height(), 420)));
     openModal(host, sheet, true, QStringLiteral("save_to_custom_book"));
     return sheet;
+}
+
+// As high as what it holds, up to 60% of the window (more scrolls): a height
+// kept for records still to come stood as an empty band above the button.
+QSize SaveToCustomBookSheet::sizeHint() const {
+    const QWidget* win = window() != this ? window() : parentWidget();
+    if (!win || !layout()) return QFrame::sizeHint();
+    ensurePolished();
+    return {win->width(), fittedHeight(this, win->width(), int(win->height() * 0.6))};
 }
 
 void SaveToCustomBookSheet::rebuild() {
@@ -162,6 +168,8 @@ void SaveToCustomBookSheet::rebuild() {
         col->addWidget(scroll);
     }
     listArea_->addWidget(content);
+    // What it holds changed: the layer fits it again.
+    if (layout()) layout()->invalidate();
 }
 
 void SaveToCustomBookSheet::saveTo(const CustomBook& book) {

@@ -260,7 +260,9 @@ void UserAvatar::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const AppColors colors = AppColors::of(this);
-    const QColor circleColor = themeAccentColor(colors);
+    // The app's own primary (crimson on the light grounds, gold on the dark
+    // wood): the colour theme's green, teal or blue clashed with both.
+    const QColor circleColor = themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::woodAccent);
     const qreal s = options_.size;
     const QRectF circle(0, 0, s, s);
     QPainterPath clip;

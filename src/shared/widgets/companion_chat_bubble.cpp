@@ -251,12 +251,23 @@ int CompanionChatBubble::heightForWidth(int width) const {
     return int(std::ceil(h)) + 24;  // room for the shadow
 }
 
-QSize CompanionChatBubble::sizeHint() const {
+namespace {
+qreal widestBox(const QWidget* parent, qreal maxBubbleWidth) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal screenW = parentWidget() ? parentWidget()->width() : (screen ? screen->size().width() : 800);
-    const qreal maxBox = maxBubbleWidth_ >= 0 ? maxBubbleWidth_ : std::max<qreal>(0, screenW * 0.8);
+    const qreal screenW = parent ? parent->width() : (screen ? screen->size().width() : 800);
+    return maxBubbleWidth >= 0 ? maxBubbleWidth : std::max<qreal>(0, screenW * 0.8);
+}
+}  // namespace
+
+int CompanionChatBubble::widestWidth() const {
     const QMarginsF tail = tailMargins(params_.tailDirection);
-    const QSizeF box = bubbleSizeFor(maxBox);
+    const qreal avatar = params_.showAvatar ? avatarSize + kGap : 0;
+    return int(std::ceil(widestBox(parentWidget(), maxBubbleWidth_) + tail.left() + tail.right() + avatar)) + 16;
+}
+
+QSize CompanionChatBubble::sizeHint() const {
+    const QMarginsF tail = tailMargins(params_.tailDirection);
+    const QSizeF box = bubbleSizeFor(widestBox(parentWidget(), maxBubbleWidth_));
     const qreal avatar = params_.showAvatar ? avatarSize + kGap : 0;
     const int w = int(std::ceil(box.width() + tail.left() + tail.right() + avatar)) + 16;
     return {w, heightForWidth(w)};

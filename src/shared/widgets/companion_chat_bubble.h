@@ -55,6 +55,8 @@ public:
     void setOnTextComplete(std::function<void()> onComplete) { onComplete_ = std::move(onComplete); }
     // The widest the bubble box may be (80 % of the screen by default).
     void setMaxBubbleWidth(qreal width);
+    // The width it takes at its widest, whatever it says: what a view beside it keeps clear.
+    int widestWidth() const;
 
     // The entrance as drawn now.
     qreal entranceOpacity() const;

@@ -60,8 +60,4 @@ AppVisualStyle sheetStyleIn(AppVisualStyle style, bool dark) {
     return style == AppVisualStyle::royal ? AppVisualStyle::classic : style;
 }
 
-QString pageInkStyleSheet(const SheetLook& look) {
-    return QStringLiteral("QLabel { color: %1; background: transparent; }").arg(look.ink.name());
-}
-
 }  // namespace pelvaro

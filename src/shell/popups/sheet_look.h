@@ -49,7 +49,4 @@ QColor themedSheetGround(const QWidget* context);
 // theme the style's own, save the dark royal, which takes classic's cream cards.
 AppVisualStyle sheetStyleIn(AppVisualStyle style, bool dark);
 
-// A style sheet giving a page's labels the ink of the sheet look, on no fill.
-QString pageInkStyleSheet(const SheetLook& look);
-
 }  // namespace pelvaro

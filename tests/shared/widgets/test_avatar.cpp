@@ -3,6 +3,9 @@
 #include <QtTest>
 
 #include "screenshots.h"
+#include "core/container_scope.h"
+#include "core/theme_controller.h"
+#include "core/theme_tokens.h"
 #include "shared/widgets/avatar.h"
 
 using namespace pelvaro;
@@ -109,6 +112,35 @@ private slots:
         c.set(signedInAvatarProvider, std::optional<SignedInAvatar>(SignedInAvatar{"me", "Me", p + "7", "vn"}));
         QCOMPARE(mine.contentKind(), QStringLiteral("asset"));
         QCOMPARE(mine.effectiveUrl(), std::optional<QString>(p + "7"));
+    }
+
+    // An initials disc is the app's primary (crimson in the light theme, gold
+    // in the dark one) whatever colour theme is chosen.
+    void initialsDiscIsTheAppsPrimary_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<int>("color");
+        for (Brightness b : {Brightness::light, Brightness::dark})
+            for (AppThemeColor t : {AppThemeColor::green, AppThemeColor::teal, AppThemeColor::blue})
+                QTest::addRow("%s %s", qPrintable(brightnessName(b)), qPrintable(themeColorStorageKey(t))) << int(b) << int(t);
+    }
+    void initialsDiscIsTheAppsPrimary() {
+        QFETCH(int, brightness);
+        QFETCH(int, color);
+        ProviderContainer c;
+        ThemeController* theme = c.read(themeControllerProvider).get();
+        theme->setBrightness(Brightness(brightness));
+        theme->setThemeColor(AppThemeColor(color));
+        // On a screen of that container, as every avatar is.
+        QWidget screen;
+        attachContainer(&screen, c);
+        auto* disc = new UserAvatar({.userId = "u1", .displayName = "An", .size = 60}, &c, &screen);
+        QCOMPARE(disc->contentKind(), QStringLiteral("initials"));
+        const QImage shot = disc->grab().toImage();
+        // Inside the circle, above the letters.
+        const QColor fill = shot.pixelColor(30, 8);
+        const QColor primary = themeToken(Brightness(brightness), kAppVisualStyle, ThemeToken::woodAccent);
+        QCOMPARE(fill.name(), primary.name());
+        QVERIFY(fill.name() != themeAccentColor(theme->colors()).name());
     }
 
     void flagBadge() {
