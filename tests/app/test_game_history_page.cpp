@@ -446,6 +446,46 @@ private slots:
         for (int h : chartHeights()) QCOMPARE(h, expected(QSize(1280, 720)));
     }
 
+    // The curve is drawn without a clip of the frame's corners: at its
+    // extremes, with the thick light edge a dark line gets on a dark box, it
+    // still stays inside them.
+    void theCurveStaysInsideItsFrame() {
+        struct Case {
+            const char* name;
+            QList<double> values;
+            QColor fill;
+        };
+        const QList<Case> cases = {
+            {"corner to corner", {50, -50}, QColor(240, 230, 210)},
+            {"along the top", {50, 50, 50}, QColor(240, 230, 210)},
+            {"along the bottom, dark box", {-50, -50, -50}, QColor(30, 24, 20)},
+            {"zigzag, dark box", {-50, 50, -50, 50, -50, 50, -50}, QColor(30, 24, 20)},
+            {"one value", {50}, QColor(30, 24, 20)},
+        };
+        for (const Case& c : cases) {
+            for (const bool playerIsWhite : {true, false}) {
+                for (const QSize size : {QSize(120, 96), QSize(700, 160)}) {
+                    HistoryEvaluationChart chart(c.values, 2, playerIsWhite, c.fill);
+                    chart.resize(size);
+                    QImage shot(size, QImage::Format_ARGB32_Premultiplied);
+                    shot.fill(Qt::transparent);
+                    chart.render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+                    QPainterPath frame;
+                    frame.addRoundedRect(QRectF(QRect(QPoint(), size)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+                    int outside = 0;
+                    for (int y = 0; y < size.height(); ++y)
+                        for (int x = 0; x < size.width(); ++x)
+                            if (!frame.intersects(QRectF(x, y, 1, 1)) && qAlpha(shot.pixel(x, y)) != 0) ++outside;
+                    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1, %2 side, %3x%4: %5 pixels outside the frame")
+                                                          .arg(c.name, playerIsWhite ? "red" : "black")
+                                                          .arg(size.width())
+                                                          .arg(size.height())
+                                                          .arg(outside)));
+                }
+            }
+        }
+    }
+
     void failedAndEmptyPages() {
         HistoryUi w;
         w.addGames(2);

@@ -62,7 +62,9 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
     frame.addRoundedRect(box, 12, 12);
     p.fillPath(frame, fill_);
     if (values_.isEmpty()) return;
-    p.setClipPath(frame);
+    // The plot's inset is wider than the corners reach (a 4 px stroke at a
+    // plot corner stays inside the 12 px arc), so rectangles clip as the
+    // frame would; a path clip made a mask of the whole chart every paint.
     const QRectF plot = box.adjusted(10, 12, -10, -12);
     const qsizetype n = values_.size();
     QList<QPointF> points;
@@ -102,7 +104,7 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
         p.save();
         p.setClipRect(half == 0 ? QRectF(box.left(), box.top(), box.width(), zero - box.top())
                                 : QRectF(box.left(), zero, box.width(), box.bottom() - zero),
-                      Qt::IntersectClip);
+                      Qt::ReplaceClip);
         const QColor ink = half == 0 ? player : opponent;
         // A dark side's line on a dark box gets a light edge so it reads as a line, not a gap.
         if (ink.lightnessF() < 0.2 && fill_.lightnessF() < 0.35) {

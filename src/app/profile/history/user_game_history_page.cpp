@@ -73,12 +73,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 1, -2, -3);
         if (look_.themeColors) {
-            // The default elevation: a soft shadow under the surface.
+            // The default elevation: a soft shadow under the surface. An
+            // opaque surface hides it but at the rim, so only the rim is
+            // filled: three fills of the whole list were most of its frame.
+            p.save();
+            if (look_.cardFill.alpha() == 255)
+                p.setClipRegion(QRegion(rect()) - QRegion(box.toAlignedRect().adjusted(17, 17, -17, -17)));
             for (int i = 3; i >= 1; --i) {
                 QPainterPath shadow;
                 shadow.addRoundedRect(box.translated(0, i * 0.7), 16, 16);
                 p.fillPath(shadow, fixedTone(ThemeToken::shadow, look_.dark ? 34 : 14));
             }
+            p.restore();
         }
         QPainterPath path;
         path.addRoundedRect(box, 16, 16);
