@@ -1,6 +1,7 @@
 #include "app/profile/history/history_chart.h"
 
 #include "app/profile/history/history_rules.h"
+#include "app/profile/history/history_widgets.h"
 #include "core/theme_tokens.h"
 
 #include <QPainter>
@@ -58,9 +59,7 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath frame;
-    frame.addRoundedRect(box, 12, 12);
-    p.fillPath(frame, fill_);
+    fillRoundedBox(p, box, 12, fill_);
     if (values_.isEmpty()) return;
     // The plot's inset is wider than the corners reach (a 4 px stroke at a
     // plot corner stays inside the 12 px arc), so rectangles clip as the
