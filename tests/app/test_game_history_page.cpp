@@ -501,9 +501,8 @@ private slots:
         }
     }
 
-    // The curve is drawn without a clip of the frame's corners: at its
-    // extremes, with the thick light edge a dark line gets on a dark box, it
-    // still stays inside them.
+    // At its extremes, with the thick light edge a dark line gets on a dark
+    // box, the curve stays inside the frame's rounded corners.
     void theCurveStaysInsideItsFrame() {
         struct Case {
             const char* name;

@@ -61,9 +61,10 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     fillRoundedBox(p, box, 12, fill_);
     if (values_.isEmpty()) return;
-    // The plot's inset is wider than the corners reach (a 4 px stroke at a
-    // plot corner stays inside the 12 px arc), so rectangles clip as the
-    // frame would; a path clip made a mask of the whole chart every paint.
+    // The curve's two halves meet at 0 through this clip's soft edge.
+    QPainterPath frame;
+    frame.addRoundedRect(box, 12, 12);
+    p.setClipPath(frame);
     const QRectF plot = box.adjusted(10, 12, -10, -12);
     const qsizetype n = values_.size();
     QList<QPointF> points;
@@ -103,7 +104,7 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
         p.save();
         p.setClipRect(half == 0 ? QRectF(box.left(), box.top(), box.width(), zero - box.top())
                                 : QRectF(box.left(), zero, box.width(), box.bottom() - zero),
-                      Qt::ReplaceClip);
+                      Qt::IntersectClip);
         const QColor ink = half == 0 ? player : opponent;
         // A dark side's line on a dark box gets a light edge so it reads as a line, not a gap.
         if (ink.lightnessF() < 0.2 && fill_.lightnessF() < 0.35) {
