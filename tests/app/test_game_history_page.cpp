@@ -5,6 +5,7 @@
 #include "app/profile/history/history_chart.h"
 #include "app/profile/history/history_game_card.h"
 #include "app/profile/history/history_rules.h"
+#include "app/profile/history/history_widgets.h"
 #include "app/profile/history/user_game_history_page.h"
 #include "app/settings/quick_settings_sheet.h"
 #include "core/app_localizations.h"
@@ -31,6 +32,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -465,6 +469,96 @@ private slots:
         w.c->set(screenScaleProvider, ScreenScale::forWindow(QSize(1280, 720)));
         QTRY_VERIFY(!chartHeights().isEmpty());
         for (int h : chartHeights()) QCOMPARE(h, expected(QSize(1280, 720)));
+    }
+
+    // The list's card and the charts fill their rounded boxes in two parts;
+    // on any ground the picture is the one a single path fill makes.
+    void aRoundedBoxFilledInPartsIsOneFill() {
+        struct Case {
+            const char* name;
+            QRectF box;
+            qreal radius;
+            QColor fill;
+        };
+        const Case cases[] = {
+            {"list card", QRectF(2, 1, 316, 196), 16, QColor(246, 236, 214)},
+            {"chart, half-pixel edges", QRectF(0.5, 0.5, 299, 159), 12, QColor(40, 30, 24)},
+            {"fractional box", QRectF(3.3, 2.7, 150.6, 80.2), 12, QColor(200, 40, 40)},
+            {"too small for an inside", QRectF(1, 1, 20, 20), 12, QColor(20, 120, 40)},
+            {"translucent fill", QRectF(2, 1, 316, 196), 16, QColor(20, 20, 200, 120)},
+        };
+        for (const Case& c : cases) {
+            QImage ground(320, 200, QImage::Format_ARGB32_Premultiplied);
+            QPainter g(&ground);
+            QLinearGradient shade(0, 0, 320, 200);
+            shade.setColorAt(0, QColor(0, 0, 0, 90));
+            shade.setColorAt(1, QColor(255, 255, 255, 200));
+            g.setCompositionMode(QPainter::CompositionMode_Source);
+            g.fillRect(ground.rect(), shade);
+            g.end();
+            QImage whole = ground, parts = ground;
+            {
+                QPainter p(&whole);
+                p.setRenderHint(QPainter::Antialiasing);
+                QPainterPath path;
+                path.addRoundedRect(c.box, c.radius, c.radius);
+                p.fillPath(path, c.fill);
+            }
+            {
+                QPainter p(&parts);
+                p.setRenderHint(QPainter::Antialiasing);
+                fillRoundedBox(p, c.box, c.radius, c.fill);
+            }
+            int differ = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    if (whole.pixel(x, y) != parts.pixel(x, y) && differ++ == 0) first = QPoint(x, y);
+            QVERIFY2(differ == 0, qPrintable(QStringLiteral("%1: %2 pixels differ, the first at %3,%4")
+                                                 .arg(c.name)
+                                                 .arg(differ)
+                                                 .arg(first.x())
+                                                 .arg(first.y())));
+        }
+    }
+
+    // At its extremes, with the thick light edge a dark line gets on a dark
+    // box, the curve stays inside the frame's rounded corners.
+    void theCurveStaysInsideItsFrame() {
+        struct Case {
+            const char* name;
+            QList<double> values;
+            QColor fill;
+        };
+        const QList<Case> cases = {
+            {"corner to corner", {50, -50}, QColor(240, 230, 210)},
+            {"along the top", {50, 50, 50}, QColor(240, 230, 210)},
+            {"along the bottom, dark box", {-50, -50, -50}, QColor(30, 24, 20)},
+            {"zigzag, dark box", {-50, 50, -50, 50, -50, 50, -50}, QColor(30, 24, 20)},
+            {"one value", {50}, QColor(30, 24, 20)},
+        };
+        for (const Case& c : cases) {
+            for (const bool playerIsWhite : {true, false}) {
+                for (const QSize size : {QSize(120, 96), QSize(700, 160)}) {
+                    HistoryEvaluationChart chart(c.values, 2, playerIsWhite, c.fill);
+                    chart.resize(size);
+                    QImage shot(size, QImage::Format_ARGB32_Premultiplied);
+                    shot.fill(Qt::transparent);
+                    chart.render(&shot, QPoint(), QRegion(), QWidget::RenderFlags());
+                    QPainterPath frame;
+                    frame.addRoundedRect(QRectF(QRect(QPoint(), size)).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+                    int outside = 0;
+                    for (int y = 0; y < size.height(); ++y)
+                        for (int x = 0; x < size.width(); ++x)
+                            if (!frame.intersects(QRectF(x, y, 1, 1)) && qAlpha(shot.pixel(x, y)) != 0) ++outside;
+                    QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1, %2 side, %3x%4: %5 pixels outside the frame")
+                                                          .arg(c.name, playerIsWhite ? "red" : "black")
+                                                          .arg(size.width())
+                                                          .arg(size.height())
+                                                          .arg(outside)));
+                }
+            }
+        }
     }
 
     void failedAndEmptyPages() {

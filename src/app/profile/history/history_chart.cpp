@@ -1,6 +1,7 @@
 #include "app/profile/history/history_chart.h"
 
 #include "app/profile/history/history_rules.h"
+#include "app/profile/history/history_widgets.h"
 #include "core/theme_tokens.h"
 
 #include <QPainter>
@@ -58,10 +59,11 @@ void HistoryEvaluationChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    fillRoundedBox(p, box, 12, fill_);
+    if (values_.isEmpty()) return;
+    // The curve's two halves meet at 0 through this clip's soft edge.
     QPainterPath frame;
     frame.addRoundedRect(box, 12, 12);
-    p.fillPath(frame, fill_);
-    if (values_.isEmpty()) return;
     p.setClipPath(frame);
     const QRectF plot = box.adjusted(10, 12, -10, -12);
     const qsizetype n = values_.size();

@@ -1,7 +1,11 @@
 #include "app/profile/history/history_widgets.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QStyleOptionButton>
+
+#include <cmath>
 
 namespace pelvaro {
 
@@ -11,6 +15,27 @@ void inkWith(QWidget* widget, const QColor& colour) {
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(group, role, colour);
     widget->setPalette(palette);
+}
+
+QRect roundedBoxInside(const QRectF& box, qreal radius) {
+    const int left = int(std::ceil(box.left() + radius)), top = int(std::ceil(box.top() + radius));
+    const int right = int(std::floor(box.right() - radius)), bottom = int(std::floor(box.bottom() - radius));
+    return right > left && bottom > top ? QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) : QRect();
+}
+
+void fillRoundedBox(QPainter& painter, const QRectF& box, qreal radius, const QColor& fill) {
+    QPainterPath path;
+    path.addRoundedRect(box, radius, radius);
+    const QRect inside = roundedBoxInside(box, radius);
+    if (fill.alpha() < 255 || inside.isEmpty()) {
+        painter.fillPath(path, fill);
+        return;
+    }
+    painter.save();
+    painter.setClipRegion(QRegion(box.toAlignedRect()) - QRegion(inside), Qt::IntersectClip);
+    painter.fillPath(path, fill);
+    painter.restore();
+    painter.fillRect(inside, fill);
 }
 
 void HistoryButton::setLook(const Look& look) {

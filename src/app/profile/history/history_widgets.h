@@ -9,10 +9,19 @@
 #include <QMargins>
 #include <QPushButton>
 
+class QPainter;
+
 namespace pelvaro {
 
 // Gives a widget's texts and glyphs one colour.
 void inkWith(QWidget* widget, const QColor& colour);
+
+// The pixels a fill of a rounded box covers whole.
+QRect roundedBoxInside(const QRectF& box, qreal radius);
+// As fillPath() of the rounded box: an opaque fill's inside is one plain
+// rectangle and only its rim goes through the antialiased path, which over
+// a list-sized box took a millisecond a frame.
+void fillRoundedBox(QPainter& painter, const QRectF& box, qreal radius, const QColor& fill);
 
 // A push button drawn as a rounded box (fill and 1 px border, a fill of its
 // own under the pointer), then its icon and text in its ink.

@@ -11,6 +11,7 @@
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
 #include "core/visual_style.h"
+#include "shared/widgets/prepared_art.h"
 #include "shared/widgets/progress_ring.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/retry_when_back.h"
@@ -75,17 +76,22 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(2, 1, -2, -3);
         if (look_.themeColors) {
-            // The default elevation: a soft shadow under the surface.
+            // The default elevation: a soft shadow under the surface. An
+            // opaque surface hides it but at the rim, so only the rim is
+            // filled: three fills of the whole list were most of its frame.
+            p.save();
+            if (look_.cardFill.alpha() == 255) p.setClipRegion(QRegion(rect()) - QRegion(roundedBoxInside(box, 16)));
             for (int i = 3; i >= 1; --i) {
                 QPainterPath shadow;
                 shadow.addRoundedRect(box.translated(0, i * 0.7), 16, 16);
                 p.fillPath(shadow, fixedTone(ThemeToken::shadow, look_.dark ? 34 : 14));
             }
+            p.restore();
         }
-        QPainterPath path;
-        path.addRoundedRect(box, 16, 16);
-        p.fillPath(path, look_.cardFill);
+        fillRoundedBox(p, box, 16, look_.cardFill);
         if (!look_.themeColors) {
+            QPainterPath path;
+            path.addRoundedRect(box, 16, 16);
             p.setPen(QPen(look_.border, 1));
             p.drawPath(path);
         }
@@ -585,6 +591,14 @@ GameHistoryScreen::GameHistoryScreen(ProviderContainer& container, QWidget* pare
     options.useThemeColors = true;
     list_ = new UserGameHistoryPage(container_, options, this);
     column_->addWidget(list_, 1);
+    // The cards come with the reply and are painted in the frame after it:
+    // their fonts are opened now, inside the navigation, not in that frame.
+    loadFonts({AppFonts::textFont(12), AppFonts::textFont(12, QFont::DemiBold), AppFonts::textFont(13, QFont::Bold),
+               AppFonts::textFont(13, QFont::DemiBold), AppFonts::textFont(15, QFont::Bold),
+               AppFonts::textFont(15, QFont::DemiBold), AppFonts::textFont(16, QFont::Bold)});
+    loadFonts({AppFonts::iconFont(14), AppFonts::iconFont(15), AppFonts::iconFont(20), AppFonts::iconFont(22),
+               AppFonts::iconFont(26)},
+              iconGlyph(0xE935));
 
     connect(container_.read(themeControllerProvider).get(), &ThemeController::changed, this, [this] {
         // The icon cross-fades to the new brightness over 300 ms.
