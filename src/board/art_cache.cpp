@@ -84,14 +84,12 @@ ArtCache& artCache() {
 }
 
 ArtCache& lookCache() {
-    // A tour of every screen at 1280x720 keeps about 26 MB: two window-sized
-    // backdrops (sign-in, onboarding) of 3.6 MB each, the Studio's framed box,
-    // seven move lists' cards, Home's looks, the sign-in panel, leaderboard
-    // rows, covers and collection boards. Screens come round in turn, so a
-    // budget under that gives up each look just before its screen is opened
-    // again and keeps almost nothing; a fifth over it leaves room for a
-    // larger window.
-    static auto* cache = new ArtCache(32 << 20);
+    // A tour of every screen at 1280x720 asks for about 26 MB of looks (two
+    // window-sized backdrops of 3.6 MB each, the Studio's framed box, seven
+    // move lists' cards, Home's looks, the sign-in panel, leaderboard rows,
+    // covers). Keeping all of it cost the process 7-9 MB, over its memory
+    // goal, and measured no gain in the entrance frames.
+    static auto* cache = new ArtCache(20 << 20);
     return *cache;
 }
 

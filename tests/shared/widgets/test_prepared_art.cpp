@@ -242,53 +242,6 @@ private slots:
         }
         clearKeptArt();
     }
-
-    // The looks a tour of every screen keeps at 1280x720, in the order its
-    // screens make them: opened again in the next tour, each screen finds its
-    // own. A budget under the tour's sum gives up every look just before its
-    // screen comes round again.
-    void aWholeTourOfLooksIsKept() {
-        struct Look {
-            const char* what;
-            QSize size;
-            int count;
-        };
-        const Look tour[] = {
-            {"Home's banner and cards", {1208, 229}, 1},   {"Home's mode cards", {290, 154}, 4},
-            {"Home's online card", {590, 229}, 1},         {"onboarding hall", {1280, 720}, 1},
-            {"sign-in backdrop", {1280, 720}, 1},          {"sign-in panel", {606, 427}, 1},
-            {"move list cards", {617, 492}, 3},            {"more move list cards", {400, 600}, 4},
-            {"Studio's framed box", {1280, 458}, 1},       {"players' cards", {617, 94}, 2},
-            {"book covers", {198, 304}, 6},                {"collection board", {616, 640}, 1},
-            {"leaderboard rows", {944, 108}, 2},           {"leaderboard rows", {944, 69}, 4},
-            {"leaderboard actions", {129, 129}, 3},        {"ornate button", {712, 58}, 1},
-        };
-        clearKeptArt();
-        const ArtCache::GivenUp before = lookCache().givenUp();
-        QStringList keys;
-        for (const Look& look : tour)
-            for (int i = 0; i < look.count; ++i) {
-                keys << QStringLiteral("%1 %2").arg(look.what).arg(i);
-                PreparedArt art;
-                art.prepare(keys.last(), [size = look.size] {
-                    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-                    picture.fill(Qt::transparent);
-                    return picture;
-                });
-                workPool().waitForDone();
-            }
-        QStringList lost;
-        for (const QString& key : keys)
-            if (!lookCache().contains(key)) lost << key;
-        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 looks given up (%3 MB kept of %4 MB): %5")
-                                                .arg(lookCache().givenUp().pictures - before.pictures)
-                                                .arg(keys.size())
-                                                .arg(lookCache().bytes() / 1048576.0, 0, 'f', 1)
-                                                .arg(lookCache().budget() / 1048576.0, 0, 'f', 1)
-                                                .arg(lost.join(QStringLiteral(", ")))));
-        clearKeptArt();
-    }
-
     void takesWhatWasMadeOrMakesItOnce() {
         struct Case {
             const char* name;
