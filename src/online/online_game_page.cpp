@@ -3,6 +3,7 @@
 #include "core/app_localizations.h"
 #include "board/board_geometry.h"
 #include "board/xiangqi_board_v2.h"
+#include "core/ahead_work.h"
 #include "core/app_colors.h"
 #include "core/scaling.h"
 #include "core/structured_logger.h"
@@ -470,6 +471,9 @@ void OnlineGamePageV2::giveGround(PlayerPanel* panel) {
 }
 
 void OnlineGamePageV2::prepareCardsAhead() {
+    // Finished here, inside the navigation, as the board pages' art is.
+    AheadScope finished;
+    ensurePolished();
     layOutAhead(game_);
     for (PlayerPanel* panel : {opponentPanel_, ownPanel_}) panel->prepareCard();
     moveList_->prepareBackground();

@@ -7,7 +7,9 @@
 
 #include "analysis/page/engine_analysis.h"
 #include "board/board_side_views.h"
+#include "board/art_cache.h"
 #include "board/xiangqi_board_v2.h"
+#include "held_work_pool.h"
 #include "core/app_analytics.h"
 #include "devserver/engine_module.h"
 #include "devserver/ws_module.h"
@@ -145,6 +147,25 @@ private slots:
         QVERIFY(l.sidePanelWidth >= 250 && l.sidePanelWidth <= 400);
         QCOMPARE(analyticLayout(body, true, true, false).toggleHeight, 56);
         QCOMPARE(analyticLayout(body, true, false, false).headerHeight, 80);
+    }
+
+    // Pushed while every worker is busy, the page still has its board's art
+    // and its move list's card when the navigation returns: it finishes what
+    // it starts, so its first frame waits for no worker.
+    void theNavigationFinishesTheArtItStarts() {
+        World w;
+        artCache().clear();
+        lookCache().clear();
+        const std::function<void()> release = holdWorkPool();
+        w.router->push("/analytic/xiangqi", QVariantMap{{"openingName", "Pháo đầu"}});
+        auto* page = w.router->navigator()->findChild<XiangqiAnalytic*>();
+        const bool boardMade = page && page->findChild<XiangqiBoardV2*>()->artMade();
+        const qsizetype looks = lookCache().bytes();
+        release();
+        workPool().waitForDone();
+        QVERIFY2(page, "not built inside the navigation");
+        QVERIFY2(boardMade, "the board's art was left to the workers");
+        QVERIFY2(looks > 0, "the move list's card was left to the workers");
     }
 
     void titleHeaderAndBack() {

@@ -8,6 +8,7 @@
 #include "online/online_game_page.h"
 #include "board/art_cache.h"
 #include "core/work_pool.h"
+#include "held_work_pool.h"
 #include "shared/player/player_dialogs.h"
 #include "board/xiangqi_board_v2.h"
 #include "online/chat_bubbles.h"
@@ -403,8 +404,9 @@ private slots:
     // ---- The entrance ----
 
     // Built as the router builds it, without a parent, the page takes the
-    // window's size at once: its cards and the move list's card are made on
-    // the workers while it is built, not in its first frame.
+    // window's size at once: its board, its cards and the move list's card
+    // are made while it is built (finished there even when every worker is
+    // busy), not in its first frame.
     void aPageBuiltForTheWindowMakesItsCardsBeforeItIsShown() {
         devserver::DevServer server;
         QVERIFY(server.listen(0));
@@ -412,9 +414,15 @@ private slots:
         s.userId = "me";
         s.name = "me";
         clearKeptArt();
+        const std::function<void()> release = holdWorkPool();
         auto* page = new OnlineGamePageV2(*s.c, s.argsFor("r1"));
+        const bool boardMade = page->findChild<XiangqiBoardV2*>()->artMade();
+        const qsizetype looks = lookCache().bytes();
+        release();
         s.page = page;
         QCOMPARE(page->size(), s.window->size());
+        QVERIFY2(boardMade, "the board's art was left to the workers");
+        QVERIFY2(looks > 0, "the cards were left to the workers");
         workPool().waitForDone();
         const qsizetype ahead = keptArtBytes();
         QVERIFY2(ahead > 0, "nothing made before the page was shown");

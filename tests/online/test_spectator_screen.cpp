@@ -1,6 +1,9 @@
 // The watched-game screen drawn from its state, against the development
 // server: the live view with moves, players, chat and the result banner, the
 // replay bar, the error view, and the player card's dialog.
+#include "board/art_cache.h"
+#include "board/xiangqi_board_v2.h"
+#include "held_work_pool.h"
 #include "online/live/active_games_controller.h"
 #include "online/online_clock.h"
 #include "online/spectator/spectator_game_screen.h"
@@ -149,6 +152,26 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return screen->showsGame(); }, 5000));
         QCOMPARE(moves, screen->moveList()->size());
         QCOMPARE(card, screen->redCard()->size());
+    }
+
+    // Built as the router builds it while every worker is busy, the page still
+    // has its board's art and its move list's card when it returns: the
+    // navigation finishes what it starts, so no first frame waits for a worker.
+    void theNavigationFinishesTheArtItStarts() {
+        ScreenWorld w;
+        const QString room = w.room();
+        artCache().clear();
+        lookCache().clear();
+        const std::function<void()> release = holdWorkPool();
+        auto* screen = new SpectatorGameScreen(*w.ui->c, room);
+        const bool boardMade = screen->findChild<XiangqiBoardV2*>()->artMade();
+        const qsizetype looks = lookCache().bytes();
+        release();
+        workPool().waitForDone();
+        w.screen = screen;
+        w.ui->window->layout()->addWidget(screen);
+        QVERIFY2(boardMade, "the board's art was left to the workers");
+        QVERIFY2(looks > 0, "the move list's card was left to the workers");
     }
 
     void liveView() {

@@ -6,6 +6,7 @@
 #include "shared/analysis/analysis_options_panel.h"
 #include "shared/widgets/round_icon_button.h"
 #include "board/xiangqi_board_v2.h"
+#include "core/ahead_work.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -364,8 +365,10 @@ XiangqiAnalytic::XiangqiAnalytic(ProviderContainer& container, AnalyticArgs args
     session_->start();
     followLookAndLanguage(this, [this] { applyLook(); });
     // Laid out at the window's size as it is built: the board's skin and the
-    // move list's card start on the workers and the list's fonts are loaded
-    // before the first frame, not in it.
+    // move list's card are made on the workers and waited for here, and the
+    // list's fonts are loaded, before the first frame, not in it.
+    AheadScope finished;
+    ensurePolished();
     layoutChildren();
     layOutAhead(this);
     side_->moveList()->prepareBackground();

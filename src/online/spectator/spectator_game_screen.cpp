@@ -1,6 +1,7 @@
 #include "online/spectator/spectator_game_screen.h"
 
 #include "board/xiangqi_board_v2.h"
+#include "core/ahead_work.h"
 #include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
@@ -401,6 +402,10 @@ void SpectatorGameScreen::prepareGameAhead() {
     // list's card is made on a worker and the fonts of its list and cards are
     // loaded, rather than in the view's first frame.
     if (body_->currentWidget() != game_) renderGame();
+    // Polished as its show would, and the art started below finished here,
+    // inside the navigation, so the first frame of either view only copies it.
+    AheadScope finished;
+    ensurePolished();
     layOutAhead(this);
     // The stack places only the view it shows.
     game_->resize(body_->size());

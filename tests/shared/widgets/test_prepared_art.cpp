@@ -11,6 +11,7 @@
 #include "board/board_frames.h"
 #include "board/piece_sets.h"
 #include "core/work_pool.h"
+#include "held_work_pool.h"
 #include "leaderboard/leaderboard_views.h"
 #include "library/collections/collection_game_card.h"
 #include "library/library_views.h"
@@ -106,19 +107,10 @@ QList<Kind> kinds() {
     };
 }
 
-// Every worker of the pool held until the returned release runs.
-std::function<void()> holdPool() {
-    QThreadPool& pool = workPool();
-    auto held = std::make_shared<QSemaphore>();
-    const int workers = pool.maxThreadCount();
-    for (int i = 0; i < workers; ++i) pool.start([held] { held->acquire(); });
-    return [held, workers] { held->release(workers); };
-}
-
 QImage shownAndGrabbed(const Kind& kind, bool poolHeld, qsizetype* cachedBeforePaint = nullptr) {
     std::unique_ptr<QWidget> widget(kind.make());
     widget->resize(kind.size);
-    std::function<void()> release = poolHeld ? holdPool() : std::function<void()>();
+    std::function<void()> release = poolHeld ? holdWorkPool() : std::function<void()>();
     // Shown: it takes its size, and its first paint waits in the event queue.
     widget->show();
     if (!poolHeld) workPool().waitForDone();
@@ -276,7 +268,7 @@ private slots:
                 makes = 0;
             }
             PreparedArt art;
-            std::function<void()> release = c.holdWorkers ? holdPool() : std::function<void()>();
+            std::function<void()> release = c.holdWorkers ? holdWorkPool() : std::function<void()>();
             if (c.prepare) art.prepare(c.otherKey ? QStringLiteral("other") : QStringLiteral("art"), maker());
             if (!c.holdWorkers) workPool().waitForDone();
             const QImage picture = art.take(QStringLiteral("art"), maker());
