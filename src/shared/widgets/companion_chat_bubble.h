@@ -55,6 +55,10 @@ public:
     void setOnTextComplete(std::function<void()> onComplete) { onComplete_ = std::move(onComplete); }
     // The widest the bubble box may be (80 % of the screen by default).
     void setMaxBubbleWidth(qreal width);
+    // Ends the entrance and shows the whole text, completing as the typing's
+    // end would (a screen check reads screens once they stop changing; the
+    // clock they run on may be one it cannot move).
+    Q_INVOKABLE void finishTyping();
 
     // The entrance as drawn now.
     qreal entranceOpacity() const;
