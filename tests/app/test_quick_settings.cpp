@@ -730,6 +730,8 @@ private slots:
         o.locale = language;
         o.home = true;
         SheetWorld w(o);
+        // Home as a signed-in player has it, not its card still loading.
+        w.signInRegistered();
         w.open();
         const char* styles[] = {"royal", "jade", "classic"};
         const QString name = QString("quick_settings_%1_%2_%3")
