@@ -72,8 +72,11 @@ XiangqiBoardV2::XiangqiBoardV2(Params params, QWidget* parent)
     oneShot(lastMoveAnimation_, 520);
     oneShot(impactAnimation_, 480);
     for (QVariantAnimation* a : {&checkPulse_, &selectionPulse_, &arrowAnimation_, &moveAnimation_,
-                                 &lastMoveAnimation_, &impactAnimation_})
+                                 &lastMoveAnimation_, &impactAnimation_}) {
+        // Parented so whoever waits for the screen to come to rest finds them.
+        a->setParent(this);
         connect(a, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
     connect(&moveAnimation_, &QVariantAnimation::finished, this, [this] {
         slideFrom_.reset();
         slideTo_.reset();

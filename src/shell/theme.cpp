@@ -72,10 +72,10 @@ QString socialFieldRules(const AppColors& c) {
 namespace AppTheme {
 
 namespace {
-// Where a page paints no ground of its own the window shows through: in the dark theme that is the
-// pages' darkest wood, never the base table's slate, which no screen is filled with.
+// Where a page paints no ground of its own the window shows through: the top of the pages' ground
+// (parchment, darkest wood), never the base table's blue-grey or slate, which no screen is filled with.
 QColor windowGround(const AppColors& c) {
-    return c.isDark() ? themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::pageGroundTop) : c.background();
+    return themeToken(c.brightness(), kAppVisualStyle, ThemeToken::pageGroundTop);
 }
 }  // namespace
 

@@ -79,7 +79,8 @@ private slots:
         QCOMPARE(root.windowTitle(), QString("Pelvaro"));
         QCOMPARE(labelText(page, "placeholderBadge"), QString("NOT BUILT YET"));
         QCOMPARE(c->read(screenScaleProvider).designSize(), QSizeF(1920, 1080));
-        QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFFF6F7F8u);
+        // The window shows the pages' parchment where a page paints no ground, as the dark theme its wood.
+        QCOMPARE(qApp->palette().color(QPalette::Window).rgb(), 0xFFF6ECDAu);
 
         root.locale()->setLocale(QString("vi"));
         QCOMPARE(root.title(), QString("Ostravel"));

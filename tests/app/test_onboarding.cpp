@@ -3,11 +3,13 @@
 // companion's bubble, the coach-mark overlay, the home and profile tours, and
 // screenshots of each phase and tour in both themes and languages.
 #include "account/current_user.h"
+#include "app/home/home_screen.h"
 #include "app/home/home_tutorial.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/onboarding/onboarding_screen.h"
 #include "app/profile/profile_screen.h"
 #include "app/profile/profile_tutorial.h"
+#include "app/startup/initializer.h"
 #include "board/xiangqi_board_v2.h"
 #include "core/app_localizations.h"
 #include "library/learn/learn_hub_screen.h"
@@ -1015,6 +1017,9 @@ private slots:
                          coachClockProvider.overrideWithValue(clock),
                          secureStoreBackendProvider.overrideWithValue(std::make_shared<testfakes::WorkingKeyStore>()),
                          analyticsProvider.overrideWith([](Ref&) { return std::make_shared<AppAnalytics>(); }),
+                         // Started up on Home: nothing sends the player off it.
+                         initializerProvider.overrideWith(
+                             [](Ref&) { return QtFuture::makeReadyFuture(InitResult{QStringLiteral("/"), false}); }),
                          libraryLoaded(), figuresLoaded()});
                     setDefaultContainer(&c);
                     c.set(appLocalizationsProvider, &AppLocalizations::load(lang));
@@ -1058,27 +1063,14 @@ private slots:
                     snap("7_celebration");
                     delete screen;
 
-                    // A home mark over a stand-in of the home page's cards.
-                    auto* page = new QWidget;
-                    page->setStyleSheet(dark ? "background:#1E1410" : "background:#F3E4C4");
-                    // The home card's own text, in the language in force as it switches.
-                    auto* card = keptText(new QLabel(page), QT_TRID_NOOP("local_play_practice_with_ai"));
-                    card->setAlignment(Qt::AlignCenter);
-                    card->setStyleSheet("background:#8A5A30;color:white;border-radius:16px;font-size:18px");
-                    // In the left half, a sixth of the way down, at any window size.
-                    card->setFixedHeight(150);
-                    card->setMaximumWidth(420);
-                    auto* cards = new QGridLayout(page);
-                    cards->setContentsMargins(32, 0, 8, 0);
-                    cards->addWidget(card, 1, 0);
-                    cards->setColumnStretch(0, 1);
-                    cards->setColumnStretch(1, 1);
-                    cards->setRowStretch(0, 1);
-                    cards->setRowStretch(2, 4);
-                    Window home(page, size);
-                    c.read(homeTutorialTargetsProvider)->attach(HomeTutorialTarget::ai, card);
-                    auto* o = CoachMarkOverlay::home(*clock, *c.read(homeTutorialTargetsProvider), &HomeTutorial::steps, {},
-                                                     home.host);
+                    // The home tour over the real Home, as a new player meets it there.
+                    c.set(homeTabIndexProvider, 2);
+                    auto* homeScreen = new HomeScreen(c, c.read(routerProvider).get());
+                    Window home(homeScreen, size);
+                    QTRY_VERIFY_WITH_TIMEOUT(homeScreen->started(), 10000);
+                    clock->advance(HomeTutorial::delayMs);
+                    CoachMarkOverlay* o = nullptr;
+                    QTRY_VERIFY(o = home.host->findChild<CoachMarkOverlay*>());
                     clock->advance(6000);  // the whole tip typed
                     QCoreApplication::processEvents();
                     testsupport::saveScreenIfAsked(home.root, home.root.grab().toImage(), "coachmark_home_" + tag + ".png");

@@ -3,7 +3,9 @@
 #include "account/current_user.h"
 #include "account/sign_in_forms.h"
 #include "account/user_storage.h"
+#include "app/home/home_screen.h"
 #include "app/settings/delete_account_dialog.h"
+#include "app/startup/initializer.h"
 #include "board/board_chooser.h"
 #include "board/board_style_settings.h"
 #include "board/piece_sets.h"
@@ -17,6 +19,7 @@
 #include "core/structured_logger.h"
 #include "core/theme_controller.h"
 #include "services/app_version.h"
+#include "shared/coach_marks/tutorial_flags.h"
 #include "services/auth_token_store.h"
 #include "shell/popups/app_popup.h"
 #include "shell/popups/modal_layer.h"
@@ -93,6 +96,8 @@ struct SheetWorld : AuthWorld {
         // Where the sheet's links go instead of the browser.
         std::shared_ptr<QList<QUrl>> links = std::make_shared<QList<QUrl>>();
         std::shared_ptr<SecureStoreBackend> keys = std::make_shared<testfakes::WorkingKeyStore>();
+        // The real Home under the sheet, where a player opens it from (pictures); a bare page otherwise.
+        bool home = false;
     };
     std::unique_ptr<QWidget> window;
     QPointer<QuickSettingsSheet> sheet;
@@ -105,14 +110,20 @@ struct SheetWorld : AuthWorld {
         settings->webHostUrl = o.webHost;
         const QString version = o.version;
         const auto links = o.links;
-        start({popupTimingProvider.overrideWithValue(PopupTiming{0, 1}),
-               deploymentSettingsProvider.overrideWithValue(settings),
-               externalLinkOpenerProvider.overrideWithValue(std::make_shared<ExternalLinkOpener>([links](const QUrl& u) {
-                   links->append(u);
-                   return true;
-               })),
-               appVersionProvider.overrideWith(
-                   [version](Ref&) { return QtFuture::makeReadyFuture(PackageInfo{version, "45"}); })});
+        std::vector<Override> overrides;
+        overrides.push_back(popupTimingProvider.overrideWithValue(PopupTiming{0, 1}));
+        overrides.push_back(deploymentSettingsProvider.overrideWithValue(settings));
+        overrides.push_back(externalLinkOpenerProvider.overrideWithValue(std::make_shared<ExternalLinkOpener>([links](const QUrl& u) {
+            links->append(u);
+            return true;
+        })));
+        overrides.push_back(appVersionProvider.overrideWith(
+            [version](Ref&) { return QtFuture::makeReadyFuture(PackageInfo{version, "45"}); }));
+        // Started up on Home already: nothing sends the player off it.
+        if (o.home)
+            overrides.push_back(initializerProvider.overrideWith(
+                [](Ref&) { return QtFuture::makeReadyFuture(InitResult{QStringLiteral("/"), false}); }));
+        start(std::move(overrides));
         c->read(localeProvider)->setLocale(o.locale);
         c->set(appLocalizationsProvider, &AppLocalizations::load(o.language));
         // What the app root does: the table follows the chosen locale.
@@ -130,7 +141,13 @@ struct SheetWorld : AuthWorld {
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(router()->navigator());
-        router()->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
+        if (o.home) {
+            // Its tour seen long ago: nothing covers the page but the sheet.
+            c->read(tutorialFlagsProvider)->markHomeTutorialShown();
+            router()->setBuilder("/", [this](const NavigationState&) -> QWidget* { return new HomeScreen(*c, router()); });
+        } else {
+            router()->setBuilder("/", [](const NavigationState&) -> QWidget* { return new QLabel("home"); });
+        }
         router()->setBuilder("/login", [](const NavigationState&) -> QWidget* { return new QLabel("login"); });
         window->resize(o.size);
         c->set(screenScaleProvider, ScreenScale::forWindow(o.size));  // what the root does on resize
@@ -632,7 +649,9 @@ private slots:
     // --- account deletion ---
 
     void deletionDialogForARegisteredUser() {
-        SheetWorld w;
+        SheetWorld::Options o;
+        o.home = testsupport::screenshotsAsked();
+        SheetWorld w(o);
         w.signInRegistered();
         w.open();
         w.sheet->entry("deleteAccount")->click();
@@ -709,7 +728,10 @@ private slots:
         o.brightness = Brightness(brightness);
         o.language = language;
         o.locale = language;
+        o.home = true;
         SheetWorld w(o);
+        // Home as a signed-in player has it, not its card still loading.
+        w.signInRegistered();
         w.open();
         const char* styles[] = {"royal", "jade", "classic"};
         const QString name = QString("quick_settings_%1_%2_%3")

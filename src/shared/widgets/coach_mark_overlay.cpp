@@ -249,7 +249,9 @@ bool tooNear(const QRect& control, const QRect& pill) {
 QList<QRect> CoachMarkOverlay::pageControls() const {
     QList<QRect> controls;
     for (QWidget* b : window()->findChildren<QWidget*>())
-        if ((qobject_cast<QAbstractButton*>(b) || qobject_cast<QLineEdit*>(b) || qobject_cast<QComboBox*>(b)) &&
+        // A navigation bar is a row of buttons however its items are made.
+        if ((qobject_cast<QAbstractButton*>(b) || qobject_cast<QLineEdit*>(b) || qobject_cast<QComboBox*>(b) ||
+             b->property("navigationBar").toBool()) &&
             b->isVisible() && !isAncestorOf(b) && b->window() == window())
             if (const QRect shown = visiblePart(b, const_cast<CoachMarkOverlay*>(this)).toAlignedRect(); !shown.isEmpty())
                 controls << shown;

@@ -175,6 +175,15 @@ void CompanionChatBubble::setMaxBubbleWidth(qreal width) {
     updateGeometry();
 }
 
+void CompanionChatBubble::finishTyping() {
+    entranceStart_ = std::min(entranceStart_, clock_.now() - entranceMs);
+    entranceSettled_ = true;
+    // The three dots have no end to run to.
+    if (!params_.isTyping) shownWhole_ = true;
+    checkComplete();
+    updateAll();
+}
+
 qreal CompanionChatBubble::elapsed(qint64 since) const { return qreal(clock_.now() - since); }
 
 qreal CompanionChatBubble::entranceOpacity() const {

@@ -57,6 +57,10 @@ public:
     void setMaxBubbleWidth(qreal width);
     // The width it takes at its widest, whatever it says: what a view beside it keeps clear.
     int widestWidth() const;
+    // Ends the entrance and shows the whole text, completing as the typing's
+    // end would (a screen check reads screens once they stop changing; the
+    // clock they run on may be one it cannot move).
+    Q_INVOKABLE void finishTyping();
 
     // The entrance as drawn now.
     qreal entranceOpacity() const;

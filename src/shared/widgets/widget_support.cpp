@@ -201,6 +201,7 @@ QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool
     // passes through are never decoded, and the workers stay off the cores
     // the repaints need meanwhile.
     Fitting& f = fittings()[file];
+    const bool newBox = f.box != box;
     f.box = box;
     if (!f.asking.contains(context)) f.asking.append(context);
     if (!f.settle) {
@@ -232,7 +233,9 @@ QImage fittedImage(const QString& path, const QSize& box, QWidget* context, bool
             });
         });
     }
-    f.settle->start();
+    // Only a new size waits again: a painter asking each frame (under a
+    // running animation) would otherwise put the decode off for ever.
+    if (newBox || !f.settle->isActive()) f.settle->start();
     countOwed(f);
     return last.image;
 }
