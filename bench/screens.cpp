@@ -25,7 +25,8 @@
 // visit's own figures and what it (with its return home) changed in the RSS
 // and in malloc's live bytes, to find the screen that keeps something;
 // SCREENS_EVENTS=1 splits each slow entrance frame into the events it ran
-// (type, widget class and name, own milliseconds).
+// (type, widget class and name, own milliseconds); SCREENS_EVENTS=<ms>, each
+// frame over that many.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "bench_session.h"
 #include "board/art_cache.h"
@@ -137,6 +138,10 @@ public:
     std::vector<Timed> timed;
     std::vector<double> nested{0};
     const bool timeEvents = qEnvironmentVariableIsSet("SCREENS_EVENTS");
+    // SCREENS_EVENTS=<ms>: split frames over that instead of half a frame.
+    const double slowFrameMs = qEnvironmentVariableIntValue("SCREENS_EVENTS") > 1
+                                   ? qEnvironmentVariableIntValue("SCREENS_EVENTS")
+                                   : 16.7 / 2;
 
     bool notify(QObject* receiver, QEvent* event) override {
         if (!timeEvents || QThread::currentThread() != thread()) return route(receiver, event);
@@ -150,7 +155,7 @@ public:
         const double self = took - nested.back();
         nested.pop_back();
         nested.back() += took;
-        if (self > 0.4) timed.push_back({start, self, what});
+        if (self > 0.2) timed.push_back({start, self, what});
         return result;
     }
 
@@ -216,14 +221,17 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
         std::fprintf(figures, "\n");
     }
     if (app.timeEvents) {
-        // The events of each entrance frame over half a frame, slowest first.
+        // The events of each slow entrance frame, slowest first, and how much of the frame they took.
         for (const Frame& f : app.frames) {
-            if (f.end - t0 > kEntranceMs || f.end - f.start < kFrameGoalMs / 2) continue;
+            if (f.end - t0 > kEntranceMs || f.end - f.start < app.slowFrameMs) continue;
             std::vector<BenchApplication::Timed> in;
             for (const auto& e : app.timed)
                 if (e.start >= f.start && e.start < f.end) in.push_back(e);
             std::sort(in.begin(), in.end(), [](const auto& a, const auto& b) { return a.self > b.self; });
-            std::fprintf(figures, "  frame at %.0f (%.1f ms):", f.start - t0, f.end - f.start);
+            double inEvents = 0;
+            for (const auto& e : in) inEvents += e.self;
+            std::fprintf(figures, "  frame at %.0f (%.1f ms, %.1f of it in %zu events):", f.start - t0, f.end - f.start, inEvents,
+                         in.size());
             for (size_t i = 0; i < std::min<size_t>(12, in.size()); ++i)
                 std::fprintf(figures, " [%s %.1f]", qPrintable(in[i].what), in[i].self);
             std::fprintf(figures, "\n");

@@ -150,7 +150,7 @@ LeaderboardPage::LeaderboardPage(ProviderContainer& container, QWidget* parent)
     bodyHolder_->setContentsMargins(0, 0, 0, 0);
     col->addLayout(bodyHolder_, 1);
 
-    connect(state_, &LeaderboardState::changed, this, &LeaderboardPage::rebuild);
+    connect(state_, &LeaderboardState::changed, this, &LeaderboardPage::onStateChanged);
     if (auto* theme = container_.read(themeControllerProvider).get())
         connect(theme, &ThemeController::changed, this, &LeaderboardPage::rebuild);
     container_.listen(appLocalizationsProvider, this, [this](const auto&) { rebuild(); });
@@ -376,6 +376,18 @@ void LeaderboardPage::rebuild() {
     title_->updateGeometry();
     title_->update();
     rebuildChips();
+    chipsShow_ = {state_->selectedGameType(), state_->selectedTab()};
+    rebuildBody();
+}
+
+void LeaderboardPage::onStateChanged() {
+    // Rows arriving change only the body: the chips, title and backdrop stay
+    // as they were, not made and painted again in the frame that shows the rows.
+    if (chipsShow_ == std::pair(state_->selectedGameType(), state_->selectedTab())) rebuildBody();
+    else rebuild();
+}
+
+void LeaderboardPage::rebuildBody() {
     int scroll = 0;
     if (auto* area = body_ ? body_->findChild<QScrollArea*>() : nullptr) scroll = area->verticalScrollBar()->value();
     if (auto* area = qobject_cast<QScrollArea*>(body_)) scroll = area->verticalScrollBar()->value();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -37,6 +38,9 @@ protected:
 private:
     void rebuild();
     void rebuildChips();
+    // New rows (or their loading and error views) under chips that still show the choice.
+    void rebuildBody();
+    void onStateChanged();
     QWidget* buildBody();
     QWidget* loadingView();
     QWidget* errorView(const QString& error, std::function<void()> retry);
@@ -52,6 +56,8 @@ private:
     QVBoxLayout* bodyHolder_ = nullptr;
     QWidget* body_ = nullptr;
     QWidget* title_ = nullptr;
+    // The game type and board the chips were built for.
+    std::pair<GameKind, LeaderboardTab> chipsShow_{};
     void askBackdrop();
     // The dark theme lays the rows on the app's dark page ground instead of the pattern.
     bool darkGround() const;

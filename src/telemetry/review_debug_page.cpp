@@ -2,6 +2,7 @@
 #include "support/future_callbacks.h"
 
 #include "core/visual_style.h"
+#include "shared/widgets/prepared_art.h"
 #include "shell/theme.h"
 #include "shell/review/review_dialogs.h"
 #include "shell/review/review_prompt_service.h"
@@ -74,6 +75,8 @@ private:
     QColor fill_;
 };
 
+// Its glyphs are colour emoji, a bitmap face scaled on every draw (about a
+// millisecond each): the look is kept, made as the page is laid out ahead.
 class RoundIcon : public QWidget {
 public:
     RoundIcon(const QString& glyph, const QColor& colour) : glyph_(glyph), ink_(colour), fill_(colour) {
@@ -81,19 +84,29 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent*) override { (void)keptLook(look_, this, key(), [this](QPainter& p) { draw(p); }); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        paintKeptLook(p, look_, this, key(), [this](QPainter& into) { draw(into); });
+    }
+
+private:
+    QString key() const {
+        return QStringLiteral("reviewIcon|%1|%2|%3").arg(glyph_, ink_.name(QColor::HexArgb), font().key());
+    }
+    void draw(QPainter& p) const {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(fill_);
         p.drawEllipse(QRectF(rect()));
         p.setPen(ink_);
+        p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, glyph_);
     }
 
-private:
     QString glyph_;
     QColor ink_, fill_;
+    PreparedArt look_;
 };
 
 }  // namespace
@@ -170,6 +183,7 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     messageTimer_.setInterval(kMessageMs);
     connect(&messageTimer_, &QTimer::timeout, message_, &QLabel::hide);
     reload();
+    layOutForWindow(this, container_);
 }
 
 void ReviewPromptDebugPage::addSection(QVBoxLayout* column, const QString& title, const QList<int>& actions) {

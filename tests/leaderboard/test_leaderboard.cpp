@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include "core/app_colors.h"
 
+#include <QPointer>
 #include <QtTest>
 
 using namespace pelvaro;
@@ -278,6 +279,25 @@ private slots:
                                                "combined?limit=100&offset=0&game_type_id=3", "my-rank?game_type_id=3"}));
         QCOMPARE(b.page->state()->selectedTab(), LeaderboardTab::weeklyBestMoves);
         QCOMPARE(b.page->state()->selectedPeriod(), BestMovesPeriod::month);
+    }
+
+    // Rows arriving change only the body: the chips stay the widgets they
+    // were, not made and painted again in the frame that shows the rows; a
+    // new choice still shows on them.
+    void rowsArrivingKeepTheChips() {
+        Board b;
+        b.players(2);
+        b.open();
+        QPointer<QPushButton> chip = b.page->findChild<QPushButton*>("chip_xiangqi");
+        QPointer<QPushButton> tab = b.page->findChild<QPushButton*>("tab_elo");
+        QVERIFY(chip && tab && b.page->state()->eloLoading());
+        QVERIFY(b.idle());
+        QCOMPARE(b.rows().size(), 2);
+        QVERIFY2(chip && tab, "the chips were built again for the rows");
+        QVERIFY(tab->property("selected").toBool());
+        b.page->findChild<QPushButton*>("tab_bestMoves")->click();
+        QTRY_VERIFY(b.page->findChild<QPushButton*>("tab_bestMoves")->property("selected").toBool());
+        QVERIFY(!b.page->findChild<QPushButton*>("tab_elo")->property("selected").toBool());
     }
 
     // A window turned tall changes the scale after the rows were built: their

@@ -1,8 +1,10 @@
 // "/review-test": the status rows and what the check writes, the message of
 // each action for 3 s, and the rule scenarios.
+#include "board/art_cache.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
+#include "core/scaling.h"
 #include "core/theme_controller.h"
 #include "services/app_version.h"
 #include "shell/popups/modal_layer.h"
@@ -126,6 +128,23 @@ private slots:
         QCOMPARE(w.store->getInt(ReviewPromptService::kCountKey), std::optional<qint64>(1));
         QTest::mouseClick(w.window->findChild<QPushButton*>("surveyLater"), Qt::LeftButton);
         QTRY_COMPARE(w.row("Prompt count"), QString("1 / 3"));
+    }
+
+    void builtForTheWindowItsFirstPaintOnlyCopies() {
+        // As the router builds it: no parent, the window's size known. Its
+        // round icons draw colour emoji, a scaled bitmap face that costs a
+        // frame about a millisecond each.
+        World w;
+        w.c.set(screenScaleProvider, ScreenScale::forWindow(QSize(1280, 720)));
+        lookCache().clear();
+        std::unique_ptr<ReviewPromptDebugPage> page(new ReviewPromptDebugPage(w.c));
+        QCOMPARE(page->size(), QSize(1280, 720));
+        QVERIFY2(lookCache().bytes() > 0, "the icons' looks are left to the first paint");
+        page->show();
+        const qsizetype ahead = lookCache().bytes();
+        (void)page->grab();
+        QCOMPARE(lookCache().bytes(), ahead);
+        lookCache().clear();
     }
 
     void screenshots() {

@@ -10,7 +10,9 @@
 #include "shell/router.h"
 #include "core/theme_tokens.h"
 #include "shell/theme_icons.h"
+#include "shared/widgets/widget_support.h"
 
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -171,12 +173,13 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-// Her full figure, scaled once per size; the view is just the figure's
+// Her full figure, scaled once per size and kept with the looks; the view is just the figure's
 // rectangle, so sliding it repaints only where it was and where it is.
 class CompanionLayer : public QWidget {
 public:
     explicit CompanionLayer(QWidget* parent)
-        : QWidget(parent), figure_(assetPath(QStringLiteral("images/Patterns/Ninavel.webp"))) {
+        : QWidget(parent), file_(assetPath(QStringLiteral("images/Patterns/Ninavel.webp"))),
+          figureSize_(QImageReader(file_).size()) {
         setObjectName(QStringLiteral("onboardingCompanion"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -184,8 +187,8 @@ public:
     // The figure standing at the bottom right of `area`: its full height, at
     // most half its width.
     QRectF figureRect(const QRectF& area) const {
-        if (figure_.isNull()) return {area.right() - area.height() * 0.5, area.top(), area.height() * 0.5, area.height()};
-        const qreal aspect = qreal(figure_.width()) / figure_.height();
+        if (figureSize_.isEmpty()) return {area.right() - area.height() * 0.5, area.top(), area.height() * 0.5, area.height()};
+        const qreal aspect = qreal(figureSize_.width()) / figureSize_.height();
         qreal h = area.height();
         qreal w = h * aspect;
         if (w > area.width() * 0.5) {
@@ -194,24 +197,37 @@ public:
         }
         return {area.left() + area.width() - w, area.top() + area.height() - h, w, h};
     }
+    // Given its size, hidden or not: the figure is decoded and scaled to it on
+    // the work pool (inside the navigation, waited for there), not in a frame.
+    void prepareFigure() {
+        if (!figureSize_.isEmpty() && !size().isEmpty()) art_.prepare(figureKey(), figureMaker());
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (figure_.isNull() || opacity <= 0) return;
-        const qreal dpr = devicePixelRatioF();
-        if (scaled_.size() != (QSizeF(size()) * dpr).toSize()) {
-            scaled_ = QPixmap::fromImage(figure_.scaled((QSizeF(size()) * dpr).toSize(), Qt::IgnoreAspectRatio,
-                                                        Qt::SmoothTransformation));
-            scaled_.setDevicePixelRatio(dpr);
-        }
+        if (figureSize_.isEmpty() || opacity <= 0) return;
+        const QImage figure = art_.take(figureKey(), figureMaker());
         QPainter p(this);
         p.setOpacity(opacity);
-        p.drawPixmap(0, 0, scaled_);
+        p.drawImage(QPointF(0, 0), figure);
     }
 
 private:
-    QImage figure_;
-    QPixmap scaled_;
+    QSize pixels() const { return (QSizeF(size()) * devicePixelRatioOf(this)).toSize(); }
+    QString figureKey() const {
+        return QStringLiteral("onboardingCompanion|%1x%2@%3").arg(pixels().width()).arg(pixels().height()).arg(devicePixelRatioOf(this));
+    }
+    PreparedArt::Maker figureMaker() const {
+        return [file = file_, pixels = pixels(), dpr = devicePixelRatioOf(this)] {
+            QImage figure = QImage(file).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            figure.setDevicePixelRatio(dpr);
+            return figure;
+        };
+    }
+
+    QString file_;
+    QSize figureSize_;
+    PreparedArt art_;
 };
 
 // "👆" at size 40, ignoring taps.
@@ -612,6 +628,7 @@ void OnboardingScreen::layoutViews() {
     // A constant size while it slides: a new size would scale the figure again.
     layer->setGeometry(QRect(QPoint(qRound(figure.x()), qRound(figure.y())),
                              QSize(qRound(figure.width()), qRound(figure.height()))));
+    layer->prepareFigure();
     if (opacity != layer->opacity) {
         layer->opacity = opacity;
         layer->update();
