@@ -158,6 +158,14 @@ ColorScheme AppColors::colorScheme() const {
     return s;
 }
 
+QColor appPrimaryColor(const AppColors& colors) {
+    return themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::woodAccent);
+}
+
+QColor appOnPrimaryColor(const AppColors& colors) {
+    return themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::woodOnAccent);
+}
+
 QColor themeAccentColor(const AppColors& colors) {
     return colors.isDark() ? colors.palette().bright : colors.palette().primary;
 }

@@ -107,7 +107,13 @@ private:
     AppThemeColor themeColor_;
 };
 
-// Colour of primary actions: the palette's primary (light) or bright (dark).
+// The app's primary (crimson in the light theme, gold in the dark one) and
+// the ink on it, whatever colour theme is chosen: every primary action,
+// spinner, selection and chosen control takes these.
+QColor appPrimaryColor(const AppColors& colors);
+QColor appOnPrimaryColor(const AppColors& colors);
+// The chosen colour theme's own accent (its primary in the light theme, its
+// bright in the dark one): for showing that theme, never as the app's primary.
 QColor themeAccentColor(const AppColors& colors);
 // Focus colour of input borders.
 QColor brightnessShiftedColor(const AppColors& colors);

@@ -82,7 +82,8 @@ QColor windowGround(const AppColors& c) {
 QPalette palette(const AppColors& c) {
     const ColorScheme s = c.colorScheme();
     QPalette p;
-    const QColor accent = themeAccentColor(c);
+    // Selections, links and checked controls take the app's primary, not the colour theme's.
+    const QColor accent = appPrimaryColor(c);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Window, windowGround(c));
         p.setColor(group, QPalette::WindowText, c.textPrimary());
@@ -94,10 +95,10 @@ QPalette palette(const AppColors& c) {
         p.setColor(group, QPalette::ButtonText, c.textPrimary());
         p.setColor(group, QPalette::BrightText, c.textStrong());
         p.setColor(group, QPalette::Highlight, accent);
-        p.setColor(group, QPalette::HighlightedText, readableTextColor(c, accent));
+        p.setColor(group, QPalette::HighlightedText, appOnPrimaryColor(c));
         p.setColor(group, QPalette::ToolTipBase, c.cardBackground());
         p.setColor(group, QPalette::ToolTipText, c.onCardBackground());
-        p.setColor(group, QPalette::Link, s.primary);
+        p.setColor(group, QPalette::Link, accent);
         p.setColor(group, QPalette::Light, c.surface().lighter(120));
         p.setColor(group, QPalette::Midlight, c.border());
         p.setColor(group, QPalette::Mid, c.outline());
@@ -187,9 +188,9 @@ QString moveListStripBar() {
 }  // namespace
 
 QString styleSheet(const AppColors& c) {
-    const QColor accent = themeAccentColor(c);
+    const QColor accent = appPrimaryColor(c);
     const QColor pressed = withOpacity(accent, c.isDark() ? 0.84 : 0.88);
-    const QColor onAccent = readableTextColor(c, accent);
+    const QColor onAccent = appOnPrimaryColor(c);
     const QColor focus = brightnessShiftedColor(c);
     const QColor errorBorder = c.error();
     auto css = [](const QColor& color) { return color.name(QColor::HexArgb); };
@@ -419,11 +420,11 @@ QString libraryPageSheet(const AppColors& colors) {
              css(T::onScheme), css(T::shadow, 0.35));
 }
 
-// The famous players' cards and rows are the sheets' parchment or wood, their accent the colour theme's.
+// The famous players' cards and rows are the sheets' parchment or wood, their accent the app's primary.
 QString famousPageSheet(const AppColors& colors) {
     const Brightness b = colors.brightness();
     auto css = [b](ThemeToken t, qreal opacity = 1) { return tokenCss(b, t, opacity); };
-    const QColor accent = themeAccentColor(colors);
+    const QColor accent = appPrimaryColor(colors);
     QString sheet = QStringLiteral("QFrame[famousCard=\"true\"]{background:%1;border-radius:12px;border:1px solid %3;}"
                           "QFrame[famousCard=\"true\"] QLabel{color:%2;}"
                           "QPushButton[famousItem=\"true\"]{background:%1;border:1px solid %3;border-radius:12px;padding:0;}"
@@ -432,12 +433,11 @@ QString famousPageSheet(const AppColors& colors) {
                           "QPushButton[famousItem=\"true\"] QLabel{color:%2;}"
                           "QPushButton[famousPaging=\"true\"]{background:transparent;border:none;padding:0;color:%4;}"
                           "QPushButton[famousPaging=\"true\"]:disabled{color:%6;}"
-                          // The accent is too deep on its own tint over the walnut card.
                           "QLabel#famousRating{color:%7;background:%8;border-radius:8px;padding:1px 7px;}")
                .arg(css(ThemeToken::sheetFill), css(ThemeToken::sheetInk), css(ThemeToken::sheetEdge, 0.45),
                     accent.name(QColor::HexArgb), withOpacity(accent, 0.12).name(QColor::HexArgb),
                     css(ThemeToken::sheetMutedInk),
-                    (colors.isDark() ? colors.palette().pale : accent).name(QColor::HexArgb),
+                    accent.name(QColor::HexArgb),
                     withOpacity(accent, 0.2).name(QColor::HexArgb));
     // Small chips of a glyph and a text in one tone ("chipTone"), tinted when "filled".
     const std::pair<const char*, QColor> tones[] = {

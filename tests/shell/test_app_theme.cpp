@@ -6,15 +6,18 @@
 #include "core/theme_tokens.h"
 #include "shell/control_style.h"
 #include "shell/theme.h"
+#include "shared/widgets/progress_ring.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
@@ -231,6 +234,58 @@ private slots:
             QCOMPARE(late->palette().color(QPalette::WindowText), themeToken(Brightness::dark, kAppVisualStyle, used));
         }
         container_.read(themeControllerProvider)->setBrightness(Brightness::light);
+    }
+
+    // The app's primary (crimson in the light theme, gold in the dark one) is
+    // what a filled button, a spinner, a checked box and a field's selection
+    // draw, and the palette's link, whatever colour theme is chosen.
+    void controlsTakeTheAppsPrimary_data() {
+        QTest::addColumn<int>("brightness");
+        QTest::addColumn<int>("color");
+        for (Brightness b : {Brightness::light, Brightness::dark})
+            for (AppThemeColor t : {AppThemeColor::green, AppThemeColor::teal, AppThemeColor::blue})
+                QTest::addRow("%s %s", qPrintable(brightnessName(b)), qPrintable(themeColorStorageKey(t))) << int(b) << int(t);
+    }
+    void controlsTakeTheAppsPrimary() {
+        QFETCH(int, brightness);
+        QFETCH(int, color);
+        const Brightness b = Brightness(brightness);
+        ThemeController* theme = container_.read(themeControllerProvider).get();
+        const auto restore = qScopeGuard([theme] { theme->setThemeColor(AppThemeColor::green); });
+        theme->setBrightness(b);
+        theme->setThemeColor(AppThemeColor(color));
+        AppTheme::apply(*qApp, theme->colors());
+        const QColor primary = themeToken(b, kAppVisualStyle, ThemeToken::woodAccent);
+        const QColor onPrimary = themeToken(b, kAppVisualStyle, ThemeToken::woodOnAccent);
+        QVERIFY(primary != themeAccentColor(theme->colors()));
+
+        QWidget page;
+        attachContainer(&page, container_);
+        auto* layout = new QVBoxLayout(&page);
+        auto* button = new QPushButton(QStringLiteral("Play"), &page);
+        button->setProperty("filled", true);
+        button->setMinimumSize(120, 40);
+        auto* box = new QCheckBox(QStringLiteral("Sound"), &page);
+        box->setChecked(true);
+        auto* field = new QLineEdit(QStringLiteral("WWWWWWWW"), &page);
+        field->selectAll();
+        auto* loading = new LoadingView(&page);
+        loading->setMinimumSize(60, 60);
+        for (QWidget* w : std::initializer_list<QWidget*>{button, box, field, loading}) layout->addWidget(w);
+        page.show();
+        QCoreApplication::processEvents();
+
+        const std::pair<const char*, QWidget*> drawn[] = {
+            {"filled button", button}, {"checked box", box}, {"selection", field}, {"spinner", loading}};
+        for (const auto& [what, widget] : drawn) {
+            const QImage shot = widget->grab().toImage();
+            bool found = false;
+            for (int y = 0; y < shot.height() && !found; ++y)
+                for (int x = 0; x < shot.width() && !found; ++x) found = shot.pixelColor(x, y).rgb() == primary.rgb();
+            QVERIFY2(found, what);
+        }
+        QCOMPARE(field->palette().color(QPalette::HighlightedText).name(), onPrimary.name());
+        QCOMPARE(qApp->palette().color(QPalette::Link).name(), primary.name());
     }
 
     // Every search field built asks for its clear button's icon: the base style

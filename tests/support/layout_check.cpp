@@ -1,3 +1,4 @@
+#include "core/theme_tokens.h"
 #include "core/work_pool.h"
 #include "layout_check.h"
 
@@ -560,9 +561,9 @@ int rampDistance(QRgb c, const QColor& a, const QColor& b) {
                                      std::abs(qBlue(c) - (az + t * dz))})));
 }
 
-// A scroll bar whose handle is the palette's highlight (the colour theme's
-// accent), plain or translucent over the ground beside it: the look a bar
-// takes from a sheet that names the accent, not the app's gold.
+// A scroll bar whose handle is the palette's highlight, plain or translucent
+// over the ground beside it: the look a bar takes from a sheet that names the
+// accent, not the app's gold. In the dark theme the highlight is that gold.
 QString highlightBarProblem(QScrollBar* bar, const QImage& image, const QWidget* root) {
     if (bar->maximum() <= bar->minimum()) return {};
     QStyleOptionSlider opt;
@@ -588,6 +589,8 @@ QString highlightBarProblem(QScrollBar* bar, const QImage& image, const QWidget*
     const int fromGround = std::max({std::abs(qRed(drawn) - qRed(ground)), std::abs(qGreen(drawn) - qGreen(ground)),
                                      std::abs(qBlue(drawn) - qBlue(ground))});
     if (fromGround <= 12 || rampDistance(drawn, highlight, QColor(ground)) > 8) return {};
+    const QColor gold = pelvaro::themeToken(pelvaro::Brightness::light, pelvaro::kAppVisualStyle, pelvaro::ThemeToken::gold);
+    if (rampDistance(drawn, gold, QColor(ground)) <= 8) return {};
     return QStringLiteral("scroll bar drawn in the palette's highlight %1 (handle %2), not the app's gold")
         .arg(highlight.name(), QColor(drawn).name());
 }

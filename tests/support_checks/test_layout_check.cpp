@@ -783,31 +783,34 @@ private slots:
         qApp->setStyleSheet(QString());
     }
     // A list's bar in the palette's highlight (a sheet naming the colour theme's
-    // accent), plain or translucent, is seen; the app's gold one is not, nor a
-    // bar with nothing to scroll.
+    // accent), plain or translucent, is seen; the app's gold one is not, also
+    // where the highlight is that gold (the dark theme), nor a bar with nothing
+    // to scroll.
     void scrollBarInTheHighlightIsSeen_data() {
         QTest::addColumn<QColor>("handle");
         QTest::addColumn<int>("rows");
         QTest::addColumn<bool>("found");
+        QTest::addColumn<QColor>("paletteHighlight");
         const QColor highlight(0x0B, 0x6E, 0x4F);
         QColor translucent = highlight;
         translucent.setAlphaF(0.55f);
         QColor gold(0xD4, 0xA8, 0x43);
         gold.setAlphaF(0.55f);
-        QTest::newRow("the highlight") << highlight << 30 << true;
-        QTest::newRow("the highlight, translucent") << translucent << 30 << true;
-        QTest::newRow("the app's gold") << gold << 30 << false;
-        QTest::newRow("nothing to scroll") << highlight << 1 << false;
+        QTest::newRow("the highlight") << highlight << 30 << true << highlight;
+        QTest::newRow("the highlight, translucent") << translucent << 30 << true << highlight;
+        QTest::newRow("the app's gold") << gold << 30 << false << highlight;
+        QTest::newRow("the app's gold, the highlight gold") << gold << 30 << false << QColor(0xD4, 0xA8, 0x43);
+        QTest::newRow("nothing to scroll") << highlight << 1 << false << highlight;
     }
     void scrollBarInTheHighlightIsSeen() {
         QFETCH(QColor, handle);
         QFETCH(int, rows);
         QFETCH(bool, found);
-        // The app's palette, as the theme sets it: its highlight is the colour theme's accent.
+        QFETCH(QColor, paletteHighlight);
         const QPalette before = qApp->palette();
         QPalette palette = before;
         palette.setColor(QPalette::Window, QColor(0xF6, 0xEB, 0xD9));
-        palette.setColor(QPalette::Highlight, QColor(0x0B, 0x6E, 0x4F));
+        palette.setColor(QPalette::Highlight, paletteHighlight);
         qApp->setPalette(palette);
         QWidget root;
         root.resize(300, 240);

@@ -62,7 +62,7 @@ void showCardThrough(QChartView* view) {
 
 bool vietnamese() { return /*% "en" */ qtTrId("common_en") == QLatin1String("vi"); }
 
-QColor accentOf(const AppColors& c) { return themeAccentColor(c); }
+QColor accentOf(const AppColors& c) { return appPrimaryColor(c); }
 
 // What the cards sit on: the profile's parchment when they are given their own
 // dark text, its dark wood when given light text, else the theme's card.

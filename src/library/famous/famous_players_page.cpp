@@ -34,7 +34,7 @@ namespace pelvaro {
 namespace {
 
 bool isDark(ProviderContainer& c) { return c.read(themeControllerProvider)->colors().isDark(); }
-QColor accentOf(ProviderContainer& c) { return themeAccentColor(c.read(themeControllerProvider)->colors()); }
+QColor accentOf(ProviderContainer& c) { return appPrimaryColor(c.read(themeControllerProvider)->colors()); }
 
 
 // A glyph of the icon font and a text side by side in one tone of the page's

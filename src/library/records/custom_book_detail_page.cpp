@@ -137,7 +137,7 @@ void CustomBookDetailPage::rebuild() {
         return;
     }
     if (!state.list) {
-        auto* l = new ProgressRing(36, AppColors::of(this).palette().primary, gridHost_);
+        auto* l = new ProgressRing(36, appPrimaryColor(AppColors::of(this)), gridHost_);
         l->setObjectName(QStringLiteral("entriesLoading"));
         gridLayout_->addWidget(l, 0, 0, 1, 2, Qt::AlignCenter);
         return;
@@ -163,7 +163,7 @@ void CustomBookDetailPage::rebuild() {
         gridLayout_->addWidget(card, i / 2, i % 2);
     }
     if (entries_->loadingMore()) {
-        auto* more = new ProgressRing(28, AppColors::of(this).palette().primary, gridHost_);
+        auto* more = new ProgressRing(28, appPrimaryColor(AppColors::of(this)), gridHost_);
         more->setObjectName(QStringLiteral("entriesLoadingMore"));
         gridLayout_->addWidget(more, int(list.size() + 1) / 2, 0, 1, 2, Qt::AlignCenter);
     }

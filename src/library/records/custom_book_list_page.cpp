@@ -42,7 +42,7 @@ void CustomBookListPage::rebuild() {
     if (state.loading && !state.list) {
         content = new QWidget(this);
         auto* centre = new QVBoxLayout(content);
-        centre->addWidget(new ProgressRing(36, AppColors::of(this).palette().primary, content), 0, Qt::AlignCenter);
+        centre->addWidget(new ProgressRing(36, appPrimaryColor(AppColors::of(this)), content), 0, Qt::AlignCenter);
         content->setObjectName(QStringLiteral("recordsLoading"));
     } else if (state.error && !state.loading) {
         content = centredState(this, MaterialIcon::errorOutlineRounded, /*% "Failed to load data" */ qtTrId("library_failed_load_data"),

@@ -100,7 +100,7 @@ void SaveToCustomBookSheet::rebuild() {
         setInk(e, ThemeToken::recordsAlert);
         col->addWidget(e);
     } else if (!state.list) {
-        auto* l = new ProgressRing(32, AppColors::of(this).palette().primary, content);
+        auto* l = new ProgressRing(32, appPrimaryColor(AppColors::of(this)), content);
         l->setObjectName(QStringLiteral("sheetLoading"));
         col->addWidget(l, 0, Qt::AlignCenter);
     } else if (state.list->isEmpty()) {
@@ -126,7 +126,7 @@ void SaveToCustomBookSheet::rebuild() {
         auto* rcol = new QVBoxLayout(rows);
         rcol->setContentsMargins(0, 0, 6, 0);
         rcol->setSpacing(8);
-        const QColor primary = AppColors::of(this).palette().primary;
+        const QColor primary = appPrimaryColor(AppColors::of(this));
         for (const auto& book : *state.list) {
             const bool on = saving_ && savingBookId_ == book.id;
             auto* row = new QPushButton(rows);

@@ -114,7 +114,7 @@ protected:
         p.drawRoundedRect(r, u(14), u(14));
         const QRectF top(r.left(), r.top(), r.width(), r.height() * 5 / 7);
         const qreal s = u(20);
-        p.setPen(QPen(colors.palette().primary, u(2.5), Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(appPrimaryColor(colors), u(2.5), Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(top.center().x() - s / 2, top.center().y() - s / 2, s, s), angle_ * 16, 270 * 16);
         p.setPen(Qt::NoPen);
         p.setBrush(withOpacity(colors.textHint(), 0.35));

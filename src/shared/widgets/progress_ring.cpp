@@ -61,7 +61,7 @@ void LoadingView::changeEvent(QEvent* event) {
 
 void LoadingView::applyLook() {
     const AppColors colors = AppColors::of(this);
-    ring_->setColour(themeAccentColor(colors));
+    ring_->setColour(appPrimaryColor(colors));
 }
 
 void showBusyIn(QWidget* host, bool busy, const QColor& colour, qreal size) {

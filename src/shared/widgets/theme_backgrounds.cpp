@@ -269,8 +269,8 @@ void ThemeDemoPage::rebuild() {
     auto* bar = new QWidget;
     bar->setAutoFillBackground(true);
     QPalette barPal = pal;
-    barPal.setColor(QPalette::Window, themeAccentColor(colors));
-    barPal.setColor(QPalette::WindowText, readableTextColor(colors, themeAccentColor(colors)));
+    barPal.setColor(QPalette::Window, appPrimaryColor(colors));
+    barPal.setColor(QPalette::WindowText, appOnPrimaryColor(colors));
     bar->setPalette(barPal);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 10, 8, 10);

@@ -19,7 +19,7 @@ CombinedFriendsTab::CombinedFriendsTab(ProviderContainer& container, QWidget* pa
     auto* pullRow = new QHBoxLayout(pullBar_);
     pullRow->setContentsMargins(0, 6, 0, 6);
     pullRow->addStretch();
-    pullRow->addWidget(new ProgressRing(18, AppColors::of(this).palette().primary, pullBar_));
+    pullRow->addWidget(new ProgressRing(18, appPrimaryColor(AppColors::of(this)), pullBar_));
     pullText_ = new QLabel(pullBar_);
     pullText_->setObjectName("friendsPullText");
     setInk(pullText_, ThemeToken::socialMutedInk);
