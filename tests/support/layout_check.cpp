@@ -1512,8 +1512,7 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
                 QStringLiteral("\"%1\"%2 is drawn by %3")
                     .arg(t.colourSign, t.text == t.colourSign ? QString() : QStringLiteral(" in \"%1\"").arg(t.text.left(60)),
                          t.systemFace.isEmpty() ? QStringLiteral("the colour emoji face, not in its ink")
-                                                : QStringLiteral("the system face %1, which the app does not bundle: without it "
-                                                                 "the colour emoji face draws it").arg(t.systemFace)));
+                                                : QStringLiteral("the system face %1, which the app does not bundle").arg(t.systemFace)));
         // Icon glyphs, stars and arrows are pictures, not words.
         if (std::none_of(t.text.begin(), t.text.end(), [](QChar c) {
                 return c.isLetterOrNumber() && (c.unicode() < 0xe000 || c.unicode() > 0xf8ff);

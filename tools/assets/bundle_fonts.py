@@ -42,7 +42,7 @@ NOTO = "/usr/share/fonts/truetype/noto/"
 SIGNS = {
     "NotoSansSymbols2-Regular.ttf": ("NotoSansSymbols2-Subset.ttf",
                                      list(range(0x2654, 0x2660)) + [0x25A6, 0x2713, 0x2715, 0x275A]),
-    "NotoSansMath-Regular.ttf": ("NotoSansMath-Subset.ttf", [0x21B6, 0x27F3, 0x29B8]),
+    "NotoSansMath-Regular.ttf": ("NotoSansMath-Subset.ttf", [0x21B6, 0x22EE, 0x27F3, 0x29B8]),
     "NotoSansSymbols-Regular.ttf": ("NotoSansSymbols-Subset.ttf", [0x24D8]),
 }
 
