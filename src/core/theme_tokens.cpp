@@ -419,6 +419,12 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
              {{{0xFF8A5A14}, {0xFF337255}, {0xFF8A5A14}, {0xFFE8D5A8}, {0xFFE8C96A}, {0xFFD4A843}}}},
             {Tk::themedSheetInk, "themedSheetInk",
              {{{0xFF3A2214}, {0xFF2D6A4F}, {0xFF3A2214}, {0xFFF3E8D3}, {0xFFF3E8D3}, {0xFFF3E8D3}}}},
+            {Tk::themedSheetPrimary, "themedSheetPrimary",
+             {{{0xFF775235}, {0xFF52B788}, {0xFF775235}, {0xFFE8D5A8}, {0xFFE8C96A}, {0xFFD4A843}}}},
+            {Tk::themedSheetPrimaryEdge, "themedSheetPrimaryEdge",
+             {{{0xFF5C3F29}, {0xFF3F8D69}, {0xFF5C3F29}, {0xFFB2A481}, {0xFFB89A45}, {0xFFA8842F}}}},
+            {Tk::themedSheetOnPrimary, "themedSheetOnPrimary",
+             {{{0xFFFFFFFF}, {0xFF22150D}, {0xFFFFFFFF}, {0xFF1A0E08}, {0xFF22150D}, {0xFF22150D}}}},
             anyTheme(Tk::brightGold, "brightGold", {0xFFD4AF37}),
             anyTheme(Tk::panelEdgeBrown, "panelEdgeBrown", {0xFFB78343}),
             anyTheme(Tk::medalGold, "medalGold", {0xFFFFD700}),
@@ -772,7 +778,8 @@ TokenUse themeTokenUse(ThemeToken token) {
     case Tk::comingSoonBadgeInk: return TokenUse::ink;
     case Tk::sheetBrightInk: return TokenUse::ink;
     case Tk::sheetErrorInk: return TokenUse::ink;
-    case Tk::themedSheetAccent: case Tk::themedSheetInk: return TokenUse::ink;
+    case Tk::themedSheetAccent: case Tk::themedSheetInk: case Tk::themedSheetOnPrimary: return TokenUse::ink;
+    case Tk::themedSheetPrimaryEdge: return TokenUse::line;
     case Tk::chatOtherBubbleEdge: case Tk::hubPillEdge: return TokenUse::line;
     case Tk::chatOtherBubbleInk: case Tk::chatOtherBubbleName: case Tk::chatOtherBubbleTime: case Tk::hubPillInk:
         return TokenUse::ink;

@@ -245,6 +245,9 @@ enum class ThemeToken {
     // A visual style's own sheet in the theme in force: the style's ground, accent and ink in the dark theme;
     // in the light theme parchment with deep gold and brown where the style's sheet is dark wood.
     themedSheetGround, themedSheetAccent, themedSheetInk,
+    // The filled choice on such a sheet, its rim and its ink: the style's accent in the light theme, gold on
+    // the dark sheet as every dark dialog's primary.
+    themedSheetPrimary, themedSheetPrimaryEdge, themedSheetOnPrimary,
     // The metallic gold of framed controls, badges and the companion's bubble.
     brightGold,
     // The brown edge of the time settings' card.

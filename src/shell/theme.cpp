@@ -652,7 +652,8 @@ bool load() {
     s.tried = true;
     s.ok = true;
     for (const char* file : {"NotoSans-Regular.ttf", "NotoSans-Bold.ttf", "NotoSans-Italic.ttf",
-                             "NotoSans-BoldItalic.ttf", "NotoSansSC-Subset.otf", "MaterialIcons-Regular.ttf",
+                             "NotoSans-BoldItalic.ttf", "NotoSansSC-Subset.otf", "NotoSansSymbols2-Subset.ttf",
+                             "NotoSansMath-Subset.ttf", "NotoSansSymbols-Subset.ttf", "MaterialIcons-Regular.ttf",
                              "NotoColorEmoji.ttf", "RobotoMono-Bold.ttf"}) {
         const QString path = assetPath(QStringLiteral("fonts/") + QString::fromLatin1(file));
         if (!QFileInfo::exists(path) || QFontDatabase::addApplicationFont(path) < 0) {
@@ -660,7 +661,10 @@ bool load() {
             s.ok = false;
         }
     }
-    QFont::insertSubstitutions(textFamily(), {cjkFamily(), emojiFamily()});
+    // The signs' faces before the emoji one: a sign of text presentation is drawn in the text's ink, never
+    // by a system font that another machine may lack.
+    QFont::insertSubstitutions(textFamily(), {cjkFamily(), QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Noto Sans Math"),
+                                              QStringLiteral("Noto Sans Symbols"), emojiFamily()});
     // Widgets that name no family (a style sheet that sets only a size or a
     // weight, a label left as made) take the application's font. The
     // platform's is the system's GUI face (on Windows the message font; a

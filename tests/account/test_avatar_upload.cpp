@@ -11,6 +11,7 @@
 #include "shared/media/image_file_picker.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/theme.h"
 #include "auth_fixture.h"
 #include "screen_check.h"
 
@@ -275,6 +276,44 @@ private slots:
             QImage decoded;
             QVERIFY(decoded.loadFromData(picker.cropView()->capturePng(), "PNG"));
             QCOMPARE(decoded.convertToFormat(QImage::Format_RGB32), shot.convertToFormat(QImage::Format_RGB32));
+        }
+    }
+
+    // Outside the circle the photo shows through the mask: dimmed on the dark sheet, paled on the light one,
+    // its hue kept. The filled choices are gold on the dark sheet, with dark ink.
+    void maskDimsPhotoAndPrimaryReads() {
+        const Brightness themes[] = {Brightness::dark, Brightness::light};
+        for (const Brightness theme : themes) {
+            UploadWorld w;
+            w.c->read(themeControllerProvider)->setBrightness(theme);
+            // The app's look, as the app applies it: the buttons' fills are drawn by its control style.
+            AppTheme::apply(*qApp, w.c->read(themeControllerProvider)->colors());
+            QTemporaryDir dir;
+            const QString path = dir.filePath("photo.png");
+            QVERIFY(sample(100, 100).save(path));
+            w.files->answer = path;
+            auto result = showAvatarPicker(*w.c, w.window.get());
+            AvatarPicker* picker = nullptr;
+            QTRY_VERIFY((picker = w.window->findChild<AvatarPicker*>()));
+            picker->galleryButton()->click();
+            QTRY_VERIFY(picker->adjusting());
+            QTest::qWait(50);
+            const QImage shot = w.window->grab().toImage();
+            const QRect square(picker->cropView()->mapTo(w.window.get(), QPoint(0, 0)), picker->cropView()->size());
+            const int side = std::min(square.width(), square.height());
+            const QImage crop = shot.copy(QRect(square.center() - QPoint(side / 2, side / 2), QSize(side, side)));
+            const QColor photo(200, 40, 40);
+            const QColor corner = crop.pixelColor(4, 4);
+            QCOMPARE(crop.pixelColor(side / 2, side / 2), photo);
+            QVERIFY2(corner.red() > corner.green() + 20, qPrintable(corner.name()));
+            if (theme == Brightness::dark)
+                QVERIFY2(corner.value() < photo.value() * 3 / 4, qPrintable("not dimmed: " + corner.name()));
+            else
+                QVERIFY2(corner.value() > photo.value() && corner.saturation() < photo.saturation(), qPrintable("not paled: " + corner.name()));
+            QPushButton* use = picker->useButton();
+            const QColor fill = shot.pixelColor(use->mapTo(w.window.get(), QPoint(8, use->height() / 2)));
+            if (theme == Brightness::dark)
+                QVERIFY2(fill.value() > 180 && fill.red() > fill.blue() + 60, qPrintable("primary on the dark sheet: " + fill.name()));
         }
     }
 

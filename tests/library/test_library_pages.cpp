@@ -573,7 +573,12 @@ private slots:
         learn->resize(900, 1600);
         learn->show();
         QTRY_VERIFY(learn->findChild<QWidget*>("libraryErrorCard"));
-        QCOMPARE(labelText(learn, "libraryErrorTitle"), QString("⚠  Could not load library data"));
+        // The sign is the icon font's, drawn beside the text in the error ink, not a character of the text.
+        QCOMPARE(labelText(learn, "libraryErrorTitle"), QString("Could not load library data"));
+        auto* sign = learn->findChild<QLabel*>("libraryErrorSign");
+        QVERIFY(sign);
+        QCOMPARE(sign->font().family(), AppFonts::iconFamily());
+        QCOMPARE(sign->palette().color(QPalette::WindowText), themeTokenOf(sign, ThemeToken::errorInk));
         // A short page in a tall window: the cards keep their own height, the room stays below them.
         QApplication::processEvents();
         for (QWidget* card : {learn->promoCard(), learn->findChild<QWidget*>("libraryErrorCard")}) {
@@ -1018,6 +1023,11 @@ private slots:
         w.page<FamousPlayersPage>()->choosePlayer(w.server.library().players().first().name);
         QTRY_VERIFY(w.page<FamousPlayersPage>()->findChild<QLabel*>("famousResult"));
         w.shoot("library_famous_games_" + suffix);
+        w.server.library().setCategoriesReply(devserver::Json{{"success", true}, {"data", devserver::Json::object()}});
+        w.c->invalidate(libraryCategoriesProvider);
+        w.go("/");
+        QTRY_VERIFY(w.router->navigator()->currentWidget()->findChild<QWidget*>("libraryErrorCard"));
+        w.shoot("library_learn_error_" + suffix);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHash>
@@ -409,8 +410,14 @@ struct DrawnText {
     QColor colour;    // invalid when drawn with a gradient or texture
     QPoint origin;    // where the painter's origin lay, root coordinates
     double pixels = 0;  // the font's height as drawn, in device pixels
-    QString colourSign;  // a sign meant in ink that the colour emoji face drew
+    QString colourSign;  // a sign meant in ink that the colour emoji face or a system face drew
+    QString systemFace;  // the system face that drew it; empty for the colour emoji face
     bool emojiAsked = false;  // the run after it asks for the emoji form (U+FE0F)
+};
+
+struct ColourSign {
+    QString sign;
+    QString systemFace;
 };
 
 // Signs whose plain form is a glyph in the text's ink (Unicode's text
@@ -439,30 +446,54 @@ bool textPresentation(char32_t c) {
     return c >= 0x2000 && !emojiFirst.contains(c);
 }
 
-// The first sign of a run that a font's families leave to its colour emoji
-// face although its plain form is a glyph in ink; empty when there is none.
-QString colourEmojiSign(const QString& text, const QFont& font) {
+// The families of the fonts the app loaded itself (their ids count up from
+// 0), in lower case as QFont::substitutes() gives them.
+QSet<QString> bundledFamilies() {
+    static QSet<QString> families;
+    if (families.isEmpty())
+        for (int id = 0; id < 64; ++id)
+            for (const QString& f : QFontDatabase::applicationFontFamilies(id)) families.insert(f.toLower());
+    return families;
+}
+
+// The first sign of a run meant in ink that a font's families do not draw
+// from a bundled face, and the face that draws it instead: the colour emoji
+// face, or a system face another machine may lack (where the sign falls to
+// the emoji face). Empty when there is none.
+ColourSign colourEmojiSign(const QString& text, const QFont& font) {
     QStringList asked = font.families();
     if (asked.isEmpty()) asked << font.family();
     // The families asked for, in order, then their substitutes (the app's
-    // text face lists the CJK and emoji ones there).
+    // text face lists the CJK, sign and emoji ones there).
     QStringList families = asked;
     for (const QString& f : asked) families << QFont::substitutes(f);
     const auto emoji = std::find_if(families.begin(), families.end(), [](const QString& f) { return f.contains(QLatin1String("emoji"), Qt::CaseInsensitive); });
     if (emoji == families.end()) return {};
+    // A family the database lacks is no face at all: asked for, it resolves
+    // to the default face, whose signs say nothing of the one named.
+    families.erase(std::remove_if(families.begin(), families.end(), [](const QString& f) { return !QFontDatabase::hasFamily(f); }),
+                   families.end());
     static QHash<QString, QRawFont> faces;
     const auto face = [](const QString& family) {
         auto it = faces.find(family);
         if (it == faces.end()) it = faces.insert(family, QRawFont::fromFont(QFont(family)));
         return *it;
     };
+    const QSet<QString> bundled = bundledFamilies();
     const QList<uint> codes = text.toUcs4();
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const char32_t c = codes[i];
         if (!textPresentation(c) || (i + 1 < codes.size() && codes[i + 1] == 0xFE0F)) continue;
-        if (!face(*emoji).supportsCharacter(c)) continue;
-        if (std::any_of(families.begin(), emoji, [&](const QString& f) { return face(f).supportsCharacter(c); })) continue;
-        return QString::fromUcs4(&c, 1);
+        const auto drawer = std::find_if(families.begin(), families.end(), [&](const QString& f) { return face(f).supportsCharacter(c); });
+        const QString sign = QString::fromUcs4(&c, 1);
+        if (drawer == families.end()) {
+            // The platform's fallback draws a sign no face of the chain has: some system face.
+            if (QChar::isLetterOrNumber(c)) continue;
+            return {sign, QStringLiteral("the platform falls back to")};
+        }
+        const bool colour = drawer->contains(QLatin1String("emoji"), Qt::CaseInsensitive);
+        if (!colour && bundled.contains(drawer->toLower())) continue;
+        return {sign, colour ? QString() : *drawer};
     }
     return {};
 }
@@ -519,8 +550,9 @@ public:
         const QFont font = item.font();
         const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * p->device()->logicalDpiY() / 72.0;
         const double pixels = size * std::sqrt(std::abs(t.determinant()));
+        const ColourSign sign = colourEmojiSign(text, font);
         texts.append({nullptr, text, t.mapRect(local).toAlignedRect(), clip, colour, origin.toPoint(), pixels,
-                      colourEmojiSign(text, font)});
+                      sign.sign, sign.systemFace});
     }
 };
 
@@ -1480,8 +1512,10 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         if (!t.widget || !inScope(t.widget) || fadedOut(t.widget, root)) continue;
         if (!t.colourSign.isEmpty() && !t.emojiAsked && (t.box & shownRect(t.widget, root)).width() >= 3)
             add("emoji", describe(t.widget),
-                QStringLiteral("\"%1\"%2 is drawn by the colour emoji face, not in its ink")
-                    .arg(t.colourSign, t.text == t.colourSign ? QString() : QStringLiteral(" in \"%1\"").arg(t.text.left(60))));
+                QStringLiteral("\"%1\"%2 is drawn by %3")
+                    .arg(t.colourSign, t.text == t.colourSign ? QString() : QStringLiteral(" in \"%1\"").arg(t.text.left(60)),
+                         t.systemFace.isEmpty() ? QStringLiteral("the colour emoji face, not in its ink")
+                                                : QStringLiteral("the system face %1, which the app does not bundle").arg(t.systemFace)));
         // Icon glyphs, stars and arrows are pictures, not words.
         if (std::none_of(t.text.begin(), t.text.end(), [](QChar c) {
                 return c.isLetterOrNumber() && (c.unicode() < 0xe000 || c.unicode() > 0xf8ff);

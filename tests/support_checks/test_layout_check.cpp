@@ -6,6 +6,8 @@
 #include "layout_check.h"
 #include "screen_check.h"
 #include "shell/popups/sheet_look.h"
+#include "shell/theme.h"
+#include "shared/widgets/widget_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -307,6 +309,8 @@ private slots:
             {"a tour's spotlight on a spinner", "coach-mark", "QWidget#coachMarkOverlay over QWidget#progressRing"},
             {"a tour over an error", "coach-mark", "QWidget#coachMarkOverlay over QLabel#libraryError"},
             {"a tour's Skip 6 px from a gear", "coach-mark", "QWidget#coachMarkOverlay>QPushButton#coachMarkSkip beside QPushButton#gear"},
+            {"a pawn drawn by a system face", "emoji", "QPushButton#stay"},
+            {"a pawn asked of a face this machine lacks", "emoji", "QPushButton#stay"},
             {"snack bar over the navigation bar", "navigation", "ToastCard#toast over QWidget#bottomNav"},
             {"snack bar past the window's edge", "cut", "QFrame#toast"},
             {"sheet over the navigation bar", "navigation", "QFrame#sheet over QWidget#bottomNav"},
@@ -535,6 +539,16 @@ private slots:
             other->setObjectName(QStringLiteral("gameCard"));
             other->setGeometry(40, 200, 560, 80);
             (new QPushButton(QStringLiteral("Watch Game"), other))->setGeometry(20, 20, 160, 40);
+        } else if (fixture == "a pawn drawn by a system face" || fixture == "a pawn asked of a face this machine lacks") {
+            // Mended, the app's text font: its chain holds a bundled face with the sign.
+            QFont font = pelvaro::kitTextFont(14);
+            if (fault)
+                font.setFamilies({fixture == "a pawn drawn by a system face" ? QStringLiteral("DejaVu Sans") : QStringLiteral("No Such Symbols"),
+                                  pelvaro::AppFonts::emojiFamily()});
+            auto* stay = new QPushButton(QStringLiteral("♟ Stay with the app"), &root);
+            stay->setObjectName(QStringLiteral("stay"));
+            stay->setFont(font);
+            stay->setGeometry(200, 220, 260, 40);
         } else if (fixture == "a tour's spotlight on a spinner" || fixture == "a tour over an error") {
             const bool spinner = fixture == "a tour's spotlight on a spinner";
             auto* ring = new QWidget(&root);

@@ -2,7 +2,8 @@
 """Copies the app's fonts from the Debian font packages into assets/fonts/.
 
 Noto Sans (Vietnamese text), Material Icons, Noto Color Emoji are copied
-as they are; the Simplified Chinese face of Noto Sans CJK is cut down to the
+as they are; the signs the texts draw in ink that Noto Sans lacks are cut
+from Noto Sans Symbols, Symbols2 and Math; the Simplified Chinese face of Noto Sans CJK is cut down to the
 characters of GB2312 and Big5 (plus CJK punctuation, full-width forms and
 every form of the piece names, some of which neither set has) so the
 repository stays small. Needs fonts-noto-core, fonts-noto-cjk,
@@ -33,6 +34,17 @@ CJK_OUT = "NotoSansSC-Subset.otf"
 # codec, and a glyph the subset lacks is drawn from whatever system font
 # fontconfig offers, in another face and with its whole file mapped.
 PIECE_NAMES = "帥帅將将仕士相象傌馬马俥車车炮砲包兵卒"
+# Signs the app's texts draw in ink that Noto Sans lacks, cut from the Noto
+# faces that have them: without them each falls to whatever system font has
+# it, or to the colour emoji face. Only signs of text presentation written
+# without U+FE0F: a sign a text asks for as emoji stays with the emoji face.
+NOTO = "/usr/share/fonts/truetype/noto/"
+SIGNS = {
+    "NotoSansSymbols2-Regular.ttf": ("NotoSansSymbols2-Subset.ttf",
+                                     list(range(0x2654, 0x2660)) + [0x25A6, 0x2713, 0x2715, 0x275A]),
+    "NotoSansMath-Regular.ttf": ("NotoSansMath-Subset.ttf", [0x21B6, 0x22EE, 0x27F3, 0x29B8]),
+    "NotoSansSymbols-Regular.ttf": ("NotoSansSymbols-Subset.ttf", [0x24D8]),
+}
 
 
 def codec_characters(codec):
@@ -66,6 +78,15 @@ def main():
     subsetter.populate(unicodes=unicodes)
     subsetter.subset(font)
     subset.save_font(font, os.path.join(OUT, CJK_OUT), options)
+    for source, (name, codes) in SIGNS.items():
+        signs = subset.Options()
+        signs.name_IDs = ["*"]
+        signs.notdef_outline = True
+        face = subset.load_font(NOTO + source, signs)
+        cutter = subset.Subsetter(signs)
+        cutter.populate(unicodes=codes)
+        cutter.subset(face)
+        subset.save_font(face, os.path.join(OUT, name), signs)
     print("fonts written to", os.path.normpath(OUT))
 
 

@@ -82,11 +82,11 @@ QString failureText(QFuture<T>& future, bool* timedOut = nullptr) {
 
 AppVisualStyle styleOf(ProviderContainer& c) { return c.read(visualStyleProvider); }
 
-// A button of the sheet: filled with the style's accent, or outlined in the accent that reads on the sheet.
+// A button of the sheet: the sheet's filled choice, or outlined in the accent that reads on the sheet.
 void styleSheetButton(QPushButton* button, bool filled) {
-    setInk(button, filled ? ThemeToken::styleOnAccent : ThemeToken::themedSheetAccent);
-    setSurface(button, {filled ? ThemeToken::styleAccent : ThemeToken::themedSheetAccent,
-                        filled ? ThemeToken::styleAccentEdge : ThemeToken::themedSheetAccent, std::nullopt, 12,
+    setInk(button, filled ? ThemeToken::themedSheetOnPrimary : ThemeToken::themedSheetAccent);
+    setSurface(button, {filled ? ThemeToken::themedSheetPrimary : ThemeToken::themedSheetAccent,
+                        filled ? ThemeToken::themedSheetPrimaryEdge : ThemeToken::themedSheetAccent, std::nullopt, 12,
                         filled ? -1.0 : 0.0, -1, QMargins(18, 10, 18, 10)});
 }
 
@@ -337,9 +337,8 @@ void AvatarCropView::paintEvent(QPaintEvent*) {
     const qreal side = std::min(width(), height());
     p.translate((width() - side) / 2, (height() - side) / 2);
     paintPicture(p, side, devicePixelRatioF());
-    const bool royal = style_ == AppVisualStyle::royal;
-    QColor veil = royal ? styleTone(style_, ThemeToken::styleSurface) : surface_;
-    veil.setAlphaF(royal ? 0.8 : 0.7);
+    QColor veil = surface_;
+    veil.setAlphaF(style_ == AppVisualStyle::royal ? 0.8 : 0.7);
     CircleCropPainter{accent_, veil}.paint(p, QSizeF(side, side));
 }
 
@@ -523,7 +522,12 @@ void AvatarPicker::showView() {
     for (auto* b : {zoomOut_, zoomIn_}) setInk(b, ThemeToken::themedSheetAccent);
     // The slider in the accent, drawn by the control style.
     useSheetControlColors(slider_, accent, accent, themedSheetGround(this));
-    crop_->setStyle(style, styleSurfaceColor(style), accent);
+    // The style's surface is cream in both themes: on the dark sheet the mask takes the sheet's ground, so
+    // the photo outside the circle reads dimmed rather than washed out.
+    const QColor veil = sheetLook(this).dark                 ? themedSheetGround(this)
+                        : style == AppVisualStyle::royal ? styleTone(style, ThemeToken::styleSurface)
+                                                         : styleSurfaceColor(style);
+    crop_->setStyle(style, veil, accent);
     stack_->setCurrentIndex(adjusting() ? 1 : 0);
     if (fittedFor_.isValid()) {
         fitInto(fittedFor_);

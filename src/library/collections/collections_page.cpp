@@ -9,6 +9,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/theme.h"
+#include "shell/theme_icons.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/retry_when_back.h"
 #include "shared/widgets/progress_ring.h"
@@ -172,7 +173,12 @@ void XiangqiCollectionsPage::show_() {
         return;
     }
     if (value.hasError()) {
-        auto* title = new QLabel(QStringLiteral("⚠  ") + (/*% "Could not load category" */ qtTrId("library_could_not_load_category")), content_);
+        // The icon font's sign in the error ink, as the other error states draw it: the text font has no "⚠".
+        auto* sign = new QLabel(iconGlyph(MaterialIcon::warningAmberRounded), content_);
+        sign->setObjectName(QStringLiteral("collectionsErrorSign"));
+        sign->setFont(AppFonts::iconFont(40));
+        setInk(sign, ThemeToken::errorInk);
+        auto* title = new QLabel(/*% "Could not load category" */ qtTrId("library_could_not_load_category"), content_);
         title->setObjectName(QStringLiteral("collectionsErrorTitle"));
         auto* detail = new QLabel(libraryFailureText(value.error()), content_);
         detail->setObjectName(QStringLiteral("collectionsErrorText"));
@@ -187,6 +193,7 @@ void XiangqiCollectionsPage::show_() {
         });
         retryWhenBack(container_, retry);
         col->addStretch(1);
+        col->addWidget(sign, 0, Qt::AlignHCenter);
         col->addWidget(title, 0, Qt::AlignHCenter);
         col->addWidget(detail, 0, Qt::AlignHCenter);
         col->addWidget(retry, 0, Qt::AlignHCenter);

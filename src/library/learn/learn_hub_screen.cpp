@@ -6,6 +6,7 @@
 #include "library/library_repository.h"
 #include "library/library_views.h"
 #include "shell/theme.h"
+#include "shell/theme_icons.h"
 #include "shell/popups/quick_settings_entry.h"
 #include "shell/route_table.h"
 #include "shared/widgets/promo_card_entry.h"
@@ -311,8 +312,12 @@ void LearnHubScreen::rebuild() {
         auto* error = card(body_);
         error->setObjectName(QStringLiteral("libraryErrorCard"));
         auto* col = new QVBoxLayout(error);
-        auto* title = new QLabel(QStringLiteral("⚠  ") + (/*% "Could not load library data" */ qtTrId("library_could_not_load_library_data")),
-                                 error);
+        // The icon font's sign in the error ink, as the other error states draw it: the text font has no "⚠".
+        auto* sign = new QLabel(iconGlyph(MaterialIcon::warningAmberRounded), error);
+        sign->setObjectName(QStringLiteral("libraryErrorSign"));
+        sign->setFont(AppFonts::iconFont(40));
+        setInk(sign, ThemeToken::errorInk);
+        auto* title = new QLabel(/*% "Could not load library data" */ qtTrId("library_could_not_load_library_data"), error);
         title->setObjectName(QStringLiteral("libraryErrorTitle"));
         title->setFont(kitTextFont(16, QFont::Bold));
         auto* sub = new QLabel(/*% "Please try again later" */ qtTrId("library_please_try_again_later"), error);
@@ -321,6 +326,7 @@ void LearnHubScreen::rebuild() {
         retry->setObjectName(QStringLiteral("libraryRetry"));
         retry->setProperty("accent", true);
         connect(retry, &QPushButton::clicked, this, [this] { container_.invalidate(libraryCategoriesProvider); });
+        col->addWidget(sign, 0, Qt::AlignHCenter);
         col->addWidget(title, 0, Qt::AlignHCenter);
         col->addWidget(sub, 0, Qt::AlignHCenter);
         col->addWidget(retry, 0, Qt::AlignHCenter);

@@ -91,16 +91,9 @@ QPushButton* button(const QString& text, ButtonKind kind, const QString& name) {
     weighted.setWeight(QFont::DemiBold);
     b->setFont(weighted);
     switch (kind) {
-    case ButtonKind::filled: {
-        QFont f = b->font();
-        // The chess signs in its text ("♟") come from a face that draws them in the button's ink: the colour
-        // emoji face, the only bundled one that has them, draws a dark grey pawn on the maroon.
-        f.setFamilies({AppFonts::textFamily(), QStringLiteral("Noto Sans Symbols2"), QStringLiteral("Segoe UI Symbol"),
-                       AppFonts::emojiFamily()});
-        b->setFont(f);
+    case ButtonKind::filled:
         setFilledEnabled(b, true);
         break;
-    }
     case ButtonKind::outlined:
         setSurface(b, {Role::sheetFill, Role::sheetEdge, std::nullopt, 10, 0, -1, QMargins(18, 8, 18, 8)});
         setInk(b, Role::sheetInk);
