@@ -72,7 +72,10 @@ QFuture<QVariant> AppRouter::push(const QString& location, const QVariant& extra
 void AppRouter::pop(const QVariant& result) {
     if (stack_.size() <= 1) return;
     std::shared_ptr<Entry> top = stack_.takeLast();
-    if (top->page) retire(top->page);
+    if (top->page) {
+        navigator_->removeWidget(top->page);
+        top->page->deleteLater();
+    }
     navigator_->setCurrentWidget(stack_.last()->page);
     for (NavigatorObserver* o : observers_) o->didPop(top->state, &stack_.last()->state);
     if (top->result) {
@@ -154,7 +157,10 @@ void AppRouter::commit(const NavigationState& state, Mode mode, std::shared_ptr<
     const std::optional<NavigationState> previous = currentState();
     if (mode == Mode::go) {
         for (const auto& old : stack_) {
-            if (old->page) retire(old->page);
+            if (old->page) {
+                navigator_->removeWidget(old->page);
+                old->page->deleteLater();
+            }
             if (old->result) {
                 old->result->addResult(QVariant());
                 old->result->finish();
@@ -182,21 +188,6 @@ QFuture<QVariant> AppRouter::pushPage(QWidget* page) {
     navigator_->setCurrentWidget(page);
     for (NavigatorObserver* o : observers_) o->didPush(entry->state, previous ? &*previous : nullptr);
     return promise->future();
-}
-
-void AppRouter::retire(QWidget* page) {
-    navigator_->removeWidget(page);
-    // Deleted (later: it may be running the click that left it) from under the
-    // navigator, a page has Qt paint the whole window again in the next page's
-    // second frame; under a hidden holder in the same tree it dirties nothing,
-    // and its views still find their container on the way out.
-    if (!retired_) {
-        retired_ = new QWidget(navigator_);
-        retired_->setObjectName(QStringLiteral("retiredPages"));
-        retired_->hide();
-    }
-    page->setParent(retired_);
-    page->deleteLater();
 }
 
 QWidget* AppRouter::build(const NavigationState& state) {

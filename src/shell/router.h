@@ -87,11 +87,8 @@ private:
                   int redirects, int generation);
     void commit(const NavigationState& state, Mode mode, std::shared_ptr<QPromise<QVariant>> promise);
     QWidget* build(const NavigationState& state);
-    void retire(QWidget* page);
 
     QPointer<QStackedWidget> navigator_;
-    // Where pages left behind wait for their deletion (see retire).
-    QPointer<QWidget> retired_;
     QVector<std::shared_ptr<Entry>> stack_;
     QHash<QString, PageBuilder> builders_;
     PageBuilder placeholder_;

@@ -3,10 +3,7 @@
 #include "shell/router.h"
 
 #include <QLabel>
-#include <QPaintEvent>
-#include <QPointer>
 #include <QPromise>
-#include <QStackedWidget>
 
 using namespace pelvaro;
 
@@ -26,15 +23,6 @@ QFuture<std::optional<QString>> answer(std::optional<QString> location) {
     promise.finish();
     return promise.future();
 }
-
-// A page that counts its paints.
-class CountedPage : public QWidget {
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent*) override { ++paints; }
-};
 
 }  // namespace
 
@@ -147,46 +135,6 @@ private slots:
         QTest::qWait(20);
         // The earlier navigation's late answer is dropped.
         QCOMPARE(router.currentLocation(), QString("/leaderboard"));
-    }
-
-    void aPageLeftBehindGoesWithoutRepaintingTheNextOne_data() {
-        QTest::addColumn<bool>("back");
-        QTest::newRow("go replaces the page") << false;
-        QTest::newRow("pop shows the page below") << true;
-    }
-    void aPageLeftBehindGoesWithoutRepaintingTheNextOne() {
-        // The page left is deleted after the next page's first frame; that
-        // frame must be the only one it costs the window.
-        QFETCH(bool, back);
-        AppRouter router;
-        QHash<QString, QPointer<CountedPage>> built;
-        for (const QString& location : {QStringLiteral("/"), QStringLiteral("/settings")})
-            router.setBuilder(location, [&built, location](const NavigationState&) -> QWidget* {
-                auto* page = new CountedPage;
-                built[location] = page;
-                return page;
-            });
-        QWidget window;
-        window.resize(320, 240);
-        router.navigator()->setParent(&window);
-        router.navigator()->resize(window.size());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        router.go("/");
-        if (back) router.push("/settings");
-        QTRY_VERIFY(built[router.currentLocation()]->paints > 0);
-        QPointer<CountedPage> left = built[router.currentLocation()];
-        const int before = built[QStringLiteral("/")] && back ? built[QStringLiteral("/")]->paints : 0;
-        if (back) router.pop();
-        else router.go("/settings");
-        CountedPage* shown = built[router.currentLocation()];
-        QVERIFY(shown != left);
-        QTRY_VERIFY(shown->paints > before);
-        const int painted = shown->paints;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(left.isNull());
-        QTest::qWait(50);
-        QCOMPARE(shown->paints, painted);
     }
 
     void refreshAsksTheRedirectAgain() {
