@@ -1063,8 +1063,10 @@ private slots:
                     snap("7_celebration");
                     delete screen;
 
-                    // The home tour over the real Home, as a new player meets it there.
+                    // The home tour over the real Home, as a new player meets it there:
+                    // signed in (onboarding ends with the guest's account made).
                     c.set(homeTabIndexProvider, 2);
+                    signInPlayer(c);
                     auto* homeScreen = new HomeScreen(c, c.read(routerProvider).get());
                     Window home(homeScreen, size);
                     QTRY_VERIFY_WITH_TIMEOUT(homeScreen->started(), 10000);

@@ -223,6 +223,9 @@ class TestLayoutCheck : public QObject {
     Q_OBJECT
 
 private slots:
+    // The checker's own fixture windows are not screens of the app: keep them out of a gallery.
+    void initTestCase() { qunsetenv("PELVARO_SCREENSHOT_DIR"); }
+
     void otherLanguageSkipsNames_data() {
         QTest::addColumn<QString>("objectName");
         QTest::addColumn<QString>("text");
