@@ -1033,18 +1033,22 @@ private slots:
                         QCoreApplication::processEvents();
                         testsupport::saveScreenIfAsked(win.root, win.root.grab().toImage(), "onboarding_" + name + "_" + tag + ".png");
                     };
-                    clock->advance(1200);
-                    snap("1_greeting_typing");
-                    screen->controller().onScreenTap();
-                    clock->advance(50);
+                    // A picture types the bubble out, so a tap after one may already move
+                    // on: each picture waits for its own phase, not for a count of taps.
+                    auto tapTo = [&](OnboardingPhase phase) {
+                        for (int i = 0; i < 3 && screen->controller().state().phase != phase; ++i) {
+                            screen->controller().onScreenTap();
+                            clock->advance(50);
+                        }
+                        QVERIFY(screen->controller().state().phase == phase);
+                    };
+                    clock->advance(400);
+                    tapTo(OnboardingPhase::greeting);
                     snap("2_greeting");
-                    screen->controller().onScreenTap();
+                    tapTo(OnboardingPhase::reward);
                     clock->advance(900);
-                    // Its words typed out, as a player sees them a moment later.
-                    screen->controller().onScreenTap();
-                    clock->advance(50);
                     snap("3_reward");
-                    screen->controller().onScreenTap();
+                    tapTo(OnboardingPhase::gameplay);
                     clock->advance(1200);
                     snap("4_gameplay");
                     auto* board = screen->guidedGame()->board();
