@@ -869,6 +869,10 @@ private slots:
         overlay->scaleSlider()->setValue(100);
         overlay->rotateClockwise();
         overlay->rotateClockwise();
+        // A turn reshapes the panel to the photo once the event loop has run.
+        const QRect settled = overlay->geometry();
+        QTest::qWait(300);
+        QTRY_COMPARE(overlay->geometry(), settled);
 
         // At the lowest opacity the board shows through; header and controls do not change.
         auto pixelAt = [&](QWidget* over, QPoint local) {
