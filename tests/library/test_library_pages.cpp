@@ -120,6 +120,12 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 1 / 3"));
         QVERIFY(page->findChild<QWidget*>("collectionIntroduction"));
+        // Its heading's sign is the icon font's, not a letter-like "ℹ" the text face draws as "i".
+        QCOMPARE(labelText(page, "collectionIntroductionHeading"), QString("Giới thiệu"));
+        auto* sign = page->findChild<QLabel*>("collectionIntroductionSign");
+        QVERIFY(sign);
+        QCOMPARE(sign->font().family(), AppFonts::iconFamily());
+        QVERIFY(QFontMetrics(sign->font()).inFontUcs4(sign->text().toUcs4().value(0)));
         QVERIFY(!page->findChild<QPushButton*>("pagerPrevious")->isEnabled());
         auto numbers = [page] {
             QList<qint64> out;
