@@ -377,7 +377,8 @@ protected:
         menu_->raise();
         // Two lines at most, the second cut with an ellipsis.
         title_->ensurePolished();
-        const int room = width() - title_->contentsMargins().left() - title_->contentsMargins().right();
+        // Within the card's frame, where its layout puts the title.
+        const int room = contentsRect().width() - title_->contentsMargins().left() - title_->contentsMargins().right();
         title_->setText(elidedToLines(fullTitle_, title_->font(), room, 2));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
