@@ -673,7 +673,18 @@ private slots:
             QVERIFY2(card->width() <= 320, qPrintable(QString::number(card->width())));
             // Taller than wide, as the library's game cards: the board fills the card's width.
             QVERIFY2(card->height() > card->width(), qPrintable(QString("%1x%2").arg(card->width()).arg(card->height())));
+            // The board is drawn under the card's menu, not beneath it.
+            const QWidget* menu = card->findChild<QWidget*>("cardMenu");
+            const QWidget* board = card->findChild<QWidget*>("entryBoard");
+            QVERIFY(menu && board);
+            QVERIFY2(board->geometry().top() + board->contentsMargins().top() > menu->geometry().bottom(),
+                     qPrintable(QString("the board from %1, the menu to %2")
+                                    .arg(board->geometry().top() + board->contentsMargins().top()).arg(menu->geometry().bottom())));
         }
+        // Every card's board the same size, whether its title takes one line or two.
+        QSet<int> boardHeights;
+        for (QWidget* card : cards) boardHeights << card->findChild<QWidget*>("entryBoard")->height();
+        QCOMPARE(boardHeights.size(), 1);
     }
 
     void recordScreenPagesRenamesDeletesAndOpensGames() {
