@@ -714,8 +714,13 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cardCol->addWidget(body, 0, Qt::AlignHCenter);
     cardCol->addStretch(1);
-    // A short game's sheet is still a sheet to the page's foot, as the other record pages are.
-    holderCol->addWidget(card, 1, Qt::AlignHCenter);
+    // A short game's sheet is still a sheet to the page's foot, as the other record pages are,
+    // and as wide as the column allows.
+    auto* cardRow = new QHBoxLayout;
+    cardRow->addStretch(1);
+    cardRow->addWidget(card, 100);
+    cardRow->addStretch(1);
+    holderCol->addLayout(cardRow, 1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
