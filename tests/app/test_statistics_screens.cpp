@@ -760,7 +760,10 @@ private slots:
         ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, movesBody(0, false, 0, 1, qPrintable(quality))));
         auto* page = ui.openMoves(quality);
         QVERIFY(page && !page->hasError() && page->moves().isEmpty());
-        auto* sign = page->findChild<QLabel*>("mbqEmptySign");
+        // The empty state's one label in the icon font.
+        QLabel* sign = nullptr;
+        for (auto* label : page->findChild<QWidget*>("mbqEmpty")->findChildren<QLabel*>())
+            if (label->font().family() == kitIconFont(72).family()) sign = label;
         QVERIFY(sign && sign->isVisible());
         const QString check = kitIconGlyph(0xE15A);
         const QColor green = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::statisticsWin);
