@@ -376,10 +376,7 @@ CountryPicker::CountryPicker(ProviderContainer& container, QWidget* parent, std:
     addClearButton(search_);
     search_->setMinimumHeight(46);
     search_->setFont(kitTextFont(15));
-    search_->setTextMargins(34, 0, 8, 0);
-    searchIcon_ = new QLabel(kitIconGlyph(0xe8b6), search_);
-    searchIcon_->setFont(kitIconFont(20));
-    searchIcon_->setGeometry(14, 12, 22, 22);
+    addSearchGlyph(search_);
     column->addWidget(search_);
 
     status_ = new QLabel(this);
@@ -441,7 +438,7 @@ void CountryPicker::restyle() {
     QPalette palette;
     if (!dark_) palette.setColor(QPalette::PlaceholderText, look.placeholder);
     search_->setPalette(palette);
-    setInk(searchIcon_, dark_ ? ThemeToken::sheetInk : ThemeToken::sheetMutedInk, dark_ ? 0.7 : 1);
+    setSearchGlyphInk(search_, dark_ ? withOpacity(look.ink, 0.7) : look.mutedInk);
     setClearButtonInk(search_->findChild<QAction*>(QStringLiteral("clearButton")), look.mutedInk);
     setInk(status_, ThemeToken::sheetInk);
     retranslate();

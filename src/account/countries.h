@@ -131,7 +131,6 @@ private:
     QStandardItemModel* model_;
     QLabel* empty_;
     QLabel* status_;
-    QLabel* searchIcon_ = nullptr;
     QList<Country> all_;
     QList<Country> shown_;
     const void* table_ = nullptr;

@@ -478,6 +478,8 @@ QWidget* LeaderboardPage::buildBody() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     useThinScrollBars(scroll);
+    // The bar in the column's margin: the rows end where the toggles above them do.
+    keepScrollBarBeside(scroll, column_);
     enableDesktopDragScroll(scroll);
     auto* list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("leaderboardRows"));
@@ -486,7 +488,7 @@ QWidget* LeaderboardPage::buildBody() {
     // moves every row under the viewport, which resolves its style again.
     scroll->setWidget(list);
     auto* col = new QVBoxLayout(list);
-    col->setContentsMargins(0, px(4), px(6), px(24));
+    col->setContentsMargins(0, px(4), 0, px(24));
     col->setSpacing(px(12));
     if (elo) {
         if (const auto& mine = state_->myEloRank()) {

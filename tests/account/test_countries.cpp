@@ -6,6 +6,7 @@
 #include "core/theme_controller.h"
 #include "core/theme_tokens.h"
 #include "core/visual_style.h"
+#include "shared/widgets/widget_support.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -230,6 +231,51 @@ private slots:
         QCOMPARE(picked[0][0].value<SimpleCountry>().code, QString("VN"));
         listed.searchField()->setText("zzz");
         QVERIFY(listed.emptyLabel()->isVisible());
+    }
+
+    // The search's magnifier is the shared one, once, in the sheet's ink of the theme in force (not the
+    // field's own text colour, which is the app's and not the sheet's): muted on parchment, faded cream on wood.
+    void searchGlyphInTheSheetsInk() {
+        ProviderContainer c;
+        c.set(appLocalizationsProvider, &AppLocalizations::load("en"));
+        CountryPicker picker(c);
+        picker.resize(600, 600);
+        picker.show();
+        QTRY_COMPARE(picker.shownCountries().size(), 249);
+        QLineEdit* field = picker.searchField();
+        const auto glyphs = field->findChildren<QWidget*>("searchGlyph");
+        QCOMPARE(glyphs.size(), 1);
+        for (const QLabel* label : field->findChildren<QLabel*>())
+            QVERIFY2(!label->isVisible() || label->text() != kitIconGlyph(0xE8B6), "a second magnifier");
+        QWidget* glyph = glyphs.first();
+        const QRect placed(glyph->geometry());
+        // The text starts clear of it.
+        field->setText("Viet");
+        field->setCursorPosition(0);
+        const int textStart = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        QVERIFY2(placed.top() >= 0 && placed.bottom() < field->height() && textStart >= placed.right() + 4,
+                 qPrintable(QString("the magnifier ends at %1, the text starts at %2").arg(placed.right()).arg(textStart)));
+        field->clear();
+        const auto drawnInk = [&] {
+            QImage drawn(glyph->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            glyph->render(&drawn, {}, {}, QWidget::DrawChildren);
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (drawn.pixelColor(x, y).alpha() > strongest.alpha()) strongest = drawn.pixelColor(x, y);
+            return strongest;
+        };
+        for (Brightness b : {Brightness::dark, Brightness::light}) {
+            c.read(themeControllerProvider)->setBrightness(b);
+            const QColor ink = themeToken(b, kAppVisualStyle, b == Brightness::dark ? ThemeToken::sheetInk : ThemeToken::sheetMutedInk);
+            // Within the rounding of a translucent ink.
+            const auto near = [&] {
+                const QColor d = drawnInk();
+                return std::abs(d.red() - ink.red()) <= 3 && std::abs(d.green() - ink.green()) <= 3 && std::abs(d.blue() - ink.blue()) <= 3;
+            };
+            QTRY_VERIFY2(near(), qPrintable(drawnInk().name() + " for " + ink.name()));
+        }
     }
 
     // The search's clear button: a cross in the sheet's muted ink of the theme

@@ -716,6 +716,11 @@ private slots:
         // A chess game's sides are White and Black, not the Xiangqi sides.
         QVERIFY(sheet->text().contains(">White<") && sheet->text().contains(">Black<"));
         QVERIFY(!sheet->text().contains(">Red<"));
+        // Three moves are still a sheet to the page's foot, not a small card over bare ground.
+        QWidget* card = sheet->parentWidget();
+        QVERIFY(card->property("card").toBool());
+        const int foot = w.window->height() - card->mapTo(w.window.get(), QPoint(0, card->height())).y();
+        QVERIFY2(foot >= 8 && foot <= 24, qPrintable(QString("the card ends %1 px above the foot").arg(foot)));
         QVERIFY(testsupport::saveScreenshotIfAsked(w.window->grab().toImage(), "history_chess_score_sheet_en_light.png"));
         w.router()->pop();
         QTRY_VERIFY(w.window->findChild<GameHistoryScreen*>()->isVisible());

@@ -523,23 +523,26 @@ private slots:
         QVERIFY(hasIconGlyph(0xF0245));
     }
 
-    // The tour's Skip keeps off the page's own control in its corner (a settings gear), whichever kind
-    // of button the page's header draws it with, and sits alike in both languages: left of the
-    // control, on its row, within the bar that holds it (never across the bar's rim).
+    // The tour's Skip stands in the window's corner on every page, its own place: the top one, or the
+    // foot's where the page's own control holds the top (a settings gear), whichever kind of button the
+    // page's header draws it with; alike in both languages, never inside the page's header beside its
+    // control, where it would read as the page's.
     void skipKeepsOffThePageControls_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QRect>("headerBox");
+        QTest::addColumn<bool>("atFoot");
         for (const char* language : {"vi", "en"}) {
-            QTest::addRow("push button, %s", language) << "push button" << language << QSize(1280, 720) << QRect();
+            QTest::addRow("corner free, %s", language) << "far button" << language << QSize(1280, 720) << QRect() << false;
+            QTest::addRow("push button, %s", language) << "push button" << language << QSize(1280, 720) << QRect() << true;
             // The Learn page's header as it lies at 1280x720, its gear at the top right.
             QTest::addRow("header card's gear, %s", language)
-                << "header card" << language << QSize(1280, 720) << QRect(16, 18, 1248, 105);
+                << "header card" << language << QSize(1280, 720) << QRect(16, 18, 1248, 105) << true;
             // A narrower header in a tall window (the profile's), its gear 102 px in from the
             // window's side: as near as one language's pill may stand and the other's may not.
             QTest::addRow("tall, header card's gear, %s", language)
-                << "header card" << language << QSize(900, 1600) << QRect(92, 12, 755, 68);
+                << "header card" << language << QSize(900, 1600) << QRect(92, 12, 755, 68) << true;
         }
     }
     void skipKeepsOffThePageControls() {
@@ -547,6 +550,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QSize, size);
         QFETCH(QRect, headerBox);
+        QFETCH(bool, atFoot);
         TourWorld world(language);
         // The app's style sizes the pill to its text in each language.
         AppTheme::apply(*qApp, world.c.read(themeControllerProvider)->colors());
@@ -554,7 +558,10 @@ private slots:
         auto* page = new QWidget;
         QWidget* gear = nullptr;
         QWidget* header = nullptr;
-        if (kind == "push button") {
+        if (kind == "far button") {
+            gear = new QPushButton("⚙", page);
+            gear->setGeometry(20, 20, 72, 72);
+        } else if (kind == "push button") {
             gear = new QPushButton("⚙", page);
             gear->setGeometry(1174, 20, 72, 72);
         } else {
@@ -576,10 +583,13 @@ private slots:
                                   .arg(control.left()).arg(control.right()).arg(control.top()).arg(control.bottom());
         // 16 px clear of it: nearer, the pill reads as the gear's own.
         QVERIFY2(pillRoom(skip, control) >= 16, qPrintable(where));
-        QVERIFY2(skip.right() < control.left() && std::abs(skip.center().y() - control.center().y()) <= 1, qPrintable(where));
+        // 16 px from the window's side and from its top or its foot.
+        const QRect window = win.root.rect();
+        QVERIFY2(window.right() - skip.right() == 16, qPrintable(where));
+        QVERIFY2((atFoot ? window.bottom() - skip.bottom() : skip.top()) == 16, qPrintable(where));
         if (header) {
             const QRect bar(header->mapTo(&win.root, QPoint(0, 0)), header->size());
-            QVERIFY2(bar.contains(skip), qPrintable(where + QString(", the header from %1").arg(bar.top())));
+            QVERIFY2(!bar.intersects(skip), qPrintable(where + QString(", the header from %1").arg(bar.top())));
         }
     }
 

@@ -19,6 +19,8 @@
 #include "core/theme_controller.h"
 #include "devserver/analysis_module.h"
 #include "services/player_figures.h"
+#include "shared/move_list/move_quality.h"
+#include "shared/widgets/widget_support.h"
 #include "shell/popups/notices.h"
 #include "shell/popups/sheet_look.h"
 #include "shell/router.h"
@@ -738,6 +740,41 @@ private slots:
         QCOMPARE(ui.movesOffsets(), (QList<int>{0, 0, 0}));
         QVERIFY(page->findChild<QLabel*>("mbqEmptyTitle")->isVisible());
         QCOMPARE(page->findChild<QLabel*>("mbqEmptyTitle")->text(), QString("Không có nước đi sai lầm! 🎉"));
+    }
+
+    // An empty list: the success check only where no moves is good news (no
+    // mistakes, no blunders); no brilliant moves yet is the quality's own sign
+    // in the secondary ink, never the green check that reads as "done".
+    void emptyListSign_data() {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<bool>("goodNews");
+        QTest::newRow("mistake") << "Mistake" << true;
+        QTest::newRow("blunder") << "Blunder" << true;
+        QTest::newRow("brilliant") << "Brilliant" << false;
+        QTest::newRow("other label") << "Inaccuracy" << false;
+    }
+    void emptyListSign() {
+        QFETCH(QString, quality);
+        QFETCH(bool, goodNews);
+        StatsUi ui({.fixture = false});
+        ui.server->script("/api/users/moves-by-quality", Fault::withStatus(200, movesBody(0, false, 0, 1, qPrintable(quality))));
+        auto* page = ui.openMoves(quality);
+        QVERIFY(page && !page->hasError() && page->moves().isEmpty());
+        // The empty state's one label in the icon font.
+        QLabel* sign = nullptr;
+        for (auto* label : page->findChild<QWidget*>("mbqEmpty")->findChildren<QLabel*>())
+            if (label->font().family() == kitIconFont(72).family()) sign = label;
+        QVERIFY(sign && sign->isVisible());
+        const QString check = kitIconGlyph(0xE15A);
+        const QColor green = themeToken(Brightness::light, kAppVisualStyle, ThemeToken::statisticsWin);
+        const QColor ink = sign->palette().color(QPalette::WindowText);
+        if (goodNews) {
+            QCOMPARE(sign->text(), check);
+            QCOMPARE(ink.name(), green.name());
+        } else {
+            QCOMPARE(sign->text(), kitIconGlyph(moveQualityIcon(quality)));
+            QVERIFY2(ink.name() != green.name(), qPrintable(ink.name()));
+        }
     }
 
     // Retry is the app's primary (gold, dark ink) in every colour theme and

@@ -300,6 +300,37 @@ private slots:
         QVERIFY(!b.page->findChild<QPushButton*>("tab_elo")->property("selected").toBool());
     }
 
+    // One column, one right edge: the toggles, the period row and the cards end
+    // alike, the list's scroll bar in the margin beside them (not in a column
+    // of its own that the cards stop short of), in either size.
+    void theColumnHasOneRightEdge_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x1600") << QSize(900, 1600);
+    }
+    void theColumnHasOneRightEdge() {
+        QFETCH(QSize, size);
+        Board b("en", false, size);
+        b.players(30);
+        b.open();
+        QVERIFY(b.idle());
+        b.page->findChild<QPushButton*>("tab_bestMoves")->click();
+        QTRY_VERIFY(b.page->findChild<QWidget*>("period_day"));
+        QApplication::processEvents();
+        const auto right = [&](const QWidget* w) { return w->mapTo(b.page, QPoint(w->width(), 0)).x(); };
+        const int edge = right(b.page->findChild<QPushButton*>("tab_bestMoves"));
+        QCOMPARE(right(b.page->findChild<QPushButton*>("chip_xiangqi_hidden")), edge);
+        QCOMPARE(right(b.page->findChild<QPushButton*>("period_month")), edge);
+        const auto rows = b.page->findChildren<LeaderboardRow*>();
+        QVERIFY(!rows.isEmpty());
+        for (const LeaderboardRow* row : rows) QCOMPARE(right(row), edge);
+        QWidget* bar = nullptr;
+        for (QWidget* w : b.page->findChildren<QWidget*>("besideScrollBar"))
+            if (w->isVisible()) bar = w;
+        QVERIFY2(bar, "no scroll bar beside the list");
+        QVERIFY(bar->mapTo(b.page, QPoint(0, 0)).x() > edge);
+    }
+
     // A window turned tall changes the scale after the rows were built: their
     // medals and numbers must still be drawn as built, not grown past their discs.
     void ranksDrawTheSameAfterTheScaleChanges() {
@@ -535,9 +566,14 @@ private slots:
                         b.shot("leaderboard_moves_" + tail);
                         if (style == AppVisualStyle::classic) {
                             // The answer is held until every picture of the loading page is taken.
-                            b.server.script("/api/leaderboard/best-moves", Fault::held());
+                            const QString dayBoard = "/api/leaderboard/best-moves";
+                            const qsizetype asked = b.server.requestsTo(dayBoard).size();
+                            b.server.script(dayBoard, Fault::held());
                             b.page->state()->selectPeriod(BestMovesPeriod::day);
                             QTRY_VERIFY(b.page->state()->bestMovesLoading());
+                            // Released only once the server holds it: a quick picture is taken before the
+                            // request arrives, and a release then finds nothing, the request held for good.
+                            QTRY_COMPARE(b.server.requestsTo(dayBoard).size(), asked + 1);
                             b.shot("leaderboard_loading_" + tail, [&b] { return b.page->state()->bestMovesLoading(); });
                             QVERIFY2(b.page->state()->bestMovesLoading(), "the board came while its loading was pictured");
                             b.server.releaseHeld();

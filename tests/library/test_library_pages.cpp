@@ -120,6 +120,12 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE(labelText(page, "pagerLabel"), QString("Trang 1 / 3"));
         QVERIFY(page->findChild<QWidget*>("collectionIntroduction"));
+        // Its heading's sign is the icon font's, not a letter-like "ℹ" the text face draws as "i".
+        QCOMPARE(labelText(page, "collectionIntroductionHeading"), QString("Giới thiệu"));
+        auto* sign = page->findChild<QLabel*>("collectionIntroductionSign");
+        QVERIFY(sign);
+        QCOMPARE(sign->font().family(), AppFonts::iconFamily());
+        QVERIFY(QFontMetrics(sign->font()).inFontUcs4(sign->text().toUcs4().value(0)));
         QVERIFY(!page->findChild<QPushButton*>("pagerPrevious")->isEnabled());
         auto numbers = [page] {
             QList<qint64> out;
@@ -537,6 +543,56 @@ private slots:
         QCOMPARE(collectionsPerPage(100, 100, true), 3);  // too short for a row still pages by three
         QCOMPARE(collectionsColumns(500), 3);
         QCOMPARE(collectionsColumns(1280), 6);  // a wide window adds columns, cards stay book-sized
+    }
+
+    // The Learn tab is one column: its header card, the create-and-analyse card, the two entry cards
+    // and the shelves are drawn between the same two edges (not each a few pixels in from the one
+    // above, the list's bar in a column of its own), in either window.
+    void learnCardsShareTheColumnsEdges_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("900x1600") << QSize(900, 1600);
+    }
+    void learnCardsShareTheColumnsEdges() {
+        QFETCH(QSize, size);
+        World w;
+        using devserver::Json;
+        Json books = Json::array();
+        for (int i = 0; i < 3; ++i) books.push_back(Json{{"id", i + 1}, {"title", "B"}});
+        w.server.library().setCategoriesReply(
+            Json{{"success", true},
+                 {"data", Json::array({Json{{"category", "opening"}, {"book_count", 3}, {"sample_books", books}},
+                                       Json{{"category", "end-games"}, {"book_count", 3}, {"sample_books", books}}})}});
+        auto* learn = new LearnHubScreen(*w.c);
+        learn->resize(size);
+        learn->show();
+        QTRY_VERIFY(learn->findChild<QWidget*>("shelf-end-games"));
+        QApplication::processEvents();
+        // Where a widget draws its own card (its fill and rim, not its children), across the page.
+        const auto edges = [learn](QWidget* part) {
+            QImage own(part->size(), QImage::Format_ARGB32_Premultiplied);
+            own.fill(Qt::transparent);
+            part->render(&own, QPoint(), QRegion(), QWidget::RenderFlags());
+            int left = own.width(), right = -1;
+            const int y = own.height() / 2;
+            for (int x = 0; x < own.width(); ++x)
+                if (qAlpha(own.pixel(x, y)) >= 128) left = std::min(left, x), right = std::max(right, x);
+            const int at = part->mapTo(learn, QPoint(0, 0)).x();
+            return QPair<int, int>(at + left, at + right);
+        };
+        QList<QWidget*> parts{learn->findChild<QWidget*>("learnHeaderCard"), learn->promoCard()};
+        for (auto* card : learn->findChildren<PersonalRecordsCard*>()) parts << card;
+        parts << learn->findChild<QWidget*>("shelf-opening") << learn->findChild<QWidget*>("shelf-end-games");
+        QCOMPARE(parts.size(), 6);
+        const QPair<int, int> column = edges(parts.first());
+        for (QWidget* part : parts) {
+            QVERIFY(part && part->isVisible());
+            const QPair<int, int> at = edges(part);
+            QVERIFY2(std::abs(at.first - column.first) <= 1 && std::abs(at.second - column.second) <= 1,
+                     qPrintable(QString("%1 drawn %2..%3, the header card %4..%5")
+                                    .arg(part->objectName()).arg(at.first).arg(at.second).arg(column.first).arg(column.second)));
+        }
+        delete learn;
     }
 
     void learnShelvesFollowTheFixedOrderAndSkipEmptyCategories() {

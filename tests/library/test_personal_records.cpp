@@ -646,6 +646,47 @@ private slots:
         QVERIFY(w.sent("DELETE", "/api/custom-books/games/cg_1").isEmpty());
     }
 
+    // A record's games wrap in cards of the library's game-card width, as a
+    // collection's do: a wide window holds more of them a row, never two
+    // cards each as wide as half the window around a small board.
+    void entryCardsWrapWithTheWidth_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("leastInARow");
+        QTest::newRow("1280x720") << QSize(1280, 720) << 5;
+        QTest::newRow("900x1600") << QSize(900, 1600) << 3;
+        QTest::newRow("narrow") << QSize(420, 800) << 2;
+    }
+    void entryCardsWrapWithTheWidth() {
+        QFETCH(QSize, size);
+        QFETCH(int, leastInARow);
+        World w("vi", size);
+        w.records().seedDemoRecords(w.userId);
+        const auto book = w.records().books(w.userId).first();
+        auto* page = new CustomBookDetailPage(*w.c, book.id, book.title);
+        w.router->pushPage(page);
+        QTRY_COMPARE(page->findChildren<QWidget*>("customBookEntryCard").size(), 20);
+        QApplication::processEvents();
+        const auto cards = page->findChildren<QWidget*>("customBookEntryCard");
+        const int firstRow = int(std::count_if(cards.begin(), cards.end(), [&](QWidget* c) { return c->y() == cards[0]->y(); }));
+        QCOMPARE(firstRow, leastInARow);
+        for (QWidget* card : cards) {
+            QVERIFY2(card->width() <= 320, qPrintable(QString::number(card->width())));
+            // Taller than wide, as the library's game cards: the board fills the card's width.
+            QVERIFY2(card->height() > card->width(), qPrintable(QString("%1x%2").arg(card->width()).arg(card->height())));
+            // The board is drawn under the card's menu, not beneath it.
+            const QWidget* menu = card->findChild<QWidget*>("cardMenu");
+            const QWidget* board = card->findChild<QWidget*>("entryBoard");
+            QVERIFY(menu && board);
+            QVERIFY2(board->geometry().top() + board->contentsMargins().top() > menu->geometry().bottom(),
+                     qPrintable(QString("the board from %1, the menu to %2")
+                                    .arg(board->geometry().top() + board->contentsMargins().top()).arg(menu->geometry().bottom())));
+        }
+        // Every card's board the same size, whether its title takes one line or two.
+        QSet<int> boardHeights;
+        for (QWidget* card : cards) boardHeights << card->findChild<QWidget*>("entryBoard")->height();
+        QCOMPARE(boardHeights.size(), 1);
+    }
+
     void recordScreenPagesRenamesDeletesAndOpensGames() {
         World w;
         w.records().seedDemoRecords(w.userId);

@@ -309,7 +309,12 @@ void MovesByQualityPage::build() {
     auto* mv = new QVBoxLayout(emptyView_);
     mv->setSpacing(10);
     mv->addStretch(1);
-    mv->addWidget(statsIcon(0xE15A, 72, kGreen, emptyView_), 0, Qt::AlignHCenter);
+    // Nothing yet is no success: the quality's own sign in the secondary ink.
+    const bool goodNews = emptyIsGoodNews(quality_);
+    auto* emptySign = statsIcon(goodNews ? 0xE15A : moveQualityIcon(quality_), 72,
+                                goodNews ? kGreen : colors.textSecondary(), emptyView_);
+    emptySign->setObjectName(QStringLiteral("mbqEmptySign"));
+    mv->addWidget(emptySign, 0, Qt::AlignHCenter);
     const QualityTexts texts = qualityTexts(quality_, vietnamese());
     auto* emptyTitle = statsLabel(texts.emptyTitle, 19, QFont::Bold, colors.textPrimary(), emptyView_);
     emptyTitle->setObjectName(QStringLiteral("mbqEmptyTitle"));

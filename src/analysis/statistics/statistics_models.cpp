@@ -356,6 +356,10 @@ QualityTexts qualityTexts(const QString& quality, bool vi) {
             /*% "No moves found" */ translatedText(QT_TRID_NOOP("analysis_no_moves_found"), vi)};
 }
 
+bool emptyIsGoodNews(const QString& quality) {
+    return quality == QLatin1String("Mistake") || quality == QLatin1String("Blunder");
+}
+
 QString phaseLabel(const QString& phase, bool vi) {
     const QString p = phase.toUpper();
     if (p == QLatin1String("OPENING")) return /*% "Opening" */ translatedText(QT_TRID_NOOP("analysis_phase_opening"), vi);

@@ -184,6 +184,9 @@ struct QualityTexts {
 };
 // By the exact label ("Mistake", "Blunder", "Brilliant"); others get the generic texts.
 QualityTexts qualityTexts(const QString& quality, bool vietnamese);
+// Whether an empty list of this quality is good news (no mistakes, no blunders)
+// and earns the success check; an empty list of brilliant moves is only "not yet".
+bool emptyIsGoodNews(const QString& quality);
 // "OPENING" → "Khai cuộc" / "Opening" …; others as they came.
 QString phaseLabel(const QString& phase, bool vietnamese);
 // Win rate share of the ring, held to 0 … 1.

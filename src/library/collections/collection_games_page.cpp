@@ -357,6 +357,8 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
                              cardFrame);
     chips->setObjectName(QStringLiteral("collectionChips"));
     chips->setProperty("muted", true);
+    // Two lines beside a tall cover: centred on it, not hung from its top.
+    cardText->addStretch(1);
     cardText->addWidget(blurb);
     cardText->addWidget(chips);
     cardText->addStretch(1);
@@ -383,9 +385,18 @@ void XiangqiCollectionGamesPage::display(const CollectionGamesPageData& shown, b
                 intro->setProperty("card", true);
                 intro->setObjectName(QStringLiteral("collectionIntroduction"));
                 auto* introCol = new QVBoxLayout(intro);
-                auto* head = new QLabel(QStringLiteral("ℹ  ") + (/*% "Introduction" */ qtTrId("library_introduction")), intro);
+                // The icon font's sign: the text face draws "ℹ" as a bare letter.
+                auto* headRow = new QHBoxLayout;
+                headRow->setSpacing(8);
+                auto* sign = new QLabel(iconGlyph(MaterialIcon::infoOutlineRounded), intro);
+                sign->setObjectName(QStringLiteral("collectionIntroductionSign"));
+                sign->setFont(AppFonts::iconFont(20));
+                auto* head = new QLabel(/*% "Introduction" */ qtTrId("library_introduction"), intro);
+                head->setObjectName(QStringLiteral("collectionIntroductionHeading"));
                 head->setFont(kitTextFont(16, QFont::Bold));
-                introCol->addWidget(head);
+                headRow->addWidget(sign);
+                headRow->addWidget(head, 1);
+                introCol->addLayout(headRow);
                 for (const auto& row : rows) {
                     auto* label = new QLabel(intro);
                     label->setWordWrap(true);

@@ -692,8 +692,10 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     auto* holderCol = new QVBoxLayout(holder);
     holderCol->setContentsMargins(16, 8, 16, 16);
     auto* card = new QFrame(holder);
+    card->setObjectName(QStringLiteral("chessScoreCard"));
     card->setProperty("card", true);
     card->setMaximumWidth(560);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* cardCol = new QVBoxLayout(card);
     cardCol->setContentsMargins(16, 12, 16, 12);
     const QStringList san = extra.value(QStringLiteral("movesSan")).toStringList();
@@ -710,9 +712,15 @@ ChessGameRecordPage::ChessGameRecordPage(ProviderContainer& container, const Nav
     body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     body->setTextFormat(Qt::RichText);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    cardCol->addWidget(body);
-    holderCol->addWidget(card, 0, Qt::AlignHCenter);
-    holderCol->addStretch(1);
+    cardCol->addWidget(body, 0, Qt::AlignHCenter);
+    cardCol->addStretch(1);
+    // A short game's sheet is still a sheet to the page's foot, as the other record pages are,
+    // and as wide as the column allows.
+    auto* cardRow = new QHBoxLayout;
+    cardRow->addStretch(1);
+    cardRow->addWidget(card, 100);
+    cardRow->addStretch(1);
+    holderCol->addLayout(cardRow, 1);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

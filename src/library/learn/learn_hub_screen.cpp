@@ -156,13 +156,19 @@ LearnHubScreen::LearnHubScreen(ProviderContainer& container, QWidget* parent) : 
     scroll_->setObjectName(QStringLiteral("learnScroll"));
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll_, 1);
+    // The list between the header card's edges, its bar in the page's margin:
+    // one column, every card on the header's two edges.
+    auto* scrollRow = new QHBoxLayout;
+    scrollRow->addWidget(scroll_);
+    outer->addLayout(scrollRow, 1);
+    keepScrollBarBeside(scroll_, this);
     tutorial_ = new LearnTutorial(container_, this);
     container_.listen(libraryCategoriesProvider, this, [this](const auto&) { rebuild(); });
     container_.listen(userLibraryProvider, this, [this](const auto&) { rebuild(); });
-    followLookAndLanguage(this, container_, [this, outer] {
+    followLookAndLanguage(this, container_, [this, outer, scrollRow] {
         setPageLook(this, PageLook::library, container_.read(themeControllerProvider)->colors());
         outer->setContentsMargins(0, qRound(sh(24)), 0, 0);
+        scrollRow->setContentsMargins(header_->cardSideInset(), 0, header_->cardSideInset(), 0);
         outer->setSpacing(qRound(sh(16)));
         header_->setMinimumHeight(header_->sizeHint().height());
         header_->update();
@@ -242,7 +248,7 @@ void LearnHubScreen::rebuild() {
     body_ = new QWidget;
     body_->setObjectName(QStringLiteral("learnBody"));
     column_ = new QVBoxLayout(body_);
-    column_->setContentsMargins(qRound(sw(24)) + 4, 4, qRound(sw(24)) + 4, 16);
+    column_->setContentsMargins(0, 4, 0, 16);
     column_->setSpacing(16);
 
     // The create-and-analyse card comes from local play when it is installed.

@@ -85,9 +85,6 @@ CustomBookDetailPage::CustomBookDetailPage(ProviderContainer& container, qint64 
     gridLayout_ = new QGridLayout(gridHost_);
     gridLayout_->setContentsMargins(16, 0, 16, 16);
     gridLayout_->setSpacing(12);
-    // Two equal columns whatever the count, so a lone card keeps a card's width.
-    gridLayout_->setColumnStretch(0, 1);
-    gridLayout_->setColumnStretch(1, 1);
     scroll_->setWidget(gridHost_);
     outer->addWidget(scroll_, 1);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -127,19 +124,23 @@ void CustomBookDetailPage::rebuild() {
         delete item;
     }
     for (int r = 0; r < gridLayout_->rowCount(); ++r) gridLayout_->setRowStretch(r, 0);
+    // Equal columns whatever the count, so a lone card keeps a card's width.
+    columns_ = entryColumns();
+    for (int c = 0; c < qMax(columns_, gridLayout_->columnCount()); ++c) gridLayout_->setColumnStretch(c, c < columns_ ? 1 : 0);
+    const int cols = columns_;
     if (state.error && !state.list) {
         auto* e = new QLabel(errorText(*state.error), gridHost_);
         e->setObjectName(QStringLiteral("entriesError"));
         e->setAlignment(Qt::AlignCenter);
         e->setWordWrap(true);
         setInk(e, ThemeToken::recordsAlert);
-        gridLayout_->addWidget(e, 0, 0, 1, 2);
+        gridLayout_->addWidget(e, 0, 0, 1, cols);
         return;
     }
     if (!state.list) {
         auto* l = new ProgressRing(36, appPrimaryColor(AppColors::of(this)), gridHost_);
         l->setObjectName(QStringLiteral("entriesLoading"));
-        gridLayout_->addWidget(l, 0, 0, 1, 2, Qt::AlignCenter);
+        gridLayout_->addWidget(l, 0, 0, 1, cols, Qt::AlignCenter);
         return;
     }
     if (state.list->isEmpty()) {
@@ -149,7 +150,7 @@ void CustomBookDetailPage::rebuild() {
                                  empty, QStringLiteral("addFirstGame"));
         connect(first, &QPushButton::clicked, this, [this] { openAddSheet(); });
         static_cast<QVBoxLayout*>(empty->layout())->insertWidget(empty->layout()->count() - 1, first, 0, Qt::AlignHCenter);
-        gridLayout_->addWidget(empty, 0, 0, 1, 2);
+        gridLayout_->addWidget(empty, 0, 0, 1, cols);
         return;
     }
     const auto list = *state.list;
@@ -160,27 +161,41 @@ void CustomBookDetailPage::rebuild() {
             entry, i + 1, [self, entry] { if (self) self->openEntry(entry); },
             [self, entry] { if (self) self->renameEntry(entry); }, [self, entry] { if (self) self->deleteEntry(entry); },
             gridHost_);
-        gridLayout_->addWidget(card, i / 2, i % 2);
+        gridLayout_->addWidget(card, i / cols, i % cols);
     }
     if (entries_->loadingMore()) {
         auto* more = new ProgressRing(28, appPrimaryColor(AppColors::of(this)), gridHost_);
         more->setObjectName(QStringLiteral("entriesLoadingMore"));
-        gridLayout_->addWidget(more, int(list.size() + 1) / 2, 0, 1, 2, Qt::AlignCenter);
+        gridLayout_->addWidget(more, int(list.size() + cols - 1) / cols, 0, 1, cols, Qt::AlignCenter);
     }
     // The cards sit under the header; the room left over goes below them.
-    gridLayout_->setRowStretch(int(list.size() + 1) / 2 + 1, 1);
+    gridLayout_->setRowStretch(int(list.size() + cols - 1) / cols + 1, 1);
     fitEntryCards();
 }
 
+namespace {
+// The collections' least card width: the two grids of game cards look alike.
+constexpr int kEntryLeastWidth = 220;
+constexpr int kEntryGap = 12;
+constexpr qreal kEntryAspect = 0.82;
+}  // namespace
+
+int CustomBookDetailPage::entryColumns() const {
+    const int room = scroll_->viewport()->width() - 32;
+    return qMax(2, (room + kEntryGap) / (kEntryLeastWidth + kEntryGap));
+}
+
 void CustomBookDetailPage::fitEntryCards() {
-    const int cellW = qMax(150, (scroll_->viewport()->width() - 32 - 12) / 2);
+    const int room = scroll_->viewport()->width() - 32 - kEntryGap * (columns_ - 1);
+    const int cellW = qMax(150, room / columns_);
     for (auto* card : gridHost_->findChildren<QFrame*>(QStringLiteral("customBookEntryCard"), Qt::FindDirectChildrenOnly))
-        card->setFixedHeight(int(qMin(cellW, 320) / 0.82 * 0.75));
+        card->setFixedHeight(int(qMin(cellW, 320) / kEntryAspect));
 }
 
 void CustomBookDetailPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    fitEntryCards();
+    if (entryColumns() != columns_) rebuild();
+    else fitEntryCards();
 }
 
 void CustomBookDetailPage::openAddSheet() { AddGameSheet::open(container_, this, bookId_); }

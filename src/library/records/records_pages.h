@@ -169,6 +169,8 @@ private:
     // Entry cards keep the shape of the cell they are in, whatever the width
     // was when they were made.
     void fitEntryCards();
+    // As many cards of the library's least card width as the list's width holds, two at the least.
+    int entryColumns() const;
     void rebuild();
     void rebuildCover();
     ProviderContainer& container_;
@@ -181,6 +183,7 @@ private:
     QScrollArea* scroll_;
     QWidget* gridHost_;
     QGridLayout* gridLayout_;
+    int columns_ = 2;
 };
 
 // Fills the learn page's records card and the save sheet's entry.

@@ -324,6 +324,7 @@ private:
 class EntryCard : public QFrame {
 public:
     static constexpr int kEntryInset = 10;
+    static constexpr int kMenuInset = 6;
     EntryCard(const CustomBookEntry& entry, int index, std::function<void()> open, std::function<void()> rename,
               std::function<void()> remove, QWidget* parent)
         : QFrame(parent), open_(std::move(open)) {
@@ -349,6 +350,8 @@ public:
         menu->setAttribute(Qt::WA_TransparentForMouseEvents, false);
         menu_ = menu;
         menu->setParent(this);
+        // The board starts under the menu: over its corner the menu hid a chariot.
+        board->setContentsMargins(kEntryInset, kMenuInset + menu->height() + 4, kEntryInset, kEntryInset / 2);
         auto* number = new QLabel(QStringLiteral("#") + QString::number(index), this);
         number->setObjectName(QStringLiteral("entryNumber"));
         number->setFont(kitTextFont(12, QFont::Medium));
@@ -364,7 +367,9 @@ public:
         title->setContentsMargins(kEntryInset, 0, kEntryInset, 0);
         const QFontMetrics fm(title->font());
         title->setText(entry.displayTitle);
-        title->setMaximumHeight(fm.lineSpacing() * 2 + 6);
+        // Two lines' room whatever the title, so every card's board is the same size.
+        title->setFixedHeight(fm.lineSpacing() * 2 + 6);
+        title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         title->setToolTip(entry.displayTitle);
         col->addWidget(number);
         col->addWidget(title);
@@ -373,11 +378,12 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QFrame::resizeEvent(e);
-        menu_->move(width() - menu_->width() - 6, 6);
+        menu_->move(width() - menu_->width() - kMenuInset, kMenuInset);
         menu_->raise();
         // Two lines at most, the second cut with an ellipsis.
         title_->ensurePolished();
-        const int room = width() - title_->contentsMargins().left() - title_->contentsMargins().right();
+        // Within the card's frame, where its layout puts the title.
+        const int room = contentsRect().width() - title_->contentsMargins().left() - title_->contentsMargins().right();
         title_->setText(elidedToLines(fullTitle_, title_->font(), room, 2));
     }
     void mouseReleaseEvent(QMouseEvent* e) override {

@@ -277,37 +277,33 @@ void CoachMarkOverlay::placeHint() {
 }
 
 QPoint CoachMarkOverlay::skipPlace(QRect at) const {
-    // Off the page's own controls in its corner (a settings gear), which it
-    // would hide and seem to be: beside them in the top band where there is
-    // room, below them otherwise (nearer the spotlight).
+    // The window's corner on every page, the tour's own place: the top one, or
+    // the foot's where the page's controls hold the top (a settings gear). Beside
+    // them, in the page's header, the pill would read as the page's.
     const QList<QRect> controls = pageControls();
-    // Whether the corner is taken is judged at the pill's widest text, so both languages place it
-    // alike; taken, the pill sits on the row of what takes it, within the bar that holds them.
+    // Whether a corner is taken is judged at the pill's widest text, so both languages place it alike.
     const QFontMetrics metrics(skip_->font());
     const int frame = at.width() - metrics.horizontalAdvance(skip_->text());
     int widest = at.width();
     for (const bool vietnamese : {true, false})
         widest = std::max(widest, frame + metrics.horizontalAdvance(translatedText(
                                               /*% "Skip" */ QT_TRID_NOOP("common_skip"), vietnamese)));
-    const QRect corner(at.right() + 1 - widest, at.top(), widest, at.height());
-    QRect row;
-    for (const QRect& c : controls)
-        if (tooNear(c, corner)) row |= c;
-    if (row.isNull()) return at.topLeft();
-    at.moveTop(std::max(8, row.center().y() - at.height() / 2));
-    if (row.left() - kPillRoom - at.width() >= 16) at.moveRight(row.left() - kPillRoom - 1);
+    const auto taken = [&](const QRect& pill) {
+        const QRect corner(pill.right() + 1 - widest, pill.top(), widest, pill.height());
+        return std::any_of(controls.begin(), controls.end(), [&](const QRect& c) { return tooNear(c, corner); });
+    };
+    if (!taken(at)) return at.topLeft();
+    QRect foot = at;
+    foot.moveBottom(height() - 16 - 1);
+    if (!taken(foot)) return foot.topLeft();
+    // Both corners held: below the top one's controls, off every control.
     for (int round = 0, moved = 1; moved && round < 8; ++round) {
         moved = 0;
-        for (const QRect& c : controls) {
-            if (!tooNear(c, at)) continue;
-            if (c.left() - kPillRoom - at.width() >= 16) {
-                at.moveRight(c.left() - kPillRoom - 1);
-                moved = 1;
-            } else if (c.bottom() + kPillRoom < height() - at.height()) {
+        for (const QRect& c : controls)
+            if (tooNear(c, at) && c.bottom() + kPillRoom < height() - at.height()) {
                 at.moveTop(c.bottom() + kPillRoom + 1);
                 moved = 1;
             }
-        }
     }
     return at.topLeft();
 }

@@ -114,8 +114,10 @@ QString TabHeaderCard::title() const { return qtTrId(titleId_); }
 
 QSize TabHeaderCard::sizeHint() const { return {qRound(sw(800)), qRound(sr(112) + sr(28) * 2)}; }
 
+int TabHeaderCard::cardSideInset() const { return qRound(sw(sideInset_)); }
+
 QRectF TabHeaderCard::cardRect() const {
-    return QRectF(rect()).adjusted(sw(sideInset_), 0, -sw(sideInset_), 0).adjusted(0, 2, 0, -6);
+    return QRectF(rect()).adjusted(cardSideInset(), 0, -cardSideInset(), 0).adjusted(0, 2, 0, -6);
 }
 
 void TabHeaderCard::resizeEvent(QResizeEvent* event) {
@@ -190,7 +192,8 @@ QSize PersonalRecordsCard::sizeHint() const { return {qRound(sw(800)), qRound(qM
 void PersonalRecordsCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(4, 2, -4, -6);
+    // Side to side, as the cards above and below it in a column.
+    const QRectF card = QRectF(rect()).adjusted(0, 2, 0, -6);
     paintCreamCard(p, this, card, sr(32));
     const qreal d = qMin(sr(96), card.height() - 16);
     const QRectF badge(card.left() + sr(24), card.center().y() - d / 2, d, d);

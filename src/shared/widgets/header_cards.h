@@ -44,6 +44,8 @@ public:
     QString title() const;
     HeaderSettingsButton* button() const { return button_; }
     QSize sizeHint() const override;
+    // The room between the widget's side and its card: a column below lines up with it.
+    int cardSideInset() const;
 
 protected:
     TabHeaderCard(const char* titleId, uint badgeIcon, std::function<void()> action, qreal sideInset,

@@ -301,8 +301,11 @@ protected:
     }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        QColor ink = field_->palette().color(QPalette::Text);
-        ink.setAlphaF(ink.alphaF() * 0.55);
+        QColor ink = property("ink").value<QColor>();
+        if (!ink.isValid()) {
+            ink = field_->palette().color(QPalette::Text);
+            ink.setAlphaF(ink.alphaF() * 0.55);
+        }
         p.setPen(ink);
         p.setFont(kitIconFont(height()));
         p.drawText(rect(), Qt::AlignCenter, kitIconGlyph(0xE8B6));
@@ -311,10 +314,13 @@ protected:
 private:
     void place() {
         const int side = std::clamp(field_->height() / 2, 14, 22);
-        setGeometry(12, (field_->height() - side) / 2, side, side);
+        setGeometry(kInset, (field_->height() - side) / 2, side, side);
+        // The text from past the glyph's own inset, not from its width alone.
+        const int room = kInset + side + 6;
         const QMargins m = field_->textMargins();
-        if (m.left() != side + 8) field_->setTextMargins(side + 8, m.top(), m.right(), m.bottom());
+        if (m.left() != room) field_->setTextMargins(room, m.top(), m.right(), m.bottom());
     }
+    static constexpr int kInset = 12;
     QLineEdit* field_;
 };
 }  // namespace
@@ -322,6 +328,13 @@ private:
 void addSearchGlyph(QLineEdit* edit) {
     if (!edit || edit->findChild<QWidget*>(QStringLiteral("searchGlyph"), Qt::FindDirectChildrenOnly)) return;
     new SearchGlyph(edit);
+}
+
+void setSearchGlyphInk(QLineEdit* edit, const QColor& ink) {
+    QWidget* glyph = edit ? edit->findChild<QWidget*>(QStringLiteral("searchGlyph"), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!glyph) return;
+    glyph->setProperty("ink", ink);
+    glyph->update();
 }
 
 QString kitIconGlyph(uint materialCodePoint) {

@@ -142,6 +142,9 @@ QAction* addClearButton(QLineEdit* edit);
 // A search field's magnifier at its start: the icon font's glyph in the field's
 // hint ink (its text colour at half), the text kept clear of it.
 void addSearchGlyph(QLineEdit* edit);
+// The magnifier in the ink a field on a sheet of its own look needs; an invalid
+// colour returns it to the field's hint ink. Set again on a theme switch.
+void setSearchGlyphInk(QLineEdit* edit, const QColor& ink);
 void setClearButtonInk(QAction* clear, const QColor& ink);
 
 }  // namespace pelvaro
