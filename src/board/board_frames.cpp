@@ -831,17 +831,19 @@ GridRect paintBoardScene(QPainter& p, const QRectF& area, const BoardScene& scen
     if (!scene.arrowSquares.empty() && !scene.editMode) paintSceneArrows(p, scene, g);
     // Edit-mode delete button above the selected piece.
     if (scene.showDeleteButton && scene.selected) paintDeleteButton(p, g.pointOf(*scene.selected, f), 1.035 * cw);
-    // Piece score labels while nothing is selected or dragged.
+    // Piece score labels while nothing is selected or dragged, on the rim: inside the box they hid
+    // the top of the glyph.
     if (!scene.selected && !scene.dragSource) {
         for (auto it = scene.pieceScores.constBegin(); it != scene.pieceScores.constEnd(); ++it)
             if (const auto cell = cellFromSquareText(it.key()))
-                paintScoreLabel(p, g.labelBox(*cell, f), it.value(), scene.bestScore);
+                paintScoreLabel(p, g.labelBox(*cell, f), it.value(), scene.bestScore, ScoreLabelPlace::onTopEdge);
     }
     // Move score labels on the targets of the selected or dragged piece.
     if (const auto source = scene.moveLabelSource ? scene.moveLabelSource : scene.selected) {
         for (const BoardCell& t : scene.targets) {
             auto it = scene.moveScores.constFind(squareText(*source) + '-' + squareText(t));
-            if (it != scene.moveScores.constEnd()) paintScoreLabel(p, g.labelBox(t, f), *it, scene.bestScore);
+            if (it != scene.moveScores.constEnd())
+                paintScoreLabel(p, g.labelBox(t, f), *it, scene.bestScore, ScoreLabelPlace::onTopEdge);
         }
     }
     p.restore();

@@ -49,7 +49,7 @@ int readableTextPx(const QPainter& p, double wanted) {
     return int(std::ceil(std::max(wanted, least) - 1e-6));
 }
 
-void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore) {
+void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore, ScoreLabelPlace place) {
     const QColor fill = scoreBadgeColor(bestScore, score);
     QFont f = p.font();
     const int px = readableTextPx(p, 9);
@@ -59,7 +59,7 @@ void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional
     const QString text = scoreLabelText(score);
     const double w = fm.horizontalAdvance(text) + 6;
     const double h = px + 2;
-    const QRectF r(box.right() - w, box.top() + 2, w, h);
+    const QRectF r(box.right() - w, place == ScoreLabelPlace::inside ? box.top() + 2 : box.top() - 0.6 * h, w, h);
     QPainterPath path;
     path.addRoundedRect(r, 4, 4);
     p.save();

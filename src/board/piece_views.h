@@ -25,8 +25,12 @@ QColor scoreBadgeColor(std::optional<double> bestScore, std::optional<double> sc
 // A font pixel size for text `p` draws: `wanted`, but never drawn under the
 // smallest readable text however the painter is scaled (a board drawn small).
 int readableTextPx(const QPainter& p, double wanted);
-// The label box (corner radius 4) drawn 2 from the top and flush right of `box`.
-void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore);
+// Where a score label stands on its box: 2 from the top and flush right (a piece face's own), or
+// flush right astride the top edge, clear of the glyph of a piece the box is centred on (the board's).
+enum class ScoreLabelPlace { inside, onTopEdge };
+// The label box (corner radius 4) drawn at `place` of `box`.
+void paintScoreLabel(QPainter& p, const QRectF& box, double score, std::optional<double> bestScore,
+                     ScoreLabelPlace place = ScoreLabelPlace::inside);
 
 // What piece painters take from the app's board entries: the drawn-piece
 // textures and the user's style (the choice behind a null piece set or skin).

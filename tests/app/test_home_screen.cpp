@@ -34,6 +34,8 @@
 #include "social/community/community_screen.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMap>
@@ -449,6 +451,39 @@ private slots:
 
     // A card keeps its texts laid out between paints: after the window and
     // the language change it paints as a card new to them does.
+    // The dark theme keeps the cards' pictures in their colours, so an enabled card reads as one, and a
+    // card that cannot be opened is plainly duller than it, in both themes.
+    void modeCardArtReadsEnabledAndDisabled() {
+        HomeWorld w;
+        HomeMainTab tab(*w.c, w.router, {});
+        tab.resize(900, 1600);
+        tab.show();
+        QCoreApplication::processEvents();
+        ModeCard* card = tab.grid()->card("offline");
+        QVERIFY(!fittedImage(card->item().image, card->size() - QSize(4, 4), nullptr).isNull());
+        // The share of strongly coloured pixels in the figures' corner, where the art stands.
+        const auto colour = [card](bool enabled) {
+            card->setEnabledCard(enabled);
+            const QImage shot = card->grab().toImage();
+            const QRect figures(shot.width() / 2, shot.height() / 2, shot.width() * 2 / 5, shot.height() * 2 / 5);
+            int vivid = 0;
+            for (int y = figures.top(); y <= figures.bottom(); ++y)
+                for (int x = figures.left(); x <= figures.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    vivid += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+                }
+            return double(vivid) / (figures.width() * figures.height());
+        };
+        const double light = colour(true), lightOff = colour(false);
+        w.c->read(themeControllerProvider)->setBrightness(Brightness::dark);
+        QCoreApplication::processEvents();
+        const double dark = colour(true), darkOff = colour(false);
+        const QString figures = QString("colour light %1 (off %2), dark %3 (off %4)").arg(light).arg(lightOff).arg(dark).arg(darkOff);
+        QVERIFY2(dark >= 0.6 * light, qPrintable(figures));
+        QVERIFY2(darkOff <= 0.25 * dark, qPrintable(figures));
+        QVERIFY2(lightOff < light, qPrintable(figures));
+    }
+
     void modeCardPaintsTheTextsInForce_data() {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QSize>("size");

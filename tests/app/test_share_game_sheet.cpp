@@ -250,6 +250,17 @@ private slots:
                 QCOMPARE(s->snackText(), QString(vi ? "Đã sao chép link!" : "Link copied!"));
             }
         }
+        {
+            // In a tall window the message stays near the buttons it goes with, not at the sheet's foot.
+            World w("en", false, {900, 1600});
+            ShareGameSheet* s = w.open(w.game());
+            QVERIFY(s);
+            s->selectTab(ShareGameSheet::externalTab);
+            QTest::qWait(60);
+            const int buttons = s->shareViaAppsButton()->mapTo(s, QPoint(0, s->shareViaAppsButton()->height())).y();
+            const int message = s->messageLabel()->mapTo(s, QPoint(0, 0)).y();
+            QVERIFY2(message - buttons <= 64, qPrintable(QString("the message %1 px under the buttons").arg(message - buttons)));
+        }
         // Without a web host there is no link to copy.
         World w("en", false, {1280, 720}, false);
         ShareGameSheet* s = w.open(w.game());

@@ -4,6 +4,7 @@
 #include "screenshots.h"
 
 #include <QImage>
+#include <QLineF>
 #include <cmath>
 #include <QPainter>
 #include <QtTest>
@@ -183,6 +184,47 @@ private slots:
             QVERIFY2(redder(general, 0.46, angle) > 40, qPrintable(QString("check ring hidden at %1").arg(angle)));
         for (const BoardCell c : {pawn, far})
             QVERIFY2(redder(c, 0.44, M_PI / 16 + M_PI / 6) > 40, qPrintable("capture mark hidden on " + squareText(c)));
+    }
+
+    // A piece's score label stands clear of its glyph, on a board drawn as small as the analysis page's.
+    void scoreLabelsLeaveTheGlyphClear_data() {
+        QTest::addColumn<QString>("square");
+        QTest::addColumn<double>("score");
+        QTest::newRow("soldier, short score") << "e3" << 0.64;
+        QTest::newRow("cannon, negative") << "b2" << -1.88;
+        QTest::newRow("top rank, two digits") << "a9" << -12.34;
+        QTest::newRow("general, mate") << "e0" << 9997.0;
+    }
+    void scoreLabelsLeaveTheGlyphClear() {
+        QFETCH(QString, square);
+        QFETCH(double, score);
+        const QSize size(440, 487);
+        const auto render = [&](const BoardScene& scene, GridRect* grid) {
+            QImage img(size, QImage::Format_ARGB32_Premultiplied);
+            img.fill(QColor(0x18, 0x1c, 0x22));
+            QPainter p(&img);
+            const GridRect g = paintBoardScene(p, QRectF(QPointF(0, 0), QSizeF(size)), scene);
+            if (grid) *grid = g;
+            return img;
+        };
+        BoardScene plain = BoardScene::fromFen(QString::fromLatin1(kStartFen));
+        plain.art.textures = textures();
+        BoardScene scored = plain;
+        scored.pieceScores.insert(square, score);
+        scored.bestScore = score;
+        GridRect g;
+        const QImage before = render(plain, &g), after = render(scored, nullptr);
+        const QPointF centre = g.pointOf(*cellFromSquareText(square), false);
+        const double glyph = 0.3 * g.cellWidth();
+        int changed = 0, onGlyph = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y)) continue;
+                ++changed;
+                if (QLineF(centre, QPointF(x + 0.5, y + 0.5)).length() < glyph) ++onGlyph;
+            }
+        QVERIFY2(changed > 40, "the label is drawn");
+        QVERIFY2(onGlyph == 0, qPrintable(QString("%1 px of the label over the glyph of %2").arg(onGlyph).arg(square)));
     }
 
     void flippedBoardPutsRedOnTop() {

@@ -940,18 +940,6 @@ void TestTwoPlayerPages::screenshots() {
         showPlaySettingsDialog(host, [](bool, bool, double) {});
         QTest::qWait(80);
         testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("play_settings_%1.png").arg(tag));
-        EngineSidesPanel::Params sides;
-        sides.aiBlack = true;
-        sides.redTime = 2.0;
-        sides.blackTime = 3.5;
-        auto* panel = new EngineSidesPanel(sides, EngineSidesPanel::Look::bar);
-        panel->setParent(host);
-        panel->setGeometry(0, host->height() - 60, host->width(), 56);
-        panel->show();
-        showLocalGameResultDialog(host, {LocalGameOutcome::playerWin, GameOverReason::checkmate, 3, true}, [] {},
-                                  [] {}, [] {});
-        QTest::qWait(400);
-        testsupport::saveScreenIfAsked(w.window, w.shot(), QStringLiteral("ai_result_unlocked_%1.png").arg(tag));
     }
 }
 

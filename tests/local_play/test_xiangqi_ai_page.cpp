@@ -654,6 +654,17 @@ void TestXiangqiAiPage::screenshots() {
         QTest::qWait(200);
         testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_page/puzzle_deviation_" + tag + ".png");
     }
+    {
+        // The result of a won game that unlocks the next level, over the page it was won on.
+        World w(language, brightness ? Brightness::dark : Brightness::light, size);
+        w.builtIn.autoMove = [](const EngineSearchRequest& r) { return firstLegal(r.fen, {"h9g7", "b9c7"}); };
+        auto* page = openPage(w, catalogueArgs(3, false));
+        play(page->board(), "h2e2");
+        QVERIFY(waitIdle(page));
+        showLocalGameResultDialog(page, {LocalGameOutcome::playerWin, GameOverReason::checkmate, 3, true}, [] {}, [] {}, [] {});
+        QTest::qWait(400);
+        testsupport::saveScreenIfAsked(w.window, w.shot(), "ai_result_unlocked_" + tag + ".png");
+    }
     if (size.width() < size.height()) return;
     {
         World w(language, brightness ? Brightness::dark : Brightness::light, size);

@@ -29,9 +29,11 @@
 #include "screenshots.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -380,6 +382,16 @@ private slots:
             return n;
         };
         QCOMPARE(selectedLimits(), 0);
+        // Both headings start where the chips start, the first one too.
+        QList<QLabel*> headings;
+        for (QLabel* l : d.findChildren<QLabel*>())
+            if (l->text() == d.presetHeading() || l->text() == d.limitHeading()) headings << l;
+        QCOMPARE(headings.size(), 2);
+        for (QLabel* h : headings) {
+            const int textLeft = QStyle::alignedRect(h->layoutDirection(), h->alignment(),
+                                                     h->fontMetrics().size(0, h->text()), h->contentsRect()).left();
+            QCOMPARE(h->mapTo(&d, QPoint(textLeft, 0)).x(), d.presetChips()[0]->geometry().left());
+        }
         QVERIFY(d.presetChips()[1]->selected());
         click(d.presetChips()[1]);  // "5+5" again
         QVERIFY(d.presetChips()[1]->selected());

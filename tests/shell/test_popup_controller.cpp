@@ -1,5 +1,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "core/app_localizations.h"
@@ -172,6 +175,31 @@ private slots:
             QVERIFY2(contrastRatio(ink, ground) >= 4.5, qPrintable(QString("%1 %2 on %3").arg(name, ink.name(), ground.name())));
         }
         theme->setBrightness(Brightness::light);
+    }
+
+    // The message's lines stand 1.6 times its size apart, as the design's line height says; Qt's own
+    // percentage, of the face's line height, set them over twice the size apart.
+    void messageLinesStandTheDesignsPitchApart() {
+        PopupConfig long_ = config(PopupStyle::center, false, {kNo, kYes});
+        // A finished text passes through the table as it is.
+        long_.messageKey = "Logging out a guest will erase local data and you won't be able to sign back in.";
+        AppPopup popup(long_, &window_);
+        popup.resize(popup.sizeHint());
+        popup.show();
+        QCoreApplication::processEvents();
+        auto* message = popup.findChild<QLabel*>("popupMessage");
+        QVERIFY(message);
+        QTextDocument doc;
+        doc.setDefaultFont(message->font());
+        doc.setDocumentMargin(0);
+        doc.setHtml(message->text());
+        doc.setTextWidth(message->contentsRect().width());
+        (void)doc.size();  // lays it out
+        QTextLayout* lines = doc.firstBlock().layout();
+        QVERIFY2(lines->lineCount() >= 2, "the message wraps at this width");
+        const qreal pitch = lines->lineAt(1).y() - lines->lineAt(0).y();
+        const qreal size = QFontInfo(message->font()).pixelSize();
+        QVERIFY2(qAbs(pitch - 1.6 * size) <= 1.5, qPrintable(QString("lines %1 px apart for %2 px text").arg(pitch).arg(size)));
     }
 
     void buttonRowLayout() {

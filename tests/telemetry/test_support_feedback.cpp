@@ -437,6 +437,16 @@ private slots:
         }
         switchTo(Brightness::dark);
         QTRY_VERIFY(fillsAlike());
+        // The dark card's submit button is the dark dialogs' gold end to end, not royal's orange-to-red.
+        auto* submit = d->findChild<QPushButton*>("submitReport");
+        QVERIFY(submit);
+        const QImage pill = submit->grab().toImage();
+        const QColor gold = themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::themedSheetPrimary);
+        for (qreal along : {0.1, 0.9}) {
+            const QColor c = pill.pixelColor(QPointF(submit->width() * along, submit->height() / 2.0).toPoint() * pill.devicePixelRatio());
+            const int gap = std::max({std::abs(c.red() - gold.red()), std::abs(c.green() - gold.green()), std::abs(c.blue() - gold.blue())});
+            QVERIFY2(gap <= 10, qPrintable(QString("at %1 of the button: %2, the gold %3").arg(along).arg(c.name(), gold.name())));
+        }
     }
 
     void safeContactUrls() {

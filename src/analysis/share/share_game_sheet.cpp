@@ -451,7 +451,12 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     connect(shareApps_, &QPushButton::clicked, this, &ShareGameSheet::copyLink);
     ecol->addWidget(copy_);
     ecol->addWidget(shareApps_);
-    ecol->addStretch(1);
+    // The message stands at the foot of a short tab, but no more than a short gap under the buttons:
+    // at the foot of a tall sheet it lay far from what it describes.
+    auto* gap = new QWidget(external);
+    gap->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    gap->setMaximumHeight(40);
+    ecol->addWidget(gap, 4);
     message_ = new QLabel(external);
     message_->setObjectName(QStringLiteral("shareMessage"));
     message_->setProperty("copyableId", true);
@@ -460,6 +465,7 @@ ShareGameSheet::ShareGameSheet(ProviderContainer& container, ShareGameArgs game,
     message_->setWordWrap(true);
     message_->setFont(kitTextFont(13));
     ecol->addWidget(message_);
+    ecol->addStretch(1);
     if (gameLink().isEmpty()) {
         copy_->setEnabled(false);
         shareApps_->setEnabled(false);

@@ -25,6 +25,7 @@
 #include "shell/theme_icons.h"
 #include "shell/shell_state.h"
 
+#include <QCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,6 +33,9 @@
 #include <QPainterPath>
 #include <QFontMetricsF>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace pelvaro {
 
@@ -55,6 +59,78 @@ void paintCream(const QWidget* w, QPainter& p, const QRectF& r, qreal radius) {
 }
 
 QImage asset(const QString& path, const QSize& box) { return decodedImage(path, box); }
+
+// A card's art as the dark theme shows it: the paper around the figures lifted off (the paper taken as
+// the colour of the art's top left corner, where no figure stands), the figures kept in their colours
+// over the wood, cream within an outline (a piece's disc) kept too; `grey` also takes the colour out,
+// for a card that cannot be opened. Veiling the whole art in the wood washed the figures out, and a
+// disabled card then differed little. Kept by image and kind.
+QImage darkCardArt(const QImage& art, bool grey) {
+    static QCache<QString, QImage> kept(24 * 1024);  // in KiB
+    const QString key = QString::number(art.cacheKey()) + (grey ? u'g' : u'c');
+    if (const QImage* hit = kept.object(key)) return *hit;
+    QImage out = art.convertToFormat(QImage::Format_ARGB32);
+    if (out.isNull()) return out;
+    const int w = out.width(), h = out.height();
+    const QRgb corner = out.pixel(std::min(2, w - 1), std::min(2, h - 1));
+    const float paper[3] = {qRed(corner) / 255.f, qGreen(corner) / 255.f, qBlue(corner) / 255.f};
+    // The least opacity that gives a pixel's colour over the paper.
+    std::vector<float> opacity(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(out.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const float c[3] = {qRed(line[x]) / 255.f, qGreen(line[x]) / 255.f, qBlue(line[x]) / 255.f};
+            float a = 0;
+            for (int i = 0; i < 3; ++i) {
+                const float d = c[i] - paper[i];
+                if (d > 0) a = std::max(a, paper[i] < 1 ? d / (1 - paper[i]) : 1.f);
+                else if (d < 0) a = std::max(a, paper[i] > 0 ? -d / paper[i] : 1.f);
+            }
+            opacity[size_t(y) * w + x] = std::min(a, 1.f);
+        }
+    }
+    // The paper is what is reached from the edges without crossing a figure's line.
+    constexpr float kLine = 0.55f;
+    std::vector<char> ground(size_t(w) * h, 0);
+    std::vector<int> todo;
+    const auto reach = [&](int x, int y) {
+        const size_t i = size_t(y) * w + x;
+        if (ground[i] || opacity[i] >= kLine) return;
+        ground[i] = 1;
+        todo.push_back(int(i));
+    };
+    for (int x = 0; x < w; ++x) reach(x, 0), reach(x, h - 1);
+    for (int y = 0; y < h; ++y) reach(0, y), reach(w - 1, y);
+    while (!todo.empty()) {
+        const int i = todo.back();
+        todo.pop_back();
+        const int x = i % w, y = i / w;
+        if (x > 0) reach(x - 1, y);
+        if (x + 1 < w) reach(x + 1, y);
+        if (y > 0) reach(x, y - 1);
+        if (y + 1 < h) reach(x, y + 1);
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * w + x;
+            float c[3] = {qRed(line[x]) / 255.f, qGreen(line[x]) / 255.f, qBlue(line[x]) / 255.f};
+            float a = 1;
+            if (ground[i]) {
+                a = opacity[i];
+                if (a <= 0.01f) {
+                    line[x] = 0;
+                    continue;
+                }
+                for (int k = 0; k < 3; ++k) c[k] = std::clamp((c[k] - paper[k]) / a + paper[k], 0.f, 1.f);
+            }
+            if (grey) c[0] = c[1] = c[2] = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
+            line[x] = QColor::fromRgbF(c[0], c[1], c[2], a * qAlpha(line[x]) / 255.f).rgba();
+        }
+    }
+    kept.insert(key, new QImage(out), std::max<qsizetype>(1, out.sizeInBytes() / 1024));
+    return out;
+}
 
 }  // namespace
 
@@ -639,7 +715,9 @@ void ModeCard::paintLook(QPainter& p) {
     p.save();
     p.setClipPath(clip);
     bool standIn = false;
-    const QImage bg = fittedImage(item_.image, (r.size() * devicePixelRatioOf(this)).toSize(), this, &standIn);
+    const bool dark = AppColors::of(this).isDark();
+    QImage bg = fittedImage(item_.image, (r.size() * devicePixelRatioOf(this)).toSize(), this, &standIn);
+    if (dark && !bg.isNull()) bg = darkCardArt(bg, !enabled_);
     if (!bg.isNull()) {
         // The figures stand at the art's bottom right: what the card's shape
         // crops goes from the top and left, under the title.
@@ -649,9 +727,6 @@ void ModeCard::paintLook(QPainter& p) {
         p.drawImage(QRectF(r.right() - s.width(), r.bottom() - s.height(), s.width(), s.height()), bg);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
     }
-    // In the dark theme the art sits under the theme's wood, so the card is dark as the rest of the page.
-    const bool dark = AppColors::of(this).isDark();
-    if (dark) p.fillRect(r, tone(this, ThemeToken::parchmentCardFoot, 175));
     // A cream wash from the top left keeps the text readable over the art.
     QLinearGradient wash(r.topLeft(), r.bottomRight());
     wash.setColorAt(0, tone(this, ThemeToken::parchmentWash, 200));

@@ -48,9 +48,11 @@ protected:
     }
 };
 
-QLabel* heading(const QString& text, const QColor& ink, Qt::Alignment alignment) {
+// Both headings start at the chips' edge: one centred over its grid read as a second column.
+QLabel* heading(const QString& text, const QColor& ink) {
     auto* label = new QLabel(text);
-    label->setAlignment(alignment);
+    label->setObjectName(QStringLiteral("timeSettingsHeading"));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setWordWrap(true);
     label->setFont(kitTextFont(qMax<qreal>(15, ssp(26)), QFont::Bold));
     QPalette pal = label->palette();
@@ -81,7 +83,7 @@ void TimeSettingsDialog::build() {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    column->addWidget(heading(presetHeading(), ink, Qt::AlignCenter));
+    column->addWidget(heading(presetHeading(), ink));
 
     auto* presetGrid = new QGridLayout;
     presetGrid->setSpacing(8);
@@ -94,7 +96,7 @@ void TimeSettingsDialog::build() {
     }
     column->addLayout(presetGrid);
     column->addSpacing(4);
-    column->addWidget(heading(limitHeading(), ink, Qt::AlignLeft | Qt::AlignVCenter));
+    column->addWidget(heading(limitHeading(), ink));
 
     auto* limitGrid = new QGridLayout;
     limitGrid->setSpacing(8);

@@ -140,6 +140,8 @@ QStringList elidedLines(const QString& text, const QFont& font, int width, int l
 AnalysisOptionsPanel::AnalysisOptionsPanel(Params params, QWidget* parent) : QWidget(parent), params_(std::move(params)) {
     setObjectName(QStringLiteral("analysisOptionsPanel"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // A card of its title and its controls: given a taller room it kept them apart with an empty middle.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);

@@ -24,6 +24,8 @@
 #include <QSet>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPointer>
@@ -361,6 +363,14 @@ QFont kitIconFont(qreal pixelSize) {
 QFont kitTextFont(qreal pixelSize, int weight) {
     AppFonts::load();
     return AppFonts::textFont(pixelSize, weight);
+}
+
+QString richTextLineHeight(const QFont& font, qreal factor) {
+    const QFontMetricsF metrics(font);
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    const qreal natural = metrics.height();
+    const int percent = natural > 0 ? qRound(100 * factor * size / natural) : qRound(100 * factor);
+    return QStringLiteral("line-height:%1%").arg(std::max(100, percent));
 }
 
 qreal devicePixelRatioOf(const QWidget* widget) {

@@ -67,6 +67,11 @@ QFont kitIconFont(qreal pixelSize);
 // The app's text font at a pixel size and weight (QFont::Weight values).
 QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
 
+// The CSS of rich text whose lines stand `factor` times the font's size apart, as a design gives line
+// heights: Qt's percentage is of the face's own line height (~1.36 em here), so "160%" drew ~2.2 em.
+// Never tighter than the face's own lines.
+QString richTextLineHeight(const QFont& font, qreal factor);
+
 // A thin gold scroll bar without arrows instead of the platform's on a
 // scroll area or list (its style sheet is extended, not replaced).
 void useThinScrollBars(QWidget* scrollArea);

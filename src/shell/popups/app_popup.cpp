@@ -69,10 +69,10 @@ PopupLook popupLook(const QWidget* widget) {
     return l;
 }
 
-// The message as rich text with the popup's line height; the words are the message's own.
-QString messageMarkup(const QString& message) {
-    static const QString wrapper = QStringLiteral("<div style=\"line-height:160%\">%1</div>");
-    return wrapper.arg(message.toHtmlEscaped().replace('\n', QStringLiteral("<br>")));
+// The message as rich text with the popup's line height (1.6 × its size); the words are the message's own.
+QString messageMarkup(const QString& message, const QFont& font) {
+    return QStringLiteral("<div style=\"%1\">%2</div>")
+        .arg(richTextLineHeight(font, 1.6), message.toHtmlEscaped().replace('\n', QStringLiteral("<br>")));
 }
 
 QColor typeColorIn(PopupType type, const PopupLook& look) {
@@ -215,10 +215,10 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
     message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("popupMessage"));
     message_->setTextFormat(Qt::RichText);
-    message_->setText(messageMarkup(resolvePopupMessage(config_.messageKey)));
+    message_->setFont(AppFonts::textFont(sr(30), QFont::Medium));
+    message_->setText(messageMarkup(resolvePopupMessage(config_.messageKey), message_->font()));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    message_->setFont(AppFonts::textFont(sr(30), QFont::Medium));
     // The margins belong to a holder: a word-wrapped rich-text label lays its
     // lines out over its whole width, margins or not.
     auto* messageBox = new QWidget(this);
@@ -250,7 +250,7 @@ AppPopup::AppPopup(PopupConfig config, QWidget* parent) : QWidget(parent), confi
         setInk(title_, look.titleInk);
         setInk(message_, look.messageInk);
         title_->setText(displayedTitle(config_));
-        message_->setText(messageMarkup(resolvePopupMessage(config_.messageKey)));
+        message_->setText(messageMarkup(resolvePopupMessage(config_.messageKey), message_->font()));
         for (PopupButtonView* view : std::as_const(buttons_)) {
             const QString label = resolvePopupButtonLabel(view->button().labelKey);
             view->setText(label.toUpper());

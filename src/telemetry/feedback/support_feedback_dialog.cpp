@@ -54,14 +54,15 @@ namespace {
 
 void say(const QString& line) { consolePrint(line); }
 
-// The submit pill: a diagonal gradient in its frame, white bold text.
+// The submit pill: a diagonal gradient in its frame, bold text.
 class PillButton : public QPushButton {
 public:
-    void setLook(const QColor& top, const QColor& bottom, const QColor& edge, qreal edgeWidth) {
+    void setLook(const QColor& top, const QColor& bottom, const QColor& edge, qreal edgeWidth, const QColor& ink) {
         top_ = top;
         bottom_ = bottom;
         edge_ = edge;
         edgeWidth_ = edgeWidth;
+        ink_ = ink;
         update();
     }
 
@@ -77,13 +78,13 @@ protected:
         p.setBrush(g);
         const qreal radius = std::min<qreal>(24, r.height() / 2);
         p.drawRoundedRect(r, radius, radius);
-        p.setPen(fixedRole(ThemeToken::onScheme));
+        p.setPen(ink_);
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
     }
 
 private:
-    QColor top_, bottom_, edge_;
+    QColor top_, bottom_, edge_, ink_ = fixedRole(ThemeToken::onScheme);
     qreal edgeWidth_ = 1;
 };
 
@@ -164,6 +165,10 @@ public:
 // The circling dots of the submit button while a report is sent.
 class Spinner : public QWidget {
 public:
+    void setColor(const QColor& color) {
+        color_ = color;
+        update();
+    }
     explicit Spinner(QColor color, QWidget* parent = nullptr) : QWidget(parent), color_(color) {
         setFixedSize(22, 22);
         setObjectName(QStringLiteral("submitSpinner"));
@@ -404,11 +409,22 @@ void SupportFeedbackDialog::restyle() {
             field->style()->polish(field);
         }
     }
-    const BoxDecoration pill = ornateFrameDecoration(style_, 48);
-    QColor top = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.first().second;
-    QColor bottom = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.last().second;
-    static_cast<PillButton*>(submit_)->setLook(top, bottom, pill.borderColor.isValid() ? pill.borderColor : styleBorderColor(style_),
-                                               qMax<qreal>(1, pill.borderWidth));
+    auto* pillButton = static_cast<PillButton*>(submit_);
+    if (dark) {
+        // The dark card's primary is the gold of every dark dialog: the royal look the card takes would
+        // bring royal's ornate frame too, an orange-to-red of its own.
+        const QColor gold = themeTokenOf(this, ThemeToken::themedSheetPrimary);
+        const QColor ink = themeTokenOf(this, ThemeToken::themedSheetOnPrimary);
+        pillButton->setLook(gold, gold, themeTokenOf(this, ThemeToken::themedSheetPrimaryEdge), 1.5, ink);
+        static_cast<Spinner*>(spinner_)->setColor(ink);
+    } else {
+        const BoxDecoration pill = ornateFrameDecoration(style_, 48);
+        QColor top = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.first().second;
+        QColor bottom = pill.gradient.isEmpty() ? styleAccentColor(style_) : pill.gradient.last().second;
+        pillButton->setLook(top, bottom, pill.borderColor.isValid() ? pill.borderColor : styleBorderColor(style_),
+                            qMax<qreal>(1, pill.borderWidth), fixedRole(ThemeToken::onScheme));
+        static_cast<Spinner*>(spinner_)->setColor(fixedRole(ThemeToken::onScheme));
+    }
     showTab(currentTab());
     rebuildStrip();
     update();
@@ -481,7 +497,7 @@ QWidget* SupportFeedbackDialog::buildReportTab() {
     submit_->setFont(bold);
     auto* inside = new QHBoxLayout(submit_);
     inside->setContentsMargins(0, 0, 0, 0);
-    spinner_ = new Spinner(Qt::white);
+    spinner_ = new Spinner(fixedRole(ThemeToken::onScheme));
     spinner_->hide();
     inside->addWidget(spinner_, 0, Qt::AlignCenter);
     connect(submit_, &QPushButton::clicked, this, &SupportFeedbackDialog::submitBugReport);

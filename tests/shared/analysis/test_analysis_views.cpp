@@ -140,6 +140,26 @@ private slots:
         QVERIFY(lines.size() == 2);
     }
 
+    // In a tall column the cards keep their title and controls together, the wide and the compact one.
+    void optionsCardsKeepTheirHeightInATallColumn() {
+        World w(QSize(420, 700), "en");
+        auto* column = new QVBoxLayout(&w.window);
+        auto* wide = new AnalysisOptionsPanel({3, false, nullptr, nullptr, false}, &w.window);
+        auto* compact = new AnalysisOptionsPanel({5, false, nullptr, nullptr, true}, &w.window);
+        compact->setFixedWidth(170);
+        column->addWidget(wide);
+        column->addWidget(compact);
+        w.show();
+        QTest::qWait(10);
+        for (AnalysisOptionsPanel* panel : {wide, compact}) {
+            const QWidget* title = panel->findChild<QLabel*>("analysisTitle");
+            const int gap = panel->slider()->geometry().top() - title->geometry().bottom();
+            QVERIFY2(panel->height() <= panel->sizeHint().height() && gap <= 40,
+                     qPrintable(QString("a card %1 px high (hint %2), %3 px between its title and slider")
+                                    .arg(panel->height()).arg(panel->sizeHint().height()).arg(gap)));
+        }
+    }
+
     void elidedLinesCutToTwo() {
         AppFonts::load();
         const QFont f = AppFonts::textFont(16, QFont::Bold);

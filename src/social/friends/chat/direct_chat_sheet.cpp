@@ -904,7 +904,7 @@ QWidget* DirectChatSheet::bodyFor(const ChatMessage& message, bool own, bool sys
         const QList<TextPiece> pieces = linkPieces(text);
         const bool hasLink = std::any_of(pieces.begin(), pieces.end(), [](const TextPiece& p) { return p.link; });
         if (hasLink) {
-            QString html = QStringLiteral("<div style='line-height:150%'>");
+            QString html = QStringLiteral("<div style='%1'>").arg(richTextLineHeight(l->font(), 1.5));
             for (const auto& p : pieces) {
                 const QString escaped = p.text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
                 if (p.link)
