@@ -177,7 +177,7 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
              {{{0xFFFF8A80}, {0xFFFF8A80}, {0xFF8D2A20}, {0xFFFF8A80}, {0xFFFF8A80}, {0xFFFF8A80}}}},
             lightDark(Tk::playerCardErrorInk, "playerCardErrorInk", {0xFFE53935}, {0xFFFF6B6B}),
             anyTheme(Tk::playerCardRetry, "playerCardRetry", {0xFF1E88E5}),
-            anyTheme(Tk::playerCardDim, "playerCardDim", {0xFF120C08, 185 / 255.f}),
+            anyTheme(Tk::playerCardDim, "playerCardDim", {0xFF3A2518, 0.96f}),
             anyTheme(Tk::playerCardBarInk, "playerCardBarInk", {0xFFFFF8EC}),
             anyTheme(Tk::playerCardRedEnd, "playerCardRedEnd", {0xFFB91C1C}),
             anyTheme(Tk::playerCardGreen, "playerCardGreen", {0xFF10B981}),

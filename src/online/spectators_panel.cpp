@@ -9,6 +9,7 @@
 #include "services/http_client.h"
 #include "services/network_providers.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/one_line_label.h"
 #include "shared/widgets/widget_support.h"
 #include "shell/popups/content_height.h"
 #include "shell/popups/modal_layer.h"
@@ -283,7 +284,8 @@ void SpectatorsPanel::showRows() {
         line->addWidget(new ViewerAvatar(r.avatarUrl, row));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(int(u(2)));
-        auto* name = new QLabel(r.title, row);
+        // A long name ends in an ellipsis rather than widening the box.
+        auto* name = new OneLineLabel(r.title, row);
         name->setObjectName(QStringLiteral("spectatorName"));
         name->setFont(AppFonts::textFont(u(15), QFont::DemiBold));
         setInk(name, ThemeToken::sheetTitle);
@@ -307,7 +309,8 @@ void SpectatorsPanel::showRows() {
 QSize SpectatorsPanel::sizeHint() const {
     const QWidget* host = parentWidget() ? parentWidget() : window();
     const QSize area = host ? host->size() : QSize(800, 600);
-    const int width = int(area.width() * 0.85);
+    // Three short rows need no more than this; the window's 85 % stays the bound on a narrow one.
+    const int width = std::min(int(area.width() * 0.85), int(u(360)));
     // As high as its rows (the list counted whole), scrolling past 70 % of the window.
     return QSize(width, fittedHeight(this, width, int(area.height() * 0.7)));
 }

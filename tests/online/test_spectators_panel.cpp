@@ -2,6 +2,7 @@
 // fallbacks, failures, and a room id that must stay one path segment.
 #include "online/spectators_panel.h"
 #include "shared/widgets/avatar.h"
+#include "shared/widgets/one_line_label.h"
 #include "screen_check.h"
 #include "ui_fixture.h"
 
@@ -152,6 +153,33 @@ private slots:
         else
             QVERIFY2(foot > panel->height(), qPrintable(QStringLiteral("%1x%2: a box at its cap (%3 px) whose %4 rows end at %5")
                                                             .arg(window.width()).arg(window.height()).arg(panel->height()).arg(viewers).arg(foot)));
+    }
+
+    // A few short rows make a small box, not one across the window; a name too long for it ends in
+    // an ellipsis rather than widening it.
+    void theBoxIsAsWideAsItsRows_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("tall") << QSize(900, 1600);
+    }
+    void theBoxIsAsWideAsItsRows() {
+        QFETCH(QSize, window);
+        Look look;
+        look.size = window;
+        ViewersWorld w(look);
+        const QString longName = QStringLiteral("Khán giả có cái tên dài hơn hẳn mọi hàng của hộp này cộng lại");
+        for (const QString& name : {QStringLiteral("Chi"), QStringLiteral("Dũng"), longName}) w.addWatcher(name, 1500);
+        SpectatorsPanel* panel = w.open(w.roomId);
+        QTest::qWait(100);
+        const int widest = std::min(560, int(window.width() * 0.85));
+        QVERIFY2(panel->width() <= widest && panel->width() >= widest / 2,
+                 qPrintable(QStringLiteral("%1 px wide in a %2 px window for three rows").arg(panel->width()).arg(window.width())));
+        QStringList cut;
+        for (auto* name : panel->findChildren<OneLineLabel*>("spectatorName"))
+            if (name->isCut()) cut << name->text();
+        QCOMPARE(cut, QStringList{longName});
+        for (auto* row : panel->findChildren<QWidget*>("spectatorRow"))
+            QVERIFY(row->mapTo(panel, QPoint(row->width(), 0)).x() <= panel->width());
     }
 
     void failuresShowTheErrorText_data() {

@@ -860,6 +860,39 @@ private slots:
         QTRY_COMPARE(overlay->panel()->message().from_display_name, QString("Thông Báo Hệ Thống"));
     }
 
+    // The system's mark is a filled face of the theme (its primary, with the ink that reads on it),
+    // not a colour of the toolkit's base table beside the sheet's wood or parchment.
+    void theSystemMarkIsAFaceOfTheTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theSystemMarkIsAFaceOfTheTheme() {
+        QFETCH(bool, dark);
+        World w;
+        Client& a = w.client("An", "en", dark);
+        auto* overlay = startDirectChat(*a.c, a.window.get());
+        w.social().announce(QString(), "Bảo trì lúc 22h");
+        QTRY_VERIFY(overlay->panel() && overlay->panel()->isSystem());
+        QWidget* mark = overlay->panel()->header()->systemMark();
+        QTRY_VERIFY(mark->isVisible() && mark->width() > 0);
+        const QImage shot = mark->grab().toImage();
+        QHash<QRgb, int> count;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++count[shot.pixel(x, y)];
+        QRgb face = 0;
+        for (auto it = count.cbegin(); it != count.cend(); ++it)
+            if (it.value() > count.value(face)) face = it.key();
+        const AppColors colors = AppColors::of(mark);
+        const QColor primary = appPrimaryColor(colors);
+        const int off = std::max({std::abs(qRed(face) - primary.red()), std::abs(qGreen(face) - primary.green()),
+                                  std::abs(qBlue(face) - primary.blue())});
+        QVERIFY2(off <= 4, qPrintable(QString("face %1, the primary %2").arg(QColor(face).name(), primary.name())));
+        const QColor ink = mark->palette().color(QPalette::WindowText);
+        QVERIFY2(contrastRatio(ink, QColor(face)) >= 4.5,
+                 qPrintable(QString("ink %1 on %2").arg(ink.name(), QColor(face).name())));
+    }
+
     void countersFollowTheServer() {
         World w;
         Client& a = w.client("An");

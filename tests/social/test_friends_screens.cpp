@@ -1,6 +1,7 @@
 // The Friends tab, the add-friend dialog, the invite dialog and its waiting panel, against the development server.
 #include "group_fixture.h"
 #include "account/current_user.h"
+#include "core/app_colors.h"
 #include "core/app_localizations.h"
 #include "core/container_scope.h"
 #include "core/local_store.h"
@@ -453,6 +454,31 @@ private slots:
                 QCOMPARE(n.lifeMs, 2000);
             }
         QTRY_VERIFY(!waiting || enclosingModal(waiting)->isClosing());
+    }
+
+    // Cancel beside the filled Invite is a button in both themes: a rim that stands out from the
+    // dialog and no darker face that reads as a hole in it.
+    void inviteCancelStandsOutOfItsPanel_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void inviteCancelStandsOutOfItsPanel() {
+        QFETCH(bool, dark);
+        Screen s("vi", dark);
+        auto session = showInviteDialog(*s.c, s.window.get(), "u_x", "X");
+        QTest::qWait(350);
+        auto* cancel = s.find<QPushButton>("inviteCancel");
+        QWidget* panel = s.find<QWidget>("inviteDialog");
+        const QImage shot = panel->grab().toImage();
+        const QPoint at = cancel->mapTo(panel, QPoint(0, cancel->height() / 2));
+        const QColor ground = shot.pixelColor(at - QPoint(4, 0));
+        qreal rim = 1;
+        for (int x = 0; x < 3; ++x) rim = std::max(rim, contrastRatio(shot.pixelColor(at + QPoint(x, 0)), ground));
+        const QColor face = shot.pixelColor(at + QPoint(6, -cancel->height() / 4));
+        QVERIFY2(rim >= 1.5, qPrintable(QString("rim %1:1 against %2").arg(rim, 0, 'f', 2).arg(ground.name())));
+        QVERIFY2(relativeLuminance(face) >= relativeLuminance(ground) - 0.005,
+                 qPrintable(QString("face %1 on the panel's %2").arg(face.name(), ground.name())));
     }
 
     void inviteDialogRulesAndFailures() {

@@ -7,6 +7,8 @@
 #include "core/local_store.h"
 #include "core/scaling.h"
 #include "core/theme_controller.h"
+#include "core/theme_tokens.h"
+#include "core/visual_style.h"
 #include "devserver/leaderboard_module.h"
 #include "devserver/profile_module.h"
 #include "devserver/social_module.h"
@@ -344,6 +346,35 @@ private slots:
                 const QColor c = shot.pixelColor(at);
                 QVERIFY2(relativeLuminance(c) < 0.5, qPrintable(QStringLiteral("corner %1, %2 px in: %3").arg(i).arg(step).arg(c.name())));
             }
+    }
+
+    // In the dark theme the card's ground is the brown wood of the other dark dialogs, in every
+    // visual style: the pattern under it shows only faintly, never as a grey of its own.
+    void theDarkGroundIsTheDialogsWood_data() {
+        QTest::addColumn<int>("style");
+        for (AppVisualStyle style : {AppVisualStyle::classic, AppVisualStyle::jade, AppVisualStyle::royal})
+            QTest::newRow(qPrintable(visualStyleStorageKey(style))) << int(style);
+    }
+    void theDarkGroundIsTheDialogsWood() {
+        QFETCH(int, style);
+        Card card("en", true, {1280, 720}, AppVisualStyle(style));
+        auto d = card.scripted(profileBody("u_lan", "friend"));
+        QVERIFY(d);
+        QTest::qWait(260);
+        QCoreApplication::processEvents();
+        const QImage shot = d->grab().toImage();
+        // The strip inside the rim, beside the content, down the middle of the card.
+        qint64 r = 0, g = 0, b = 0, n = 0;
+        for (int y = d->height() / 3; y < d->height() * 2 / 3; ++y)
+            for (int x = 6; x < 14; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                r += c.red(), g += c.green(), b += c.blue(), ++n;
+            }
+        const QColor ground(int(r / n), int(g / n), int(b / n));
+        const QColor wood = themeToken(Brightness::dark, kAppVisualStyle, ThemeToken::sheetFill);
+        const int off = std::max({std::abs(ground.red() - wood.red()), std::abs(ground.green() - wood.green()),
+                                  std::abs(ground.blue() - wood.blue())});
+        QVERIFY2(off <= 10, qPrintable(QStringLiteral("ground %1, the dialogs' wood %2").arg(ground.name(), wood.name())));
     }
 
     // A card whose content fits is as high as it: in a tall window no empty

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
@@ -1301,6 +1302,26 @@ void finishRules(QWidget* root, const QList<QWidget*>& widgets, const QList<Draw
                 const int down = std::max(at.top() - box.bottom(), box.top() - at.bottom()) - 1;
                 add(QStringLiteral("coach-mark"), describe(pill) + QStringLiteral(" beside ") + describe(w),
                     QStringLiteral("%1 px from it").arg(std::max({across, down, 0})));
+            }
+        }
+    }
+
+    // A list at rest stands at its top, at its end, or on a row's edge: left part-way with a row
+    // sliced by its top edge, a name or a bubble reads as cut under the header above it.
+    for (QWidget* w : widgets) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area || !area->widget() || !shows(w)) continue;
+        const QScrollBar* bar = area->verticalScrollBar();
+        if (bar->maximum() <= bar->minimum() || bar->value() <= bar->minimum() || bar->value() >= bar->maximum()) continue;
+        const QWidget* viewport = area->viewport();
+        for (QWidget* row : area->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!row->isVisibleTo(area->widget()) || row->height() < 8) continue;
+            const int top = row->mapTo(viewport, QPoint(0, 0)).y();
+            if (top < 0 && top + row->height() > 0) {
+                add(QStringLiteral("list-place"), describe(row),
+                    QStringLiteral("%1 of its %2 px under the list's top edge, the list at %3 of %4")
+                        .arg(-top).arg(row->height()).arg(bar->value()).arg(bar->maximum()));
+                break;
             }
         }
     }

@@ -25,6 +25,7 @@
 #include <QToolTip>
 #include <QTimer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest/QTest>
 
@@ -284,6 +285,7 @@ private slots:
         } rows[] = {
             {"button past the window's bottom", "cut", "QPushButton#guest"},
             {"a card's list cutting a text at its foot", "cut", "QWidget#rows>QLabel#row3"},
+            {"a list left part-way with a row under its top edge", "list-place", "QWidget#rows>QLabel#row1"},
             {"sheet wider than the window", "cut", "QFrame#sheet"},
             {"toast over a title", "covered", "ToastCard#toast over QLabel#title"},
             {"bubble over a piece", "covered", "QLabel#chatBubble over FakeBoard#board"},
@@ -589,6 +591,21 @@ private slots:
                 row->setGeometry(0, i * 48, 260, 40);
             }
             area->setWidget(rows);
+        } else if (fixture == "a list left part-way with a row under its top edge") {
+            auto* area = new QScrollArea(&root);
+            area->setFrameShape(QFrame::NoFrame);
+            area->setGeometry(330, 60, 280, 140);
+            auto* rows = new QWidget;
+            rows->setObjectName(QStringLiteral("rows"));
+            rows->resize(260, 6 * 48);
+            for (int i = 0; i < 6; ++i) {
+                auto* row = new QLabel(QStringLiteral("Player %1").arg(i), rows);
+                row->setObjectName(QStringLiteral("row%1").arg(i));
+                row->setGeometry(0, i * 48, 260, 40);
+            }
+            area->setWidget(rows);
+            // Rows of 40 px, 48 apart: at 60 the second is 12 px under the top; at 48 it stands on it.
+            area->verticalScrollBar()->setValue(fault ? 60 : 48);
         } else if (fixture == "a tour's Skip 6 px from a gear") {
             auto* gear = new QPushButton(QStringLiteral("⚙"), &root);
             gear->setObjectName(QStringLiteral("gear"));

@@ -276,7 +276,8 @@ InviteDialogParts layOutInviteDialog(QWidget* panel, const QList<InvitePreset>& 
     sl->addWidget(w.bonus);
     column->addWidget(w.sliders);
     auto* buttons = new QHBoxLayout;
-    w.cancel = pill(QString(), "inviteCancel", ThemeToken::socialField, ThemeToken::socialInk, panel);
+    // The secondary beside the filled one is outlined: the field's fill is a well on the dark panel.
+    w.cancel = outlinedPill(QString(), "inviteCancel", panel);
     w.invite = accentPill(QString(), "inviteSend", panel);
     buttons->addWidget(w.cancel);
     buttons->addWidget(w.invite);

@@ -309,7 +309,7 @@ void PlayerProfileDialog::paintEvent(QPaintEvent*) {
         p.drawImage(QRectF(inner.center() - QPointF(size.width() / 2, size.height() / 2), size), pattern);
     }
     p.fillRect(inner, themedBackgroundTint(style));
-    // The dark theme dims the pattern under light texts.
+    // The dark theme lays the dialogs' brown wood over the pattern: a grey one would read as another surface.
     if (AppColors::of(this).isDark()) p.fillRect(inner, themeTokenOf(this, CardRole::playerCardDim));
     p.setClipping(false);
     p.setPen(QPen(deco.borderColor, deco.borderWidth));

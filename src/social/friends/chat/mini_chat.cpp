@@ -246,9 +246,8 @@ void MiniChatHeader::restyle() {
     setInk(name_, ThemeToken::sheetTitle);
     elide();
     if (mark_) {
-        // The system's mark in black or white, whichever reads on its fill.
-        setInk(mark_, contrastingTextColor(colors.textPrimary()) == QColor(Qt::white) ? ThemeToken::onScheme
-                                                                                      : ThemeToken::shadow);
+        // The system's mark is a filled button's face: the primary with its ink.
+        setTextColour(mark_, appOnPrimaryColor(colors));
         QFont f = mark_->font();
         f.setPixelSize(std::max(13, int(r(20))));
         f.setWeight(QFont::Black);
@@ -287,14 +286,14 @@ void MiniChatHeader::paintEvent(QPaintEvent*) {
 }
 
 bool MiniChatHeader::eventFilter(QObject* watched, QEvent* event) {
-    // The mark's box under its text: filled with the text colour, framed in the theme's shifted tone.
+    // The mark's box under its text: the primary, framed in the focus tone of the theme.
     if (watched == mark_ && event->type() == QEvent::Paint) {
         const AppColors colors = AppColors::of(this);
         QPainter p(mark_);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal border = std::max(1, int(r(1))), radius = std::max(4, int(r(8)));
         p.setPen(QPen(brightnessShiftedColor(colors), border));
-        p.setBrush(colors.textPrimary());
+        p.setBrush(appPrimaryColor(colors));
         p.drawRoundedRect(QRectF(mark_->rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2), radius, radius);
     }
     // Drags on the name, the avatar or the mark move the panel like the empty parts.
