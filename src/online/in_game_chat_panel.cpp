@@ -489,14 +489,7 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     rowLayout_->setSpacing(int(u(12)));
     rowLayout_->addStretch(1);
     scroll_->setWidget(rows_);
-    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
-        if (pinnedNewest_) showNewestSoon();
-        else restorePlace();
-    });
-    // A scroll unpins the list; a range that shrank under the value clamps it to the end, which is no scroll.
-    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (!placing_ && value != scroll_->verticalScrollBar()->maximum()) pinnedNewest_ = false;
-    });
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { restorePlace(); });
     body_->addWidget(empty_);
     body_->addWidget(scroll_);
     column->addWidget(body_, 1);
@@ -536,9 +529,6 @@ InGameChatPanel::InGameChatPanel(Params params, QWidget* parent) : QWidget(paren
     empty_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     retranslate();
-    // A conversation opens on what was said last, as the unread count that led here asks.
-    pinnedNewest_ = !params_.messages.isEmpty();
-    if (pinnedNewest_) showNewestSoon();
     followLookAndLanguage(this, [this] { setDarkLook(AppColors::of(this).isDark()); });
     // The rows are measured at the screen's scale: a window of another size builds them again.
     if (ProviderContainer* c = defaultContainer())
@@ -605,7 +595,7 @@ void InGameChatPanel::rebuild() {
     // A language or scale switch builds the rows again: the player keeps the open Report pills and
     // the place in the list (the row at the top, or the end). Rows built again and not yet laid
     // out tell no place: a rebuild before the last one's place was restored keeps that place.
-    if (!place_.pending && !pinnedNewest_) {
+    if (!place_.pending) {
         QScrollBar* bar = scroll_->verticalScrollBar();
         const int top = bar->value();
         place_ = {};
@@ -648,53 +638,6 @@ void InGameChatPanel::restorePlace() {
     place_ = {};
 }
 
-void InGameChatPanel::showNewestSoon() {
-    if (newestQueued_) return;
-    newestQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        newestQueued_ = false;
-        if (pinnedNewest_) showNewest();
-    });
-}
-
-void InGameChatPanel::showNewest() {
-    if (bubbles_.isEmpty()) return;
-    setGap(nullptr, 0);
-    rowLayout_->activate();
-    const QMargins margins = rowLayout_->contentsMargins();
-    const int spacing = rowLayout_->spacing();
-    const int end = bubbles_.last()->geometry().bottom() + 1 + margins.bottom();
-    const int view = scroll_->viewport()->height();
-    // Rows not laid out yet stand at the top: wait for the layout that places them.
-    if (view <= 0 || (bubbles_.size() > 1 && bubbles_.last()->y() == 0)) return;
-    qsizetype first = bubbles_.size() - 1;
-    while (first > 0 && end - (bubbles_[first - 1]->y() - spacing) <= view) --first;
-    // The room the whole rows leave goes above the first of them, so none is cut at the top and
-    // the newest stands at the foot; a newest row taller than the list shows its start.
-    const int above = first > 0 ? bubbles_[first]->y() - spacing : 0;
-    const int room = view - (end - above);
-    if (first > 0 && room > 0) setGap(bubbles_[first], room);
-    rowLayout_->activate();
-    const int place = room >= 0 ? above : bubbles_[first]->y() - spacing;
-    placing_ = true;
-    scroll_->verticalScrollBar()->setValue(place);
-    placing_ = false;
-}
-
-void InGameChatPanel::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Laid out before it was shown, the list may see no change of range once it is.
-    if (pinnedNewest_) showNewestSoon();
-}
-
-void InGameChatPanel::setGap(ChatMessageBubble* row, int height) {
-    if (gapRow_ == row && gap_ == height) return;
-    if (gapRow_) gapRow_->setContentsMargins(0, 0, 0, 0);
-    gapRow_ = row;
-    gap_ = row ? height : 0;
-    if (row) row->setContentsMargins(0, gap_, 0, 0);
-}
-
 void InGameChatPanel::setMessages(const QList<RoomChatMessage>& messages) {
     const QList<RoomChatMessage> previous = params_.messages;
     params_.messages = messages;
@@ -706,12 +649,7 @@ void InGameChatPanel::setMessages(const QList<RoomChatMessage>& messages) {
     } else if (messages != previous) {
         rebuild();
     }
-    if (grew) {
-        // A new message moves the list to its very end.
-        pinnedNewest_ = false;
-        setGap(nullptr, 0);
-        scrollToEndSoon();
-    }
+    if (grew) scrollToEndSoon();
 }
 
 void InGameChatPanel::setRoomInfo(const ChatRoomInfo& info) {

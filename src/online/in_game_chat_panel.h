@@ -7,7 +7,6 @@
 #include "core/provider_container.h"
 #include "online/room_models.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -136,21 +135,12 @@ public:
     void setDarkLook(bool dark);
     bool isDarkLook() const { return dark_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void appendRow(const RoomChatMessage& message);
     void rebuild();
     void scrollToEndSoon();
     // Puts the list back where it stood before its rows were built again, once they are laid out.
     void restorePlace();
-    // The newest rows whole, the last at the foot, the first whole under the top edge: the room
-    // this leaves is a gap above the first of them.
-    void showNewest();
-    // On the next turn, once the rows' layout has placed them.
-    void showNewestSoon();
-    void setGap(ChatMessageBubble* row, int height);
     void report(const RoomChatMessage& message);
 
     Params params_;
@@ -183,13 +173,6 @@ private:
         int offset = 0;
     };
     Place place_;
-    // Opened on a conversation: its newest rows stay in view while the rows and the sheet settle,
-    // until the list is scrolled.
-    bool pinnedNewest_ = false;
-    bool placing_ = false;
-    bool newestQueued_ = false;
-    QPointer<ChatMessageBubble> gapRow_;
-    int gap_ = 0;
 };
 
 // Opens the room chat as a slide-up sheet (at most 60 % of the window high)
