@@ -434,9 +434,9 @@ private slots:
         c._onSpectatorCount(3);
         InGameChatPanel* panel = showInGameChatSheet(*cw.c, &window, kMe);
         QTest::qWait(120);
-        panel->bubbles()[3]->tapBubble();
+        // The sheet as it opens, at the conversation's beginning, the first row's Report pill open.
+        panel->bubbles()[0]->tapBubble();
         QTRY_COMPARE(panel->list()->verticalScrollBar()->value(), 0);
-        panel->list()->ensureWidgetVisible(panel->bubbles()[3]->reportPill());
         QTest::qWait(60);
         // Rows scrolled past the list's end go under its edge, never under the input bar.
         QWidget* viewport = panel->list()->viewport();
