@@ -3770,9 +3770,17 @@ Positions</translation>
         <source>Search failed</source>
         <translation>Search failed</translation>
     </message>
+    <message id="social_search_invalid_keyword">
+        <source>Invalid search keyword</source>
+        <translation>Invalid search keyword</translation>
+    </message>
     <message id="social_search_members">
         <source>Search members...</source>
         <translation>Search members...</translation>
+    </message>
+    <message id="social_search_server_error">
+        <source>Server error. Please try again later</source>
+        <translation>Server error. Please try again later</translation>
     </message>
     <message id="social_search_timed_out_please_try">
         <source>The search timed out. Please try again</source>

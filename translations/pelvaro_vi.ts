@@ -3759,9 +3759,17 @@ Thế Cờ</translation>
         <source>Search failed</source>
         <translation>Tìm kiếm thất bại</translation>
     </message>
+    <message id="social_search_invalid_keyword">
+        <source>Invalid search keyword</source>
+        <translation>Từ khóa tìm kiếm không hợp lệ</translation>
+    </message>
     <message id="social_search_members">
         <source>Search members...</source>
         <translation>Tìm kiếm thành viên...</translation>
+    </message>
+    <message id="social_search_server_error">
+        <source>Server error. Please try again later</source>
+        <translation>Lỗi máy chủ. Vui lòng thử lại sau</translation>
     </message>
     <message id="social_search_timed_out_please_try">
         <source>The search timed out. Please try again</source>

@@ -171,11 +171,14 @@ const QList<ScreenFamily>& families() {
              dialog->field()->setText(QStringLiteral("an"));
              dialog->search();
          },
-         // The dialog's own words for a slow or failing search.
+         // The dialog's own words for a slow search and for a failing server.
          [](Kind kind) {
-             if (kind == Kind::serverDown || kind == Kind::timeOut)
+             if (kind == Kind::timeOut)
                  return pickText(QStringLiteral("Tìm kiếm quá thời gian. Vui lòng thử lại"),
                                  QStringLiteral("The search timed out. Please try again"));
+             if (kind == Kind::serverDown)
+                 return pickText(QStringLiteral("Lỗi máy chủ. Vui lòng thử lại sau"),
+                                 QStringLiteral("Server error. Please try again later"));
              return failureMessage(failureKindFor(kind));
          }},
     };

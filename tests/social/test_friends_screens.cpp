@@ -370,10 +370,27 @@ private slots:
         QVERIFY(!s.find<QWidget>("friendsPullBar")->isVisible());
     }
 
+    // The first cause the failure's text names wins; a server error and a refused keyword each say so.
+    void addFriendSearchFailureTexts_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("shown");
+        const QString network = "Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet";
+        QTest::newRow("network") << "Network error: host unreachable" << network;
+        QTest::newRow("socket before 400") << "SocketException 400" << network;
+        QTest::newRow("timeout before 500") << "Timeout: 500" << "Tìm kiếm quá thời gian. Vui lòng thử lại";
+        QTest::newRow("server") << "HTTP 500: Internal Server Error" << "Lỗi máy chủ. Vui lòng thử lại sau";
+        QTest::newRow("bad keyword") << "HTTP 400: Bad Request" << "Từ khóa tìm kiếm không hợp lệ";
+        QTest::newRow("other") << "HTTP 418" << "Tìm kiếm thất bại";
+    }
+    void addFriendSearchFailureTexts() {
+        QFETCH(QString, failure);
+        QFETCH(QString, shown);
+        Screen s;
+        QCOMPARE(AddFriendDialog::searchFailureText(failure), shown);
+    }
+
     void addFriendDialogStates() {
         Screen s;
-        QCOMPARE(AddFriendDialog::searchFailureText("Timeout: 500"), QString("Tìm kiếm quá thời gian. Vui lòng thử lại"));
-        QCOMPARE(AddFriendDialog::searchFailureText("SocketException 400"), QString("Lỗi kết nối mạng. Vui lòng kiểm tra kết nối internet"));
         QCOMPARE(AddFriendDialog::sendFailureText("Exception: Failed to send friend request: Friend request already exists"),
                  QString("Lời mời kết bạn đã tồn tại"));
         // A second result message replaces the first.

@@ -68,10 +68,12 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
 }
 
 QString AddFriendDialog::searchFailureText(const QString& f) {
-    if (f.contains("Timeout") || f.contains("500"))
-        return /*% "The search timed out. Please try again" */ qtTrId("social_search_timed_out_please_try");
-    if (f.contains("SocketException") || f.contains("Network error") || f.contains("400"))
+    if (f.contains("Network error") || f.contains("SocketException"))
         return /*% "Network connection error. Please check your internet connection" */ qtTrId("social_network_connection_error_please_check");
+    if (f.contains("Timeout"))
+        return /*% "The search timed out. Please try again" */ qtTrId("social_search_timed_out_please_try");
+    if (f.contains("500")) return /*% "Server error. Please try again later" */ qtTrId("social_search_server_error");
+    if (f.contains("400")) return /*% "Invalid search keyword" */ qtTrId("social_search_invalid_keyword");
     if (const FailureKind kind = failureKindOfText(f); kind == FailureKind::Auth || kind == FailureKind::NotFound)
         return failureMessage(kind);
     return /*% "Search failed" */ qtTrId("social_search_failed");
