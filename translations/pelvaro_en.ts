@@ -3312,8 +3312,8 @@ Positions</translation>
         <translation>ENDED</translation>
     </message>
     <message id="social_enter_e_mail_or_player">
-        <source>Enter an e-mail or a player ID</source>
-        <translation>Enter an e-mail or a player ID</translation>
+        <source>Enter email or user ID</source>
+        <translation>Enter email or user ID</translation>
     </message>
     <message id="social_enter_group_name">
         <source>Enter group name...</source>
@@ -3366,6 +3366,10 @@ Positions</translation>
     <message id="social_find_groups">
         <source>Find groups</source>
         <translation>Find groups</translation>
+    </message>
+    <message id="social_add_friend_title">
+        <source>Add Friend</source>
+        <translation>Add Friend</translation>
     </message>
     <message id="social_find_new_friends">
         <source>Find new friends</source>

@@ -3302,8 +3302,8 @@ Thế Cờ</translation>
         <translation>ĐÃ KẾT THÚC</translation>
     </message>
     <message id="social_enter_e_mail_or_player">
-        <source>Enter an e-mail or a player ID</source>
-        <translation>Nhập email hoặc ID người chơi</translation>
+        <source>Enter email or user ID</source>
+        <translation>Nhập email hoặc user ID</translation>
     </message>
     <message id="social_enter_group_name">
         <source>Enter group name...</source>
@@ -3356,6 +3356,10 @@ Thế Cờ</translation>
     <message id="social_find_groups">
         <source>Find groups</source>
         <translation>Tìm nhóm</translation>
+    </message>
+    <message id="social_add_friend_title">
+        <source>Add Friend</source>
+        <translation>Thêm bạn</translation>
     </message>
     <message id="social_find_new_friends">
         <source>Find new friends</source>

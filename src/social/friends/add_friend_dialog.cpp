@@ -14,7 +14,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 16, 20, 16);
     auto* head = new QHBoxLayout;
-    auto* title = label(/*% "Find new friends" */ qtTrId("social_find_new_friends"), this, true);
+    auto* title = label(/*% "Add Friend" */ qtTrId("social_add_friend_title"), this, true);
     title->setObjectName("addFriendTitle");
     setGroupFont(title, 18, QFont::Bold);
     head->addWidget(title, 1);
@@ -29,7 +29,7 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     auto* searchRow = new QHBoxLayout;
     field_ = new QLineEdit(this);
     field_->setObjectName("addFriendField");
-    field_->setPlaceholderText(/*% "Enter an e-mail or a player ID" */ qtTrId("social_enter_e_mail_or_player"));
+    field_->setPlaceholderText(/*% "Enter email or user ID" */ qtTrId("social_enter_e_mail_or_player"));
     search_ = new QPushButton(/*% "Search" */ qtTrId("common_search"), this);
     search_->setObjectName("addFriendSearch");
     search_->setMinimumHeight(34);
@@ -60,8 +60,8 @@ AddFriendDialog::AddFriendDialog(ProviderContainer& container, QWidget* parent) 
     connect(search_, &QPushButton::clicked, this, [this] { search(); });
     setSocialField(field_, SocialField::compact);
     followLook(this, [this, title] {
-        title->setText(/*% "Find new friends" */ qtTrId("social_find_new_friends"));
-        field_->setPlaceholderText(/*% "Enter an e-mail or a player ID" */ qtTrId("social_enter_e_mail_or_player"));
+        title->setText(/*% "Add Friend" */ qtTrId("social_add_friend_title"));
+        field_->setPlaceholderText(/*% "Enter email or user ID" */ qtTrId("social_enter_e_mail_or_player"));
         search_->setText(/*% "Search" */ qtTrId("common_search"));
         showResults();
     });
