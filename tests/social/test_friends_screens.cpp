@@ -14,6 +14,7 @@
 #include "shell/home_state.h"
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "social/friends/conversations.h"
 #include "social/friends/friend_holders.h"
@@ -80,7 +81,14 @@ struct Screen {
         theme.setBrightness(dark ? Brightness::dark : Brightness::light);
         AppTheme::apply(*qApp, theme.colors());
         window->setObjectName("shotWindow");
-        window->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}").arg(dark ? "#1B1F24" : "#EFE6D6"));
+        // The host stands for the page under the dialog: its ground follows the theme shown.
+        QWidget* shot = window.get();
+        auto ground = [shot, &theme] {
+            shot->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
+                                    .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
+        };
+        ground();
+        QObject::connect(&theme, &ThemeController::changed, shot, ground);
         new QVBoxLayout(window.get());
         window->layout()->setContentsMargins(0, 0, 0, 0);
         window->show();

@@ -20,6 +20,7 @@
 #include "shell/popups/modal_layer.h"
 #include "shell/popups/notices.h"
 #include "shared/player/player_dialogs.h"
+#include "shell/popups/sheet_look.h"
 #include "shell/theme.h"
 #include "social/friends/friend_holders.h"
 #include "social/player_card/player_profile_dialog.h"
@@ -85,7 +86,14 @@ struct Card {
         c->set(visualStyleProvider, style);
         AppTheme::apply(*qApp, theme.colors());
         window->setObjectName("shotWindow");
-        window->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}").arg(dark ? "#1B1F24" : "#EFE6D6"));
+        // The host stands for the page under the dialog: its ground follows the theme shown.
+        QWidget* shot = window.get();
+        auto ground = [shot, &theme] {
+            shot->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
+                                    .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
+        };
+        ground();
+        QObject::connect(&theme, &ThemeController::changed, shot, ground);
         window->show();
         installPlayerProfileDialog(*c);
     }
