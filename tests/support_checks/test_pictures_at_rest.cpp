@@ -25,6 +25,9 @@ class PicturesAtRestTest : public QObject {
     pelvaro::testing::BoardTestScope scope_;
 
 private slots:
+    // The checker's own fixture windows are not screens of the app: keep them out of a gallery.
+    void initTestCase() { qunsetenv("PELVARO_SCREENSHOT_DIR"); }
+
     // An arrow restarted by the variant's switch (a reply, a new position)
     // is grabbed whole, not as the stub it grows from.
     void boardArrowsAreWhole() {
