@@ -26,7 +26,10 @@
 // and in malloc's live bytes, to find the screen that keeps something;
 // SCREENS_EVENTS=1 splits each slow entrance frame into the events it ran
 // (type, widget class and name, own milliseconds); SCREENS_EVENTS=<ms>, each
-// frame over that many.
+// frame over that many. SCREENS_STALLS=<ms> looks at the painting thread
+// every 5 ms of a frame that has run longer: its state, the system call it
+// waits in, its time on a processor and waiting for one, and its stack
+// (exported names only), to tell a frame kept waiting from one doing work.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "bench_session.h"
 #include "board/art_cache.h"
@@ -54,8 +57,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cxxabi.h>
+#include <execinfo.h>
 #include <map>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <set>
 #include <malloc.h>
 #include <csignal>
@@ -122,6 +131,103 @@ double statusMb(const char* field) {
 
 FILE* figures = stdout;
 
+// SCREENS_STALLS=<ms>: samples of the painting thread inside a long frame.
+class StallWatch {
+public:
+    struct Sample {
+        double at;          // ms since the bench's clock started
+        double frameStart;  // the frame it was taken in
+        QString what;
+    };
+
+    explicit StallWatch(double afterMs) : afterMs_(afterMs), tid_(gettid()), thread_(pthread_self()) {
+        void* warm[4];
+        backtrace(warm, 4);  // loads the unwinder now, not in the signal handler
+        struct sigaction action {};
+        action.sa_handler = [](int) { depth().store(backtrace(stack(), kDepth)); };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGUSR2, &action, nullptr);
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~StallWatch() {
+        stop_ = true;
+        watcher_.join();
+    }
+    void frameBegins(double at) { frameStart_.store(at); }
+    void frameEnds() { frameStart_.store(-1); }
+    std::vector<Sample> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(samples_, {});
+    }
+
+private:
+    static constexpr int kDepth = 40;
+    static void** stack() {
+        static void* frames[kDepth];
+        return frames;
+    }
+    static std::atomic<int>& depth() {
+        static std::atomic<int> d{-1};
+        return d;
+    }
+    QByteArray readTask(const char* file) const {
+        QFile f(QStringLiteral("/proc/self/task/%1/%2").arg(tid_).arg(QLatin1String(file)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    }
+    void watch() {
+        while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const double start = frameStart_.load();
+            if (start < 0 || nowMs() - start < afterMs_) continue;
+            const QByteArray stat = readTask("stat");
+            const int close = stat.lastIndexOf(')');
+            const QByteArray state = close > 0 ? stat.mid(close + 2, 1) : QByteArray("?");
+            const QList<QByteArray> sched = readTask("schedstat").split(' ');
+            const QByteArray call = readTask("syscall").split(' ').value(0);
+            depth().store(-1);
+            pthread_kill(thread_, SIGUSR2);
+            for (int i = 0; i < 50 && depth().load() < 0; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            QStringList names;
+            if (const int n = depth().load(); n > 0) {
+                char** symbols = backtrace_symbols(stack(), n);
+                for (int i = 2; i < n && names.size() < 14; ++i) {
+                    // "lib(mangled+0x12) [addr]": the demangled name, or the library.
+                    QString line = QString::fromLocal8Bit(symbols[i]);
+                    const int open = line.indexOf(u'('), plus = line.indexOf(u'+', open);
+                    QString name = open >= 0 && plus > open + 1 ? line.mid(open + 1, plus - open - 1) : QString();
+                    if (!name.isEmpty()) {
+                        int status = 0;
+                        char* plain = abi::__cxa_demangle(name.toLatin1().constData(), nullptr, nullptr, &status);
+                        if (status == 0 && plain) name = QString::fromLatin1(plain).section(u'(', 0, 0);
+                        std::free(plain);
+                    } else {
+                        name = line.section(u'(', 0, 0).section(u'/', -1);
+                    }
+                    if (names.isEmpty() || names.back() != name) names << name;
+                }
+                std::free(symbols);
+            }
+            const QString what = QStringLiteral("state %1, syscall %2, on cpu %3 ms, waiting for one %4 ms: %5")
+                                     .arg(QString::fromLatin1(state), QString::fromLatin1(call))
+                                     .arg(sched.value(0).toDouble() / 1e6, 0, 'f', 1)
+                                     .arg(sched.value(1).toDouble() / 1e6, 0, 'f', 1)
+                                     .arg(names.join(QStringLiteral(" < ")));
+            std::lock_guard lock(mutex_);
+            samples_.push_back({nowMs(), start, what});
+        }
+    }
+
+    const double afterMs_;
+    const pid_t tid_;
+    const pthread_t thread_;
+    std::atomic<double> frameStart_{-1};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Sample> samples_;
+    std::thread watcher_;
+};
+
 // Times every frame of a top-level window and follows every network reply.
 class BenchApplication : public bench::FrameTimedApplication {
 public:
@@ -142,8 +248,23 @@ public:
     const double slowFrameMs = qEnvironmentVariableIntValue("SCREENS_EVENTS") > 1
                                    ? qEnvironmentVariableIntValue("SCREENS_EVENTS")
                                    : 16.7 / 2;
+    std::unique_ptr<StallWatch> stalls = qEnvironmentVariableIntValue("SCREENS_STALLS") > 0
+                                             ? std::make_unique<StallWatch>(qEnvironmentVariableIntValue("SCREENS_STALLS"))
+                                             : nullptr;
 
     bool notify(QObject* receiver, QEvent* event) override {
+        if (stalls && event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
+            static_cast<QWidget*>(receiver)->isWindow()) {
+            stalls->frameBegins(nowMs());
+            const bool result = timeEvent(receiver, event);
+            stalls->frameEnds();
+            return result;
+        }
+        return timeEvent(receiver, event);
+    }
+
+private:
+    bool timeEvent(QObject* receiver, QEvent* event) {
         if (!timeEvents || QThread::currentThread() != thread()) return route(receiver, event);
         const double start = nowMs();
         nested.push_back(0);
@@ -159,7 +280,6 @@ public:
         return result;
     }
 
-private:
     bool route(QObject* receiver, QEvent* event) {
         if (event->type() == QEvent::ChildAdded && receiver->inherits("QNetworkAccessManager")) {
             // The reply is still being constructed: look at it once it is.
@@ -251,6 +371,11 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
         }
         app.timed.clear();
     }
+    if (app.stalls)
+        for (const StallWatch::Sample& s : app.stalls->take())
+            if (s.frameStart >= t0)
+                std::fprintf(figures, "  stall in the frame at %.0f, at +%.0f ms: %s\n", s.frameStart - t0, s.at - s.frameStart,
+                             qPrintable(s.what));
     if (v.openMs < 0) v.openMs = (app.frames.empty() ? nowMs() : app.frames.back().end) - t0;
     v.rss = rssMb();
     return v;

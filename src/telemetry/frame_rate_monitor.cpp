@@ -1,11 +1,33 @@
 #include "telemetry/frame_rate_monitor.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 
 namespace pelvaro {
 
+namespace {
+
+void writeFigures(LocalStore& store, double average, double minimum) {
+    try {
+        store.setDouble(QString::fromLatin1(FrameRateMonitor::kAverageKey), average);
+        store.setDouble(QString::fromLatin1(FrameRateMonitor::kMinimumKey), minimum);
+        store.setBool(QString::fromLatin1(FrameRateMonitor::kPendingKey), true);
+    } catch (...) {
+        // The next write tries again.
+    }
+}
+
+}  // namespace
+
 FrameRateMonitor::FrameRateMonitor(std::shared_ptr<LocalStore> store, AppLifecycle* lifecycle, QObject* parent)
-    : QObject(parent), store_(std::move(store)), lifecycle_(lifecycle) {}
+    : QObject(parent), store_(std::move(store)), lifecycle_(lifecycle), writer_(std::make_unique<QThreadPool>()) {
+    writer_->setMaxThreadCount(1);
+}
+
+FrameRateMonitor::~FrameRateMonitor() { waitForWrites(); }
+
+void FrameRateMonitor::waitForWrites() { writer_->waitForDone(); }
 
 void FrameRateMonitor::attach(const AppAnalytics& analytics) {
     analytics_ = analytics;
@@ -24,7 +46,9 @@ void FrameRateMonitor::onTimings(const std::vector<FrameTiming>& batch) {
         // The first frames (shaders, fonts, first layout) say nothing about the machine.
         if (count_ > 10 && rate < minimum_) minimum_ = rate;
     }
-    if (count_ > 0 && count_ % kPersistEvery == 0) persist();
+    // Called inside a frame: the store is written on the writer's thread.
+    if (count_ > 0 && count_ % kPersistEvery == 0 && store_)
+        writer_->start([store = store_, average = averageFps(), minimum = minimum_] { writeFigures(*store, average, minimum); });
 }
 
 void FrameRateMonitor::onLifecycle(AppLifecycleState state) {
@@ -35,17 +59,14 @@ void FrameRateMonitor::onLifecycle(AppLifecycleState state) {
 
 void FrameRateMonitor::persist() {
     if (count_ == 0 || !store_) return;
-    try {
-        store_->setDouble(QString::fromLatin1(kAverageKey), sum_ / double(count_));
-        store_->setDouble(QString::fromLatin1(kMinimumKey), minimum_);
-        store_->setBool(QString::fromLatin1(kPendingKey), true);
-    } catch (...) {
-        // The next persist tries again.
-    }
+    // An older write landing after this one would bring back what a report cleared.
+    waitForWrites();
+    writeFigures(*store_, averageFps(), minimum_);
 }
 
 void FrameRateMonitor::reportPending() {
     if (!store_) return;
+    waitForWrites();
     try {
         if (store_->getBool(QString::fromLatin1(kPendingKey)) != true) return;
         const auto average = store_->getDouble(QString::fromLatin1(kAverageKey));

@@ -340,7 +340,8 @@ private slots:
     }
 
     // The home's other painters whose pictures follow their size (the top
-    // bar's surface, the play panel's button and game kinds): a drag paints
+    // bar's surface, the play panel's button and game kinds, the bottom
+    // bar, whose look is kept once painted): a drag paints
     // the pictures they have, and once it settles each paints the picture
     // of its own size, as one new at that size does.
     void aResizedPainterDecodesOffThePaintingThread_data() {
@@ -349,6 +350,7 @@ private slots:
         QTest::newRow("surface") << "surface" << QSize(600, 120);
         QTest::newRow("play now") << "play now" << QSize(520, 68);
         QTest::newRow("game kind") << "game kind" << QSize(300, 24);
+        QTest::newRow("bottom bar") << "bottom bar" << QSize(600, 110);
     }
     void aResizedPainterDecodesOffThePaintingThread() {
         QFETCH(QString, painter);
@@ -362,6 +364,7 @@ private slots:
                 options.cornerRadius = 18;
                 return new OrnateSurface(options, new QWidget, {}, parent);
             }
+            if (painter == "bottom bar") return new HomeBottomNav(*w.c, parent);
             if (painter == "play now")
                 return new PlayNowButton(QStringLiteral("assets/images/Icons/king.webp"), QStringLiteral("Play"), false,
                                          {}, parent);

@@ -1,13 +1,18 @@
 // Frame-rate statistics: per-frame rates and their caps, the minimum after the
-// first frames, the store written every 300 frames, and the reports at a pause
-// and at the next start.
+// first frames, the store written every 300 frames without holding up the
+// frame, and the reports at a pause and at the next start.
 #include "core/app_analytics.h"
 #include "core/local_store.h"
 #include "shell/app_lifecycle.h"
 #include "telemetry/frame_rate_monitor.h"
 
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 using namespace pelvaro;
 
@@ -68,9 +73,11 @@ private slots:
         World w;
         w.monitor.attach(w.analytics());
         w.monitor.onTimings(frames(299, 20));
+        w.monitor.waitForWrites();
         QVERIFY(!w.store->getBool(FrameRateMonitor::kPendingKey));
         QVERIFY(!w.store->getDouble(FrameRateMonitor::kAverageKey));
         w.monitor.onTimings(frames(1, 20));
+        w.monitor.waitForWrites();
         QCOMPARE(w.store->getDouble(FrameRateMonitor::kAverageKey), std::optional<double>(50.0));
         QCOMPARE(w.store->getDouble(FrameRateMonitor::kMinimumKey), std::optional<double>(50.0));
         QCOMPARE(w.store->getBool(FrameRateMonitor::kPendingKey), std::optional<bool>(true));
@@ -93,7 +100,36 @@ private slots:
         World w;
         w.monitor.onTimings(frames(299, 20));
         w.monitor.onTimings(frames(2, 20));
+        w.monitor.waitForWrites();
         QVERIFY(!w.store->getBool(FrameRateMonitor::kPendingKey));
+    }
+
+    // The settings file kept busy (its lock held, as by another writer or a
+    // slow disk): the 300th frame hands the figures over and goes on, and a
+    // pause while that write still waits reports them once, the write not
+    // bringing them back as pending after the report.
+    void aStoreKeptWaitingHoldsUpNoFrame() {
+        using namespace std::chrono_literals;
+        World w;
+        w.monitor.attach(w.analytics());
+        QLockFile busy(w.store->filePath() + QStringLiteral(".lock"));
+        QVERIFY(busy.tryLock());
+        std::thread release([&busy] {
+            std::this_thread::sleep_for(1000ms);
+            busy.unlock();
+        });
+        QElapsedTimer frame;
+        frame.start();
+        w.monitor.onTimings(frames(300, 20));
+        const qint64 waited = frame.elapsed();
+        w.lifecycle.setState(AppLifecycleState::paused);
+        release.join();
+        QVERIFY2(waited < 500, qPrintable(QStringLiteral("the frame waited %1 ms for the store").arg(waited)));
+        w.monitor.waitForWrites();
+        QCOMPARE(w.eventNames(), QStringList{"app_fps_stats"});
+        QCOMPARE(w.backend->events[0].parameters, (Json{{"avg_fps", 50.0}, {"min_fps", 50.0}}));
+        QCOMPARE(w.store->getBool(FrameRateMonitor::kPendingKey), std::optional<bool>(false));
+        QVERIFY(!w.store->getDouble(FrameRateMonitor::kAverageKey));
     }
 
     void pendingStatisticsOfAnEarlierRun_data() {
@@ -124,6 +160,7 @@ private slots:
         World w;
         w.monitor.onTimings(frames(300, 20));
         w.lifecycle.setState(AppLifecycleState::paused);
+        w.monitor.waitForWrites();
         QVERIFY(w.backend->events.empty());
         QCOMPARE(w.store->getBool(FrameRateMonitor::kPendingKey), std::optional<bool>(true));
     }

@@ -213,6 +213,24 @@ void HomeBottomNav::resizeEvent(QResizeEvent* event) {
 
 void HomeBottomNav::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const QString asset = QStringLiteral("assets/images/background/bg12.webp");
+    const QSize box = (QSizeF(barWidth(), homeNavBarHeight()) * devicePixelRatioOf(this)).toSize();
+    bool standIn = false;
+    const QImage picture = fittedImage(asset, box, this, &standIn);
+    // A size passing through (a window edge dragged) is drawn as it is, never kept.
+    if (standIn) {
+        paintBar(p, picture);
+        return;
+    }
+    // The picture is smaller than the bar: scaled up under a rounded clip, a
+    // few milliseconds of every frame Home paints, on each return to it.
+    QStringList key{QStringLiteral("homeBottomNav"), asset, QString::number(barWidth()), QString::number(homeNavBarHeight()),
+                    QString::number(sr(40))};
+    for (ThemeToken t : {ThemeToken::inkOnLight, ThemeToken::navRim}) key << themeTokenOf(this, t).name(QColor::HexArgb);
+    paintKeptLook(p, look_, this, key.join(QLatin1Char('|')), [this, &picture](QPainter& into) { paintBar(into, picture); });
+}
+
+void HomeBottomNav::paintBar(QPainter& p, const QImage& picture) {
     p.setRenderHint(QPainter::Antialiasing);
     const qreal barW = barWidth();
     const QRectF bar((width() - barW) / 2, 0, barW, homeNavBarHeight());
@@ -221,12 +239,10 @@ void HomeBottomNav::paintEvent(QPaintEvent*) {
     clip.addRoundedRect(bar.adjusted(1, 1, -1, -1), radius, radius);
     p.save();
     p.setClipPath(clip);
-    const QImage bg = fittedImage(QStringLiteral("assets/images/background/bg12.webp"),
-                                  (bar.size() * devicePixelRatioOf(this)).toSize(), this);
-    if (!bg.isNull()) {
-        const QSizeF s = QSizeF(bg.size()).scaled(bar.size(), Qt::KeepAspectRatioByExpanding);
+    if (!picture.isNull()) {
+        const QSizeF s = QSizeF(picture.size()).scaled(bar.size(), Qt::KeepAspectRatioByExpanding);
         p.drawImage(QRectF(bar.center().x() - s.width() / 2, bar.center().y() - s.height() / 2, s.width(), s.height()),
-                    bg);
+                    picture);
     }
     // Darkened so the muted labels read on the light parchment.
     QColor veil = themeTokenOf(this, ThemeToken::inkOnLight);

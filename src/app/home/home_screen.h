@@ -3,6 +3,7 @@
 // The screen of "/": the four tab pages side by side and the bottom navigation.
 
 #include "core/provider_container.h"
+#include "shared/widgets/prepared_art.h"
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -69,9 +70,11 @@ protected:
 private:
     qreal barWidth() const;
     void follow(bool animate);
+    void paintBar(QPainter& p, const QImage& picture);
 
     ProviderContainer& container_;
     QList<HomeNavItem*> items_;
+    PreparedArt look_;
 };
 
 class HomeScreen : public QWidget {
