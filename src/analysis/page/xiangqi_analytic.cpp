@@ -106,14 +106,14 @@ public:
             // A theme change may turn the style (the dark theme's walnut): the inks follow.
             const AppVisualStyle style = moveListStyleOf(parent);
             const QColor text = styleTextColor(style);
-            const QColor accent = moveListAccent(style);
+            const QColor primary = appPrimaryColor(AppColors::of(this));
             setTextColour(title, text);
             setTextColour(field_, text);
             setColourBox(fieldBox, {withOpacity(text, 0.06), QColor(), QColor(), withOpacity(text, 0.25)}, 10);
             setTextColour(cancel, moveListAccentText(style));
             setColourBox(cancel, {Qt::transparent}, 10, QMargins(14, 8, 14, 8));
-            setTextColour(ok, moveListOnAccent(style));
-            setColourBox(ok, {accent, QColor(), accent.darker(120)}, 10, QMargins(22, 8, 22, 8));
+            setTextColour(ok, appOnPrimaryColor(AppColors::of(this)));
+            setColourBox(ok, {primary, QColor(), primary.darker(120)}, 10, QMargins(22, 8, 22, 8));
             title->setText(/*% "Name the branch" */ qtTrId("common_name_branch"));
             field_->setPlaceholderText(/*% "Enter a branch name..." */ qtTrId("analysis_enter_branch_name"));
             cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));

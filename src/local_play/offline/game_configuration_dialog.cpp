@@ -115,8 +115,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setMinimumSize(120, 42);
     apply_->setFont(kitTextFont(15, QFont::Bold));
-    setInk(apply_, ThemeToken::inkOnLight);
-    setSurface(apply_, {ThemeToken::gold, ThemeToken::gold, ThemeToken::sheetInk, 12, -1, 0, QMargins(20, 8, 20, 8)});
+    setPrimaryLook(apply_, 12, QMargins(20, 8, 20, 8));
     connect(apply_, &QPushButton::clicked, this, [this] { emit applied(result()); });
     applyRow->addWidget(apply_);
     column->addLayout(applyRow);
