@@ -102,9 +102,9 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             lightJadeDark(Tk::socialMutedInk, "socialMutedInk", {0xFF6B5240}, {0xFF2D6A4F}, {0xFFE8D5A8}),
             lightJadeDark(Tk::socialBorder, "socialBorder", {0xFF8B5E3C, 110 / 255.f}, {0xFF74A98A, 0.6f},
                           {0xFFD4A843, 0.35f}),
-            // Royal's pale accent deepens on parchment; classic's walnut turns gold on dark wood.
+            // Their filled actions are the app's primary: crimson on parchment, gold on dark wood.
             {Tk::socialAccent, "socialAccent",
-             {{{0xFF9B6A35}, {0xFF52B788}, {0xFF775235}, {0xFFE8D5A8}, {0xFF52B788}, {0xFFD4A843}}}},
+             {{{0xFF8D2F20}, {0xFF52B788}, {0xFF8D2F20}, {0xFFE8D5A8}, {0xFF52B788}, {0xFFD4A843}}}},
             {Tk::socialField, "socialField",
              {{{0xFF9B6A35, 0.12f}, {0xFF52B788, 0.12f}, {0xFF775235, 0.12f}, {0xFF000000, 71 / 255.f},
                {0xFF000000, 71 / 255.f}, {0xFF000000, 71 / 255.f}}}},

@@ -450,8 +450,10 @@ void XiangqiAnalytic::refresh() {
     if (toggle_) {
         const bool on = session_->viewCoveredPieces();
         const bool dark = AppColors::of(this).isDark();
-        const QColor accent = moveListAccent(moveListStyleOf(this));
-        const QColor onAccent = moveListOnAccent(moveListStyleOf(this));
+        // On, a chosen control: the app's primary.
+        const AppColors colors = AppColors::of(this);
+        const QColor accent = on ? appPrimaryColor(colors) : moveListAccent(moveListStyleOf(this));
+        const QColor onAccent = appOnPrimaryColor(colors);
         toggle_->setChecked(on);
         toggle_->setText(/*% "Show hidden pieces" */ qtTrId("analysis_show_hidden_pieces"));
         // The eye, open or struck through, drawn from the icon font.

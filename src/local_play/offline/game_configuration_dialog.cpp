@@ -38,8 +38,7 @@ void styleChip(QPushButton* chip, bool selected) {
     font.setBold(selected);
     chip->setFont(font);
     if (selected) {
-        setInk(chip, ThemeToken::inkOnLight);
-        setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, -1, -1, padding});
+        setPrimaryLook(chip, 16, padding);
     } else {
         setInk(chip, ThemeToken::sheetInk);
         setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, 0, 120 / 255.0, padding});
