@@ -38,7 +38,6 @@ namespace {
 // The sign-in pages' gold and cream are the same in every theme.
 QColor fixedTone(ThemeToken t) { return themeToken(Brightness::light, kAppVisualStyle, t); }
 const QColor kGold = fixedTone(ThemeToken::gold);
-const QColor kCream = fixedTone(ThemeToken::woodInk);
 
 QColor errorTone(const QWidget* w) { return themeTokenOf(w, ThemeToken::errorInk); }
 
@@ -265,22 +264,24 @@ void BusyButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    BoxDecoration d = ornateFrameDecoration(std::nullopt, box.height());
+    const AppColors colors = AppColors::of(this);
+    const QColor ink = appOnPrimaryColor(colors);
+    BoxDecoration d = primaryPillDecoration(colors, box.height());
     d.shadows.clear();  // the panel around already glows
     paintBoxDecoration(p, box, d);
     if (hasFocus() || underMouse()) {
-        p.setPen(QPen(withOpacity(kCream, hasFocus() ? 0.7 : 0.35), 1.5));
+        p.setPen(QPen(withOpacity(ink, hasFocus() ? 0.7 : 0.35), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(2, 2, -2, -2), box.height() / 2 - 2, box.height() / 2 - 2);
     }
     if (busy_) {
         const qreal s = 22;
         const QRectF arc(box.center().x() - s / 2, box.center().y() - s / 2, s, s);
-        p.setPen(QPen(fixedTone(ThemeToken::onScheme), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.setPen(QPen(ink, 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(arc, -angle_ * 16, 270 * 16);
         return;
     }
-    p.setPen(fixedTone(ThemeToken::inkOnDark));
+    p.setPen(ink);
     p.setFont(kitTextFont(16, QFont::Bold));
     p.drawText(box, Qt::AlignCenter, text());
 }

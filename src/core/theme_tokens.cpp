@@ -102,9 +102,9 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
             lightJadeDark(Tk::socialMutedInk, "socialMutedInk", {0xFF6B5240}, {0xFF2D6A4F}, {0xFFE8D5A8}),
             lightJadeDark(Tk::socialBorder, "socialBorder", {0xFF8B5E3C, 110 / 255.f}, {0xFF74A98A, 0.6f},
                           {0xFFD4A843, 0.35f}),
-            // Royal's pale accent deepens on parchment; classic's walnut turns gold on dark wood.
+            // Their filled actions are the app's primary: crimson on parchment, gold on dark wood.
             {Tk::socialAccent, "socialAccent",
-             {{{0xFF9B6A35}, {0xFF52B788}, {0xFF775235}, {0xFFE8D5A8}, {0xFF52B788}, {0xFFD4A843}}}},
+             {{{0xFF8D2F20}, {0xFF52B788}, {0xFF8D2F20}, {0xFFE8D5A8}, {0xFF52B788}, {0xFFD4A843}}}},
             {Tk::socialField, "socialField",
              {{{0xFF9B6A35, 0.12f}, {0xFF52B788, 0.12f}, {0xFF775235, 0.12f}, {0xFF000000, 71 / 255.f},
                {0xFF000000, 71 / 255.f}, {0xFF000000, 71 / 255.f}}}},
@@ -419,12 +419,13 @@ const std::array<TokenRow, kThemeTokenCount>& tokenRows() {
              {{{0xFF8A5A14}, {0xFF337255}, {0xFF8A5A14}, {0xFFE8D5A8}, {0xFFE8C96A}, {0xFFD4A843}}}},
             {Tk::themedSheetInk, "themedSheetInk",
              {{{0xFF3A2214}, {0xFF2D6A4F}, {0xFF3A2214}, {0xFFF3E8D3}, {0xFFF3E8D3}, {0xFFF3E8D3}}}},
+            // Royal and classic fill their choice with the app's primary (`woodAccent`), as every filled main action.
             {Tk::themedSheetPrimary, "themedSheetPrimary",
-             {{{0xFF775235}, {0xFF52B788}, {0xFF775235}, {0xFFE8D5A8}, {0xFFE8C96A}, {0xFFD4A843}}}},
+             {{{0xFF8D2F20}, {0xFF52B788}, {0xFF8D2F20}, {0xFFE8D5A8}, {0xFFE8C96A}, {0xFFD4A843}}}},
             {Tk::themedSheetPrimaryEdge, "themedSheetPrimaryEdge",
-             {{{0xFF5C3F29}, {0xFF3F8D69}, {0xFF5C3F29}, {0xFFB2A481}, {0xFFB89A45}, {0xFFA8842F}}}},
+             {{{0xFF5B1F18}, {0xFF3F8D69}, {0xFF5B1F18}, {0xFFB2A481}, {0xFFB89A45}, {0xFFA8842F}}}},
             {Tk::themedSheetOnPrimary, "themedSheetOnPrimary",
-             {{{0xFFFFFFFF}, {0xFF22150D}, {0xFFFFFFFF}, {0xFF1A0E08}, {0xFF22150D}, {0xFF22150D}}}},
+             {{{0xFFF5E6C8}, {0xFF22150D}, {0xFFF5E6C8}, {0xFF1A0E08}, {0xFF22150D}, {0xFF22150D}}}},
             anyTheme(Tk::brightGold, "brightGold", {0xFFD4AF37}),
             anyTheme(Tk::panelEdgeBrown, "panelEdgeBrown", {0xFFB78343}),
             anyTheme(Tk::medalGold, "medalGold", {0xFFFFD700}),

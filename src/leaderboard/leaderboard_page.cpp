@@ -452,9 +452,7 @@ QWidget* LeaderboardPage::errorView(const QString& error, std::function<void()> 
     again->setObjectName(QStringLiteral("retryButton"));
     again->setCursor(Qt::PointingHandCursor);
     again->setFont(kitTextFont(sr(24), QFont::Bold));
-    setInk(again, ThemeToken::inkOnLight);
-    setSurface(again, {ThemeToken::gold, ThemeToken::gold, std::nullopt, qreal(px(16)), -1, 0,
-                       QMargins(px(36), px(10), px(36), px(10))});
+    setPrimaryLook(again, qreal(px(16)), QMargins(px(36), px(10), px(36), px(10)));
     connect(again, &QPushButton::clicked, this, [retry] { retry(); });
     retryWhenBack(container_, again);
     inner->addWidget(again, 0, Qt::AlignHCenter);

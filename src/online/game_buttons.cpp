@@ -153,8 +153,9 @@ QSize EndDialogActionButton::sizeHint() const { return QSize(int(u(600)), int(u(
 void EndDialogActionButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const AppVisualStyle style = styleOf(this);
-    const QColor base = styleSecondaryTextColor(style);
+    // The app's primary, as the result dialogs of the other games.
+    const AppColors colors = AppColors::of(this);
+    const QColor base = appPrimaryColor(colors);
     const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -u(8));
     QPainterPath path;
     path.addRoundedRect(box, u(12), u(12));
@@ -163,13 +164,13 @@ void EndDialogActionButton::paintEvent(QPaintEvent*) {
     p.fillPath(path, fill);
     // The half-faded fill of a waiting button lets the dialog through: the
     // label keeps its contrast on what it ends up on.
-    // The dialog is the sheets' wood or parchment; the label is the wood look's cream.
+    // The dialog is the sheets' wood or parchment; the label is the primary's ink.
     const QColor surface = sheetLook(this).fillEnd;
     const qreal a = fill.alphaF();
     const QColor ground = QColor::fromRgbF(surface.redF() * (1 - a) + fill.redF() * a,
                                            surface.greenF() * (1 - a) + fill.greenF() * a,
                                            surface.blueF() * (1 - a) + fill.blueF() * a);
-    const QColor fg = legibleOn(sheetLook(true).ink, ground, 4.5);
+    const QColor fg = legibleOn(appOnPrimaryColor(colors), ground, 4.5);
     QFont font = textFont(u(30), QFont::Bold);
     font.setLetterSpacing(QFont::AbsoluteSpacing, u(0.2) * 2);
     const qreal textW = QFontMetricsF(font).horizontalAdvance(label_);

@@ -114,7 +114,7 @@ QPalette palette(const AppColors& c) {
 }
 
 namespace {
-// The parchment cards' kinds (property "parchment"): a card, its fields, its crimson
+// The parchment cards' kinds (property "parchment"): a card, its fields, the app's
 // primary and its outlined crimson button, in the theme's own parchment.
 QString parchmentKinds(const AppColors& c) {
     auto css = [&c](ThemeToken t, qreal opacity = 1) {
@@ -132,11 +132,11 @@ QString parchmentKinds(const AppColors& c) {
                             "QLineEdit[parchment=\"field\"]:focus { border: 2px solid %4; }\n")
                  .arg(css(T::sheetField), css(T::sheetFieldInk), css(T::parchmentGold),
                       css(c.isDark() ? T::gold : T::woodCrimson));
-    sheet += QStringLiteral("QPushButton[parchment=\"primary\"] { background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                            " stop:0 %1, stop:1 %2); color: %3; border: 1px solid %4; border-radius: 12px;"
-                            " padding: 9px 16px; }\n"
-                            "QPushButton[parchment=\"primary\"]:pressed { background: %2; }\n")
-                 .arg(css(T::woodCrimson), css(T::crimsonDeep), css(T::headerCardTop), css(T::parchmentGold));
+    sheet += QStringLiteral("QPushButton[parchment=\"primary\"] { background: %1; color: %2; border: 1px solid %1;"
+                            " border-radius: 12px; padding: 9px 16px; }\n"
+                            "QPushButton[parchment=\"primary\"]:pressed { background: %3; }\n")
+                 .arg(appPrimaryColor(c).name(QColor::HexArgb), appOnPrimaryColor(c).name(QColor::HexArgb),
+                      withOpacity(appPrimaryColor(c), 0.85).name(QColor::HexArgb));
     // A field in its own palette's colours (Base, Text, Highlight as the border), set from roles by its screen.
     sheet += QStringLiteral("QLineEdit[paletteField=\"true\"] { background: palette(base); color: palette(text);"
                             " border: 1.2px solid palette(highlight); border-radius: 10px; padding: 9px; }\n");
@@ -352,6 +352,15 @@ void setSurface(QWidget* widget, const SurfaceRoles& roles) {
     widget->update();
 }
 
+void setPrimaryLook(QWidget* button, qreal radius, const QMargins& padding) {
+    setInk(button, ThemeToken::woodOnAccent);
+    button->setProperty(ControlStyle::kSurfaceGradientEndProperty, QVariant());
+    SurfaceRoles roles{ThemeToken::woodAccent, ThemeToken::woodAccent, std::nullopt, radius, -1, 0, padding};
+    roles.pressedFill = ThemeToken::woodAccent;
+    roles.pressedFillOpacity = 0.85;
+    setSurface(button, roles);
+}
+
 void setSurfaceColours(QWidget* widget, const SurfaceColours& colours) {
     widget->setProperty(ControlStyle::kSurfaceColoursProperty,
                         QVariantList{colours.fill, colours.hoverFill, colours.pressedFill, colours.border});
@@ -498,6 +507,12 @@ QString recordsRules(const AppColors& colors) {
     auto wood = [](ThemeToken t, qreal opacity = 1) { return tokenCss(Brightness::dark, t, opacity); };
     using T = ThemeToken;
     const QString createInk = colors.isDark() ? css(T::sheetAccentInk) : css(T::recordsTitle);
+    // The filled kinds are the app's primary, as on every other page.
+    const QColor primary = appPrimaryColor(colors);
+    const QString primaryFill = primary.name(QColor::HexArgb), primaryInk = appOnPrimaryColor(colors).name(QColor::HexArgb);
+    const QString primaryHover = primary.lighter(108).name(QColor::HexArgb);
+    const QString primaryPressed = withOpacity(primary, 0.85).name(QColor::HexArgb);
+    const QString primaryDisabled = withOpacity(primary, 0.5).name(QColor::HexArgb);
     return QStringLiteral(
                "QFrame[recordsKind=\"dialog\"]{background:%1;border:1px solid %2;border-radius:16px;}"
                "QFrame[recordsKind=\"editDialog\"]{background:%3;border:1.5px solid %2;border-radius:18px;}"
@@ -529,7 +544,7 @@ QString recordsRules(const AppColors& colors) {
                "QFrame[recordsKind=\"tile\"]{background:%5;border:1px solid %6;border-radius:12px;}"
                "QPushButton[recordsKind=\"text\"]{background:transparent;border:none;color:%7;padding:6px 12px;}"
                "QPushButton[recordsKind=\"text\"]:hover{color:%8;}"
-               "QPushButton[recordsKind=\"primary\"],QPushButton[recordsKind=\"wide\"]{background:%3;color:%9;"
+               "QPushButton[recordsKind=\"primary\"],QPushButton[recordsKind=\"wide\"]{background:%23;color:%9;"
                "border:none;border-radius:8px;padding:6px 18px;font-weight:700;}"
                "QPushButton[recordsKind=\"wide\"]{border-radius:22px;padding:8px 22px;}"
                "QPushButton[recordsKind=\"primary\"]:hover,QPushButton[recordsKind=\"wide\"]:hover{background:%10;}"
@@ -547,11 +562,11 @@ QString recordsRules(const AppColors& colors) {
                "QWidget[recordsKind=\"list\"],QWidget[recordsKind=\"list\"]>QWidget,"
                "QWidget[recordsKind=\"list\"]>QWidget>QWidget{background:transparent;border:none;}")
                .arg(css(T::recordsRow), css(T::gold, 0.3), css(T::gold), css(T::gold, 0.15), css(T::recordsTile),
-                    css(T::gold, 0.45), css(T::recordsLabel), css(T::recordsTitle), css(T::recordsMenu))
-               .arg(css(T::sheetAccentInk), css(T::recordsEdge), css(T::gold, 0.5), css(T::shadow, 0.6), css(T::onScheme),
+                    css(T::gold, 0.45), css(T::recordsLabel), css(T::recordsTitle), primaryInk)
+               .arg(primaryHover, primaryPressed, primaryDisabled, css(T::shadow, 0.6), css(T::onScheme),
                     css(T::shadow, 0.75), css(T::recordsMenu), css(T::recordsMenuInk), css(T::recordsMenuEdge))
                .arg(css(T::recordsMenuSelected), css(T::libraryCardTop), css(T::libraryCardFoot),
-                    colors.isDark() ? css(T::gold, 0.45) : css(T::libraryRim));
+                    colors.isDark() ? css(T::gold, 0.45) : css(T::libraryRim), primaryFill);
 }
 
 // A root given a page look (or, with no look, the records' look) and the sheet it was given, so that an

@@ -77,6 +77,11 @@ struct SurfaceColours {
 };
 void setSurfaceColours(QWidget* widget, const SurfaceColours& colours);
 
+// The app's filled primary (appPrimaryColor under appOnPrimaryColor's ink):
+// every filled main action takes this, so a theme has one primary whatever
+// sheet, dialog or style it stands on.
+void setPrimaryLook(QWidget* button, qreal radius, const QMargins& padding = {});
+
 // Kinds of page whose labels, cards (property "card"), buttons (property
 // "accent" for the leading one) and fields share one look.
 enum class PageLook {

@@ -287,6 +287,16 @@ private slots:
         }
     }
 
+    // The sheet is modal: it dims the page behind it with the modal sheets' one
+    // scrim, not a 5 % wash that left the page reading as part of the sheet.
+    void dimsThePageAsTheOtherSheets() {
+        SheetWorld w;
+        w.open();
+        ModalLayer* layer = w.layerOf(w.sheet);
+        QVERIFY(layer);
+        QCOMPARE(layer->options().barrier, modalBarrier());
+    }
+
     void entriesFromTheHomeAndFromAGame() {
         SheetWorld w;
         w.open();

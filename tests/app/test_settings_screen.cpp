@@ -78,8 +78,13 @@ private slots:
             dark->click();
             QCOMPARE(checkedCount(s->themeSegments()), 1);
             QVERIFY(s->themeSegments()->button(2)->isChecked());
-            QCOMPARE(s->themeSegments()->button(2)->text(), QString("✓ Tối"));
+            // The check marks the chosen segment as its icon: every label is plain text, so all sit on one baseline.
+            QCOMPARE(s->themeSegments()->button(2)->text(), QString("Tối"));
+            QVERIFY(!s->themeSegments()->button(2)->icon().isNull());
             QCOMPARE(s->themeSegments()->button(0)->text(), QString("Theo hệ thống"));
+            QVERIFY(s->themeSegments()->button(0)->icon().isNull());
+            for (QAbstractButton* b : s->themeSegments()->buttons())
+                QCOMPARE(b->height(), s->themeSegments()->button(2)->height());
             QTRY_COMPARE(run.brightness(), Brightness::dark);
             QCOMPARE(store->getString("settings.theme_mode"), std::optional<QString>("dark"));
             dark->click();  // choosing it again changes nothing

@@ -777,8 +777,8 @@ private slots:
         }
     }
 
-    // Retry is the app's primary (gold, dark ink) in every colour theme and
-    // brightness, never the colour theme's own green, teal or blue.
+    // Retry is the app's primary (crimson in the light theme, gold in the dark
+    // one) in every colour theme, never the colour theme's own green, teal or blue.
     void retryIsTheAppsPrimary_data() {
         QTest::addColumn<int>("brightness");
         QTest::addColumn<int>("color");
@@ -801,7 +801,7 @@ private slots:
         const QImage shot = retry->grab().toImage();
         // The fill above the text, clear of the rounded ends.
         const QColor fill = shot.pixelColor(shot.width() / 2, 4);
-        QCOMPARE(fill.name(), themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::gold).name());
+        QCOMPARE(fill.name(), appPrimaryColor(colors).name());
         QVERIFY(fill.name() != themeAccentColor(colors).name());
     }
 

@@ -909,6 +909,43 @@ void offPaletteSurfaces(QWidget* root, const QImage& image, const LayoutPalette&
     }
 }
 
+// A button filled flat in a strong warm colour (the reds, browns and golds a
+// primary is drawn in: chroma 25 and more, not pale) that is not the theme's
+// primary nor one of the fills a button may take in its place. The fill is the
+// commonest tone inside its corners, where it covers a third at least (a
+// gradient has none, text and glyphs are the rest).
+constexpr double kPrimaryDeltaE = 8.0;
+QString primaryFillProblem(const QWidget* w, const QImage& image, const QWidget* root, const LayoutPalette& palette) {
+    if (!palette.primary.isValid() || !w->isEnabled()) return {};
+    const bool button = qobject_cast<const QAbstractButton*>(w) ||
+                        QString::fromLatin1(w->metaObject()->className()).endsWith(QLatin1String("Button"));
+    if (!button || shownText(w).trimmed().isEmpty()) return {};
+    const QRect box = shownRect(w, root);
+    if (box.width() < 48 || box.height() < 24) return {};
+    const int dy = std::max(3, box.height() / 5), dx = std::max(dy, box.height() / 2);
+    const QRect inner = box.adjusted(dx, dy, -dx, -dy) & image.rect();
+    if (inner.isEmpty()) return {};
+    QHash<QRgb, int> tones;
+    int count = 0;
+    for (int y = inner.top(); y <= inner.bottom(); y += 2)
+        for (int x = inner.left(); x <= inner.right(); x += 2, ++count) ++tones[image.pixel(x, y) & 0xfff8f8f8u];
+    QRgb fill = 0;
+    int most = 0;
+    for (auto it = tones.cbegin(); it != tones.cend(); ++it)
+        if (it.value() > most) most = it.value(), fill = it.key();
+    if (count == 0 || most * 3 < count) return {};
+    fill |= 0xff040404u;
+    const Lab lab = toLab(fill);
+    const double chroma = std::hypot(lab.a, lab.b);
+    double hue = std::atan2(lab.b, lab.a) * 180.0 / 3.14159265358979323846;
+    if (hue < 0) hue += 360;
+    if (chroma < 25 || lab.l < 15 || lab.l > 82 || hue < 20 || hue > 100) return {};
+    if (deltaE2000(lab, toLab(palette.primary.rgb())) <= kPrimaryDeltaE) return {};
+    for (const QColor& own : palette.ownFills)
+        if (deltaE2000(lab, toLab(own.rgb())) <= kPrimaryDeltaE) return {};
+    return QStringLiteral("filled in %1, not the theme's primary %2").arg(QColor(fill).name(), palette.primary.name());
+}
+
 }  // namespace
 
 namespace {
@@ -1484,6 +1521,9 @@ QList<LayoutFinding> inspectLayout(QWidget* root, const QImage& picture, const Q
         if (!w->isVisibleTo(root) || w->width() <= 0 || w->height() <= 0 || fadedOut(w, root)) continue;
         if (shownRect(w, root).isEmpty()) continue;
         if (const QString problem = defaultStyleProblem(w); !problem.isEmpty()) add("default-style", describe(w), problem);
+        if (palette && inScope(w))
+            if (const QString problem = primaryFillProblem(w, image, root, *palette); !problem.isEmpty())
+                add("primary", describe(w), problem);
         if (auto* bar = qobject_cast<QScrollBar*>(w))
             if (const QString problem = highlightBarProblem(bar, image, root); !problem.isEmpty())
                 add("default-style", describe(w), problem);

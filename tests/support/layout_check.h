@@ -48,6 +48,10 @@ struct LayoutPalette {
     // translucent (a card at 60 % over the page).
     void addSurface(const QColor& colour, const QList<QColor>& grounds);
     bool isEmpty() const { return ramps.isEmpty(); }
+    // The theme's one filled primary, and the fills a button may take in its
+    // place (a destructive red, the colour theme's own tones).
+    QColor primary;
+    QList<QColor> ownFills;
 };
 
 // The letter case of a button's text, for the rule that one dialog's buttons

@@ -90,6 +90,13 @@ inline LayoutPalette themeLayoutPalette(const pelvaro::AppColors& c) {
     // A small board's wood is a board picture, in both.
     surfaces << QColor::fromRgba(MiniBoardGridPainter::kBoardColor);
     for (const QColor& surface : surfaces) palette.addSurface(surface, grounds);
+    palette.primary = appPrimaryColor(c);
+    // A destructive action keeps its red; the colour theme's own tones stay where the player's theme is shown.
+    for (ThemeToken t : {ThemeToken::danger, ThemeToken::errorDeep, ThemeToken::socialDanger,
+                         ThemeToken::destructiveFill, ThemeToken::alertRed, ThemeToken::noticeRed, ThemeToken::socialRed})
+        palette.ownFills << token(t, b);
+    for (const QColor& tone : {tones.deepest, tones.deep, tones.primary, tones.bright, brand.main, brand.secondary})
+        palette.ownFills << tone;
     return palette;
 }
 

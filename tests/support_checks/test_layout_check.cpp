@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QThread>
@@ -973,6 +974,45 @@ private slots:
     // theme's palette: the page ground, the sheets' wood, its cards and
     // states, also translucent over the ground, and gradients between two of
     // them. A strip under 24 px is no area.
+    // A filled main action is the theme's one primary (crimson in the light theme, gold in the dark
+    // one); a destructive red keeps its own, and a tint of the accent is no filled button.
+    void filledButtonsTakeThePrimary_data() {
+        using namespace pelvaro;
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<bool>("found");
+        auto role = [](bool dark, ThemeToken t) { return themeToken(dark ? Brightness::dark : Brightness::light, kAppVisualStyle, t); };
+        const QColor gold = role(false, ThemeToken::gold), crimson = role(false, ThemeToken::woodCrimson);
+        QTest::newRow("crimson in the dark theme") << true << crimson << true;
+        QTest::newRow("the dark error red as a fill") << true << role(true, ThemeToken::error) << true;
+        QTest::newRow("gold in the light theme") << false << gold << true;
+        QTest::newRow("the ornate brown in the light theme") << false << role(false, ThemeToken::styleAccent) << true;
+        QTest::newRow("gold in the dark theme") << true << gold << false;
+        QTest::newRow("crimson in the light theme") << false << crimson << false;
+        QTest::newRow("a destructive red") << true << role(true, ThemeToken::socialDanger) << false;
+        QTest::newRow("the accent as a faint tint") << true << withOpacity(gold, 0.18) << false;
+    }
+    void filledButtonsTakeThePrimary() {
+        QFETCH(bool, dark);
+        QFETCH(QColor, fill);
+        QFETCH(bool, found);
+        const pelvaro::AppColors colors(dark ? pelvaro::Brightness::dark : pelvaro::Brightness::light);
+        QWidget root;
+        layPageGround(root, dark);
+        auto* button = new QPushButton(QStringLiteral("Submit"), &root);
+        button->setObjectName(QStringLiteral("submit"));
+        button->setGeometry(40, 40, 240, 44);
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; }")
+                                  .arg(fill.name(QColor::HexArgb), pelvaro::contrastingTextColor(fill).name()));
+        root.show();
+        QCoreApplication::processEvents();
+        const testsupport::LayoutPalette palette = testsupport::themeLayoutPalette(colors);
+        QStringList out;
+        for (const LayoutFinding& f : testsupport::inspectLayout(&root, root.grab().toImage(), "en", &palette))
+            if (f.kind == "primary") out << f.widget + ": " + f.detail;
+        QVERIFY2(out.size() == (found ? 1 : 0), qPrintable(out.join('\n')));
+    }
+
     void surfacesOffThePalette_data() {
         using namespace pelvaro;
         QTest::addColumn<bool>("dark");

@@ -34,7 +34,8 @@ private slots:
         BoardState state;
         // Down the b-file across the river, where no piece stands.
         const BoardSquare from{7, 1}, to{2, 1};
-        state.setArrows({BoardArrow{from, to, 0xFF1040F0}});
+        // The AI hint's green, an arrow the app draws.
+        state.setArrows({BoardArrow{from, to, 0xFF4CAF50}});
         XiangqiBoardV2::Params p;
         p.boardState = &state;
         p.boardSkin = XiangqiBoardSkinV3::byId("board4");
@@ -49,13 +50,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QStringList stubs;
         const auto whole = [&] {
-            // The shaft's middle, a cell short of the head: blue, not the wood.
+            // The shaft's middle, a cell short of the head: green, not the wood.
             const QPointF a = board->squareCentre(from), b = board->squareCentre(to);
             const QPoint mid = ((a + b) / 2).toPoint();
             const QColor c = board->grab().toImage().pixelColor(mid * board->devicePixelRatioF());
-            const bool blue = c.blue() > c.red() + 60 && c.blue() > c.green() + 30;
-            if (!blue) stubs << QStringLiteral("%1 at (%2,%3)").arg(c.name()).arg(mid.x()).arg(mid.y());
-            return blue;
+            const bool green = c.green() > c.red() + 40 && c.green() > c.blue() + 30;
+            if (!green) stubs << QStringLiteral("%1 at (%2,%3)").arg(c.name()).arg(mid.x()).arg(mid.y());
+            return green;
         };
         const testsupport::ScreenCheckReport report = testsupport::inspectScreenVariants(
             &window, QStringLiteral("arrow_board.png"), [&](const LayoutVariant* v) {

@@ -106,14 +106,14 @@ public:
             // A theme change may turn the style (the dark theme's walnut): the inks follow.
             const AppVisualStyle style = moveListStyleOf(parent);
             const QColor text = styleTextColor(style);
-            const QColor accent = moveListAccent(style);
+            const QColor primary = appPrimaryColor(AppColors::of(this));
             setTextColour(title, text);
             setTextColour(field_, text);
             setColourBox(fieldBox, {withOpacity(text, 0.06), QColor(), QColor(), withOpacity(text, 0.25)}, 10);
             setTextColour(cancel, moveListAccentText(style));
             setColourBox(cancel, {Qt::transparent}, 10, QMargins(14, 8, 14, 8));
-            setTextColour(ok, moveListOnAccent(style));
-            setColourBox(ok, {accent, QColor(), accent.darker(120)}, 10, QMargins(22, 8, 22, 8));
+            setTextColour(ok, appOnPrimaryColor(AppColors::of(this)));
+            setColourBox(ok, {primary, QColor(), primary.darker(120)}, 10, QMargins(22, 8, 22, 8));
             title->setText(/*% "Name the branch" */ qtTrId("common_name_branch"));
             field_->setPlaceholderText(/*% "Enter a branch name..." */ qtTrId("analysis_enter_branch_name"));
             cancel->setText(/*% "Cancel" */ qtTrId("common_cancel"));
@@ -450,8 +450,10 @@ void XiangqiAnalytic::refresh() {
     if (toggle_) {
         const bool on = session_->viewCoveredPieces();
         const bool dark = AppColors::of(this).isDark();
-        const QColor accent = moveListAccent(moveListStyleOf(this));
-        const QColor onAccent = moveListOnAccent(moveListStyleOf(this));
+        // On, a chosen control: the app's primary.
+        const AppColors colors = AppColors::of(this);
+        const QColor accent = on ? appPrimaryColor(colors) : moveListAccent(moveListStyleOf(this));
+        const QColor onAccent = appOnPrimaryColor(colors);
         toggle_->setChecked(on);
         toggle_->setText(/*% "Show hidden pieces" */ qtTrId("analysis_show_hidden_pieces"));
         // The eye, open or struck through, drawn from the icon font.

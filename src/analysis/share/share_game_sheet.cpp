@@ -315,10 +315,9 @@ ShareRecipientTile::ShareRecipientTile(Params params, QWidget* parent) : QWidget
         send_->setCursor(params_.busy ? Qt::BusyCursor : Qt::PointingHandCursor);
         send_->setFont(kitTextFont(14, QFont::Bold));
         send_->setMinimumSize(76, 36);
-        setInk(send_, ThemeToken::shareOnGold);
-        setSurface(send_, {ThemeToken::shareGold, ThemeToken::shareGold, std::nullopt, 18, params_.busy ? 0.55 : -1, 0,
-                           QMargins(18, 6, 18, 6)});
-        setSurfaceColours(send_, {QColor(), sheetInk(this).gold.lighter(112), sheetInk(this).gold.darker(112)});
+        setPrimaryLook(send_, 18, QMargins(18, 6, 18, 6));
+        if (params_.busy)
+            setSurface(send_, {ThemeToken::woodAccent, ThemeToken::woodAccent, std::nullopt, 18, 0.55, 0, QMargins(18, 6, 18, 6)});
         connect(send_, &QPushButton::clicked, this, &ShareRecipientTile::tap);
         row->addWidget(send_, 0, Qt::AlignVCenter);
     }
@@ -514,16 +513,16 @@ void ShareGameSheet::applyLook() {
     setInk(link_, ThemeToken::shareInk);
     const QString icons = kitIconFont(18).family();
     copy_->setText(kitIconGlyph(kCopyIcon) + QStringLiteral("  ") + (/*% "Copy Link" */ qtTrId("analysis_copy_link")));
-    // On parchment the button takes the wood look's dark brown; the ink's brown is no surface of the theme.
-    const QColor copyFill = ink.surface.lightness() > 128 ? fixedRole(ThemeToken::woodDeep) : ink.gold;
     QFont copyFont = kitTextFont(15, QFont::Bold);
     copyFont.setFamilies({copyFont.family(), icons});
     copy_->setFont(copyFont);
     const bool canShare = copy_->isEnabled();
-    setInk(copy_, canShare ? ThemeToken::shareOnGold : ThemeToken::shareMuted);
-    setSurface(copy_, {ink.surface.lightness() > 128 ? ThemeToken::woodDeep : ThemeToken::shareGold, ThemeToken::shareGold,
-                       std::nullopt, 12, -1, 0});
-    setSurfaceColours(copy_, {canShare ? QColor() : withOpacity(ink.gold, 0.25), copyFill.lighter(110)});
+    if (canShare) {
+        setPrimaryLook(copy_, 12);
+    } else {
+        setInk(copy_, ThemeToken::shareMuted);
+        setSurface(copy_, {ThemeToken::shareGold, ThemeToken::shareGold, std::nullopt, 12, 0.25, 0});
+    }
     shareApps_->setText(kitIconGlyph(kShareIcon) + QStringLiteral("  ") +
                         (/*% "Share via other apps" */ qtTrId("analysis_share_via_other_apps")));
     QFont appsFont = kitTextFont(15, QFont::DemiBold);

@@ -296,9 +296,7 @@ void MovesByQualityPage::build() {
     retryFont.setFamilies({kitTextFont(15).family(), kitIconFont(15).family()});
     retry_->setFont(retryFont);
     retry_->setMinimumHeight(42);
-    // The app's primary on wood and slate alike: gold with dark ink, as every other retry.
-    setInk(retry_, ThemeToken::inkOnLight);
-    setSurface(retry_, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 18, -1, 0, QMargins(22, 9, 22, 9)});
+    setPrimaryLook(retry_, 18, QMargins(22, 9, 22, 9));
     connect(retry_, &QPushButton::clicked, this, &MovesByQualityPage::loadInitial);
     ev->addWidget(retry_, 0, Qt::AlignHCenter);
     ev->addStretch(1);

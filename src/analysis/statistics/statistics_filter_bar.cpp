@@ -54,16 +54,14 @@ TimeControlChip::TimeControlChip(const QString& label, bool selected, std::funct
     : QPushButton(label, parent), selected_(selected) {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(32);
-    const AppColors colors = AppColors::of(parent);
     setFont(kitTextFont(13, selected ? QFont::Bold : QFont::Medium));
-    // The sheet's accent, as the app's other segmented controls.
-    const QColor bg = sheetLook(colors.isDark()).accentInk;
-    setSurface(this, {ThemeToken::sheetAccentInk, ThemeToken::sheetAccentInk, std::nullopt, 14, selected ? -1.0 : 0.0, 0,
-                      QMargins(14, 4, 14, 4)});
-    if (selected)
-        setTextColour(this, contrastingTextColor(bg));
-    else
+    // The chosen chip is the app's primary, as every chosen control.
+    if (selected) {
+        setPrimaryLook(this, 14, QMargins(14, 4, 14, 4));
+    } else {
+        setSurface(this, {ThemeToken::sheetAccentInk, ThemeToken::sheetAccentInk, std::nullopt, 14, 0, 0, QMargins(14, 4, 14, 4)});
         setInk(this, ThemeToken::textSecondary);
+    }
     connect(this, &QPushButton::clicked, this, [action] {
         if (action) action();
     });

@@ -192,8 +192,7 @@ void BrandPromptDialog::retranslate() {
     setInk(close_, onSheet);
     setSurface(close_, {ThemeToken::themedSheetAccent, ThemeToken::themedSheetAccent, std::nullopt, 12, 0, -1});
     update_->setText(/*% "Update Now" */ qtTrId("force_update_button"));
-    setInk(update_, ThemeToken::styleOnAccent);
-    setSurface(update_, {ThemeToken::styleAccent, ThemeToken::styleAccent, std::nullopt, 12, -1, 0});
+    setPrimaryLook(update_, 12);
     for (QPushButton* b : {close_, update_}) sized(b, 15, true);
     auto* a = static_cast<PromptAvatar*>(avatar_);
     a->accent = accent;

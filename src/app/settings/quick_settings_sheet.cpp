@@ -85,7 +85,7 @@ QColor destructiveRed(ProviderContainer& c) {
     return themeToken(darkTheme(c) ? Brightness::dark : Brightness::light, kAppVisualStyle, ThemeToken::error);
 }
 
-// A faint barrier: black at 5 %.
+// A faint barrier (black at 5 %) for the chooser opened over the sheet, which already dims the page.
 QColor faintBarrier() { return styled(kAppVisualStyle, ThemeToken::shadow, 13 / 255.0); }
 
 // A language as a whole row to tap, lit under the pointer and when chosen.
@@ -636,7 +636,8 @@ QFuture<PopupResult> showQuickSettingsSheet(ProviderContainer& container, QWidge
         return future;
     }
     ModalLayer::Options options;
-    options.barrier = faintBarrier();
+    // The modal sheets' one scrim: at 5 % the page read as part of the sheet.
+    options.barrier = modalBarrier();
     options.durationMs = 250;
     options.reverseDurationMs = 200;
     options.transition = ModalLayer::Transition::sheet;

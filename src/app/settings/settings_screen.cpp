@@ -108,6 +108,18 @@ private:
     uint icon_;
 };
 
+// A check mark in the icon font, as a button's icon.
+QIcon checkIcon(const QColor& colour, int size, qreal ratio) {
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setFont(kitIconFont(size));
+    p.setPen(colour);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(0xe5ca));
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
@@ -133,20 +145,28 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : 
     column->addWidget(themeHeader_);
     auto* row = new QHBoxLayout();
     row->setSpacing(0);
+    // One segmented choice: the three segments in one frame of the sheet's edge.
+    auto* choice = new QWidget(this);
+    choice->setObjectName(QStringLiteral("themeChoice"));
+    setSurface(choice, {ThemeToken::sheetFill, ThemeToken::sheetEdge, std::nullopt, 10, 0, 0.6, QMargins(3, 3, 3, 3)});
+    auto* segmentRow = new QHBoxLayout(choice);
+    segmentRow->setContentsMargins(3, 3, 3, 3);
+    segmentRow->setSpacing(2);
     segments_ = new QButtonGroup(this);
     segments_->setExclusive(true);  // the selection cannot be emptied
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(this);
+        auto* b = new QPushButton(choice);
         b->setCheckable(true);
-        // Outlined, its text in the page's ink.
-        setSurface(b, {ThemeToken::outline, ThemeToken::outline, std::nullopt, 6, 0, -1, QMargins(18, 8, 18, 8)});
-        setInk(b, ThemeToken::sheetInk);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setFont(AppFonts::textFont(14, QFont::DemiBold));
         b->setObjectName(QStringLiteral("themeSegment%1").arg(i));
-        // Never narrower than its text: the style sheet's padding and font are in the hint.
+        // Never narrower than its text; one height, so the labels share a baseline.
         b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        b->setFixedHeight(34);
         segments_->addButton(b, i);
-        row->addWidget(b);
+        segmentRow->addWidget(b);
     }
+    row->addWidget(choice);
     row->addStretch(1);
     column->addLayout(row);
     connect(segments_, &QButtonGroup::idClicked, this, [this](int id) {
@@ -233,8 +253,16 @@ void SettingsScreen::rebuild() {
     const int selected = mode == ThemeMode::light ? 1 : mode == ThemeMode::dark ? 2 : 0;
     for (int i = 0; i < 3; ++i) {
         QAbstractButton* b = segments_->button(i);
-        b->setChecked(i == selected);
-        b->setText((i == selected ? QStringLiteral("✓ ") : QString()) + modes[i]);
+        const bool chosen = i == selected;
+        b->setChecked(chosen);
+        b->setText(modes[i]);
+        // The chosen segment: the primary at a low opacity, marked with a check drawn as an icon, so its
+        // label keeps the others' font and baseline.
+        b->setIcon(chosen ? checkIcon(themeTokenOf(this, ThemeToken::woodAccentInk), 16, devicePixelRatioF()) : QIcon());
+        b->setIconSize(QSize(16, 16));
+        setInk(b, ThemeToken::sheetInk);
+        setSurface(b, {ThemeToken::woodAccent, ThemeToken::woodAccent, std::nullopt, 7, chosen ? 0.16 : 0, chosen ? 0.7 : 0,
+                       QMargins(16, 4, 16, 4)});
         b->updateGeometry();
     }
     language_->clear();

@@ -211,14 +211,16 @@ void AiSegmentSwitch::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(outer, outer.height() / 2, outer.height() / 2);
     const QRect first = segmentRect(0);
     QRectF pill(first.left() + position_ * first.width(), first.top(), first.width(), first.height());
-    p.setPen(QPen(fixedToken(ThemeToken::crimsonOutline), 1.5));
-    p.setBrush(fixedToken(ThemeToken::woodCrimson));
+    // The chosen segment is the app's primary, as every chosen control.
+    const AppColors colors = AppColors::of(this);
+    p.setPen(Qt::NoPen);
+    p.setBrush(appPrimaryColor(colors));
     p.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     for (int i = 0; i < segments_.size(); ++i) {
         const QRect r = segmentRect(i);
         const bool on = i == selected_;
-        const QColor ink = on ? fixedToken(ThemeToken::headerCardTop) : localToken(this, ThemeToken::sheetFieldInk);
-        const QColor symbol = on ? fixedToken(ThemeToken::headerCardTop) : localToken(this, ThemeToken::labelBrown);
+        const QColor ink = on ? appOnPrimaryColor(colors) : localToken(this, ThemeToken::sheetFieldInk);
+        const QColor symbol = on ? appOnPrimaryColor(colors) : localToken(this, ThemeToken::labelBrown);
         QFont text = kitTextFont(15, on ? QFont::Bold : QFont::Medium);
         const QString label = segments_[i].label;
         const int textW = QFontMetrics(text).horizontalAdvance(label);
@@ -724,8 +726,7 @@ void AiOpponentSelectionScreen::rebuild() {
         auto* b = new QPushButton(/*% "Back" */ qtTrId("common_back"), body);
         b->setObjectName(QStringLiteral("aiErrorBack"));
         b->setFont(kitTextFont(14, QFont::Bold));
-        setInk(b, ThemeToken::headerCardTop);
-        setSurface(b, {ThemeToken::woodCrimson, ThemeToken::woodCrimson, std::nullopt, 12, -1, 0, QMargins(28, 10, 28, 10)});
+        setPrimaryLook(b, 12, QMargins(28, 10, 28, 10));
         connect(b, &QPushButton::clicked, this, &AiOpponentSelectionScreen::leave);
         col->addWidget(mark, 0, Qt::AlignHCenter);
         col->addWidget(t);
@@ -981,9 +982,7 @@ void AiOpponentSelectionScreen::fillGuide(QWidget* box) {
     ok->setObjectName(QStringLiteral("aiGuideOk"));
     ok->setCursor(Qt::PointingHandCursor);
     ok->setFont(kitTextFont(14, QFont::Bold));
-    setInk(ok, ThemeToken::headerCardTop);
-    setSurface(ok, {ThemeToken::woodCrimson, ThemeToken::crimsonOutline, ThemeToken::woodAccentInk, 12, -1, -1,
-                    QMargins(28, 10, 28, 10)});
+    setPrimaryLook(ok, 12, QMargins(28, 10, 28, 10));
     col->addWidget(ok, 0, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, box, [box] {
         if (auto* layer = qobject_cast<ModalLayer*>(box->parentWidget()); layer && !layer->isClosing()) layer->close();

@@ -38,8 +38,7 @@ void styleChip(QPushButton* chip, bool selected) {
     font.setBold(selected);
     chip->setFont(font);
     if (selected) {
-        setInk(chip, ThemeToken::inkOnLight);
-        setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, -1, -1, padding});
+        setPrimaryLook(chip, 16, padding);
     } else {
         setInk(chip, ThemeToken::sheetInk);
         setSurface(chip, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 16, 0, 120 / 255.0, padding});
@@ -115,8 +114,7 @@ GameConfigurationDialog::GameConfigurationDialog(double startMinutes, double inc
     apply_->setCursor(Qt::PointingHandCursor);
     apply_->setMinimumSize(120, 42);
     apply_->setFont(kitTextFont(15, QFont::Bold));
-    setInk(apply_, ThemeToken::inkOnLight);
-    setSurface(apply_, {ThemeToken::gold, ThemeToken::gold, ThemeToken::sheetInk, 12, -1, 0, QMargins(20, 8, 20, 8)});
+    setPrimaryLook(apply_, 12, QMargins(20, 8, 20, 8));
     connect(apply_, &QPushButton::clicked, this, [this] { emit applied(result()); });
     applyRow->addWidget(apply_);
     column->addLayout(applyRow);

@@ -281,8 +281,12 @@ void EngineSidesPanel::refreshBar() {
                           : /*% "Human" */ qtTrId("local_play_human"));
             const bool chosen = bool(ai) == isAi;
             b->setFont(kitTextFont(13, chosen ? QFont::Bold : QFont::Normal));
-            setInk(b, chosen ? ThemeToken::inkOnLight : ink, chosen ? 1 : 0.6);
-            setSurface(b, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 8, chosen ? -1.0 : 0.0, 0, QMargins(8, 4, 8, 4)});
+            if (chosen) {
+                setPrimaryLook(b, 8, QMargins(8, 4, 8, 4));
+            } else {
+                setInk(b, ink, 0.6);
+                setSurface(b, {ThemeToken::gold, ThemeToken::gold, std::nullopt, 8, 0, 0, QMargins(8, 4, 8, 4)});
+            }
         }
         // The bar's sliders are its own (buildBar).
         auto* slider = static_cast<FadeSlider*>(sliders_[side]);

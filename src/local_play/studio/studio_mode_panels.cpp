@@ -53,11 +53,12 @@ QPushButton* studioActionButton(const QString& text, const QString& name, bool p
 void styleStudioActionButton(QPushButton* b, bool dark) {
     const QMargins padding(14, 6, 14, 6);
     const bool enabled = b->isEnabled();
-    // The primary is gold: the light pill's, or in the dark theme the wood sheets' gold.
     if (b->property("primary").toBool()) {
-        setInk(b, ThemeToken::goldPillInk, enabled ? 1 : 110 / 255.0);
-        setSurface(b, {dark ? ThemeToken::gold : ThemeToken::goldPill, ThemeToken::gold, std::nullopt, 12,
-                       enabled ? -1 : 90 / 255.0, 0, padding});
+        setPrimaryLook(b, 12, padding);
+        if (!enabled) {
+            setInk(b, ThemeToken::woodOnAccent, 110 / 255.0);
+            setSurface(b, {ThemeToken::woodAccent, ThemeToken::woodAccent, std::nullopt, 12, 90 / 255.0, 0, padding});
+        }
         return;
     }
     setInk(b, enabled ? ThemeToken::sheetInk : ThemeToken::textDisabled);

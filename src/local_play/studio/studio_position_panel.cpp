@@ -62,8 +62,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, fixedToken(from_));
-        g.setColorAt(1, fixedToken(to_));
+        g.setColorAt(0, themeTokenOf(this, from_));
+        g.setColorAt(1, themeTokenOf(this, to_));
         p.setBrush(g);
         p.setPen(QPen(fixedToken(ThemeToken::darkWoodInk, underMouse() ? 1 : 90 / 255.0), 1));
         p.drawRoundedRect(r, 12, 12);
@@ -264,8 +264,7 @@ PasteFenDialog* PasteFenDialog::open(QWidget* host, const QString& initialText, 
     setInk(hint, ThemeToken::woodMutedInk);
     setInk(d->cancel_, ThemeToken::sheetInk);
     setSurface(d->cancel_, {ThemeToken::sheetInk, ThemeToken::woodDialogEdge, ThemeToken::sheetEdge, 12, 0, 1});
-    setInk(d->load_, ThemeToken::headerCardTop);
-    setSurface(d->load_, {ThemeToken::styleHeaderEnd, ThemeToken::gold, ThemeToken::headerCardTop, 12, -1, 1});
+    setPrimaryLook(d->load_, 12);
     followLookAndLanguage(d, [d, titleText, hint] {
         hint->setText(/*% "Enter FEN code to load quickly:" */ qtTrId("local_play_enter_fen_code_load_quickly"));
         titleText->setText(/*% "Paste FEN" */ qtTrId("local_play_paste_fen"));
@@ -387,11 +386,12 @@ StudioPositionPanel::StudioPositionPanel(Params params, QWidget* parent) : QWidg
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(24);
-    // The wood look's crimson and gold, the same in both themes.
+    // Both are main actions: the app's primary.
     play_ = actionButton(kIconPlay, /*% "Play" */ qtTrId("local_play_play"), QStringLiteral("studioPlay"),
-                         ThemeToken::woodCrimson, ThemeToken::woodDeep, ThemeToken::headerCardTop);
+                         ThemeToken::woodAccent, ThemeToken::woodAccent, ThemeToken::woodOnAccent);
     analyze_ = actionButton(kIconAnalytics, /*% "Analyze" */ qtTrId("local_play_analyze"),
-                            QStringLiteral("studioAnalyze"), ThemeToken::gold, ThemeToken::gold, ThemeToken::goldPillInk);
+                            QStringLiteral("studioAnalyze"), ThemeToken::woodAccent, ThemeToken::woodAccent,
+                            ThemeToken::woodOnAccent);
     buttons->addWidget(play_, 1);
     buttons->addWidget(analyze_, 1);
     col->addLayout(buttons);

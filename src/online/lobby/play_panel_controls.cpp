@@ -390,10 +390,13 @@ void TimeOptionChip::paintEvent(QPaintEvent*) {
     const Brightness b = dark ? Brightness::dark : Brightness::light;
     const QColor rest = dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetFill) : fixedRole(ThemeToken::headerCardFoot);
     const QColor edge = dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetEdge) : kBrown;
-    p.setBrush(mix(rest, kRed, t_));
-    p.setPen(QPen(mix(edge, fixedRole(ThemeToken::chatMineEdge), t_), 1.2));
+    // Chosen, the app's primary, as every chosen control.
+    const AppColors colors = AppColors::of(this);
+    const QColor primary = appPrimaryColor(colors);
+    p.setBrush(mix(rest, primary, t_));
+    p.setPen(QPen(mix(edge, primary, t_), 1.2));
     p.drawRoundedRect(r, 10, 10);
-    p.setPen(mix(dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetInk) : kDark, kCream, t_));
+    p.setPen(mix(dark ? themeToken(b, kAppVisualStyle, ThemeToken::sheetInk) : kDark, appOnPrimaryColor(colors), t_));
     p.setFont(kitTextFont(qMax<qreal>(13, ssp(20)), QFont::Bold));
     p.drawText(r, Qt::AlignCenter, label_);
 }

@@ -36,13 +36,14 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = fixedRole(ThemeToken::woodCrimson);
+        const AppColors colors = AppColors::of(this);
+        QColor fill = appPrimaryColor(colors);
         if (isDown()) fill = fill.darker(128);
         else if (underMouse()) fill = fill.lighter(115);
-        p.setPen(QPen(fixedRole(ThemeToken::brightGold), 1));
+        p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        p.setPen(sheetLook(true).ink);
+        p.setPen(appOnPrimaryColor(colors));
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
     }

@@ -70,10 +70,7 @@ QString coloured(const QString& text, const QColor& colour) {
 void panelSurface(QWidget* w, qreal radius, qreal opacity, qreal edge) {
     setSurface(w, {T::sheetFill, T::sheetEdge, std::nullopt, radius, opacity, edge});
 }
-void accentButton(QPushButton* b, qreal radius, int padding) {
-    setInk(b, T::onScheme);
-    setSurface(b, {T::spectatorAccent, T::spectatorAccent, std::nullopt, radius, -1, 0, QMargins(padding, 0, padding, 0)});
-}
+void accentButton(QPushButton* b, qreal radius, int padding) { setPrimaryLook(b, radius, QMargins(padding, 0, padding, 0)); }
 
 
 QString languageCode() {
@@ -868,9 +865,12 @@ void SpectatorGameScreen::renderGame() {
     position_->setText(s._selectedIndex() ? QStringLiteral("%1 / %2").arg(*s._selectedIndex() + 1).arg(rows)
                                           : QStringLiteral("0 / %1").arg(rows));
     for (auto* b : {prev_, play_, next_}) {
-        const T fill = b->isEnabled() ? T::spectatorAccent : T::sheetMutedInk;
-        setInk(b, b->isEnabled() ? T::onScheme : T::sheetMutedInk);
-        setSurface(b, {fill, fill, std::nullopt, b->width() / 2.0, b->isEnabled() ? -1 : 0.25, 0});
+        if (b->isEnabled()) {
+            setPrimaryLook(b, b->width() / 2.0);
+            continue;
+        }
+        setInk(b, T::sheetMutedInk);
+        setSurface(b, {T::sheetMutedInk, T::sheetMutedInk, std::nullopt, b->width() / 2.0, 0.25, 0});
     }
 
     tabBar_->setVisible(!s._isReplay());

@@ -55,9 +55,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const AppVisualStyle style = moveListStyleOf(this);
-        const QColor accent = moveListAccent(style);
-        const QColor ink = moveListOnAccent(style);
+        // A filled main action: the app's primary, not the move list's accent.
+        const AppColors colors = AppColors::of(this);
+        const QColor accent = appPrimaryColor(colors);
+        const QColor ink = appOnPrimaryColor(colors);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

@@ -51,6 +51,14 @@ BoxDecoration ornateFrameDecoration(std::optional<AppVisualStyle> style, qreal h
     return d;
 }
 
+BoxDecoration primaryPillDecoration(const AppColors& colors, qreal height) {
+    BoxDecoration d;
+    d.radius = height / 2;
+    d.fill = appPrimaryColor(colors);
+    d.shadows = {{withOpacity(colors.shadowBase(), 0.3), QPointF(0, 4), 10, 0}};
+    return d;
+}
+
 BoxDecoration themedPanelDecoration(qreal opacity, qreal radius, qreal glow, std::optional<AppVisualStyle> style,
                                     qreal borderWidth, std::optional<qreal> scale) {
     const AppVisualStyle s = style.value_or(kAppVisualStyle);

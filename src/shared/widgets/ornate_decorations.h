@@ -16,6 +16,9 @@ namespace pelvaro {
 
 // A pill (radius = height / 2) with a gradient, a border and a glow.
 BoxDecoration ornateFrameDecoration(std::optional<AppVisualStyle> style = std::nullopt, qreal height = 60);
+// The pill of a painted primary button: the app's primary (appPrimaryColor, its ink
+// appOnPrimaryColor) in the theme of `colors`, never the style's own brown or orange.
+BoxDecoration primaryPillDecoration(const AppColors& colors, qreal height = 60);
 
 // Panels, cards and dialogs. Jade and classic scale radius, border and shadow
 // sizes by `scale` (the smaller screen-scaling factor when not given); royal

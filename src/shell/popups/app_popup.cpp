@@ -156,7 +156,7 @@ void PopupButtonView::paintEvent(QPaintEvent*) {
     if (button_.isPrimary) {
         const qreal pad = sr(10);
         r = r.adjusted(pad, 0, -pad, 0);
-        d.gradient = ornateFrameDecoration().gradient;
+        d.fill = appPrimaryColor(AppColors::of(this));
         d.shadows = {{withOpacity(styleSecondaryTextColor(), 0.28), {}, sr(10), sr(1)}};
         r = QRectF(rect()).adjusted(sr(4), sr(4), -sr(4), -sr(4));
         d.radius = r.height() / 2;
@@ -174,7 +174,7 @@ void PopupButtonView::paintEvent(QPaintEvent*) {
         path.addRoundedRect(r, d.radius, d.radius);
         p.fillPath(path, fixedRole(ThemeToken::onScheme, isDown() ? 0.18 : 0.08));
     }
-    p.setPen(button_.isPrimary ? styleSurfaceColor() : popupLook(this).buttonInk);
+    p.setPen(button_.isPrimary ? appOnPrimaryColor(AppColors::of(this)) : popupLook(this).buttonInk);
     // A long label (a translation) closes its letter spacing, then its size, before it would run past the rim.
     QFont f = font();
     const qreal room = r.width() - 2 * sr(16);

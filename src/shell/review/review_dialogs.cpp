@@ -62,8 +62,8 @@ QLabel* kingBox(int side) {
     return king;
 }
 
-// The dialogs' kinds of button: the app's crimson primary with its gold rim
-// (a faint tint in the muted ink while it cannot be pressed), the outlined
+// The dialogs' kinds of button: the app's primary (a faint tint in the muted
+// ink while it cannot be pressed), the outlined
 // second choice and the bare way out.
 enum class ButtonKind { filled, outlined, flat };
 
@@ -71,9 +71,7 @@ void setFilledEnabled(QPushButton* b, bool enabled) {
     b->setEnabled(enabled);
     const QMargins padding(18, 8, 18, 8);
     if (enabled) {
-        setSurface(b, {Role::woodCrimson, Role::parchmentGold, std::nullopt, 10, -1, -1, padding});
-        b->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(Role::crimsonDeep));
-        setInk(b, Role::headerCardTop);
+        setPrimaryLook(b, 10, padding);
     } else {
         setSurface(b, {Role::sheetMutedInk, Role::sheetEdge, std::nullopt, 10, 0.12, 0.6, padding});
         b->setProperty(ControlStyle::kSurfaceGradientEndProperty, QVariant());

@@ -238,13 +238,11 @@ void CommunityScreen::applyLook() {
     findGroups_->setText(/*% "Find groups" */ qtTrId("social_find_groups"));
     createGroup_->setText(/*% "Create group" */ qtTrId("social_create_group"));
     findGroups_->setIcon(glyphIcon(0xe8b6, groupToken(this, ThemeToken::hubPillInk), 18));
-    createGroup_->setIcon(glyphIcon(0xe145, groupToken(this, ThemeToken::hubCream), 18));
+    createGroup_->setIcon(glyphIcon(0xe145, appOnPrimaryColor(AppColors::of(this)), 18));
     setInk(findGroups_, ThemeToken::hubPillInk);
     findGroups_->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(ThemeToken::hubPillEnd));
     setSurface(findGroups_, {ThemeToken::hubPill, ThemeToken::hubPillEdge, std::nullopt, 20, -1, -1, QMargins(18, 10, 18, 10)});
-    setInk(createGroup_, ThemeToken::hubCream);
-    createGroup_->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(ThemeToken::hubCrimsonEnd));
-    setSurface(createGroup_, {ThemeToken::hubCrimson, ThemeToken::hubCrimsonEdge, std::nullopt, 20, -1, -1, QMargins(18, 10, 18, 10)});
+    setPrimaryLook(createGroup_, 20, QMargins(18, 10, 18, 10));
     for (QPushButton* b : {findGroups_, createGroup_}) setGroupFont(b, 0, QFont::Bold);
     findGroups_->adjustSize();
     createGroup_->adjustSize();

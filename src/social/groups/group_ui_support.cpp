@@ -368,18 +368,14 @@ public:
 
 private:
     void apply(QWidget* b) {
-        const bool on = b->isEnabled();
-        if (ramp_) {
-            if (on) b->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(ThemeToken::socialAccentDeep));
-            else b->setProperty(ControlStyle::kSurfaceGradientEndProperty, QVariant());
-            const ThemeToken fill = on ? ThemeToken::socialAccentLight : ThemeToken::socialMutedInk;
-            setInk(b, on ? ThemeToken::socialOnAccentRamp : ThemeToken::socialMutedInk);
-            setSurface(b, {fill, fill, std::nullopt, radius_, on ? -1.0 : 0.35, 0, padding_});
+        // Enabled, the app's one primary, as on the pages these dialogs open from.
+        if (b->isEnabled()) {
+            setPrimaryLook(b, radius_, padding_);
             return;
         }
-        const ThemeToken fill = on ? ThemeToken::socialAccent : ThemeToken::socialField;
-        setInk(b, on ? ThemeToken::socialOnAccent : ThemeToken::socialMutedInk);
-        setSurface(b, {fill, fill, std::nullopt, radius_, -1, 0, padding_});
+        setInk(b, ThemeToken::socialMutedInk);
+        if (ramp_) setSurface(b, {ThemeToken::socialMutedInk, ThemeToken::socialMutedInk, std::nullopt, radius_, 0.35, 0, padding_});
+        else setSurface(b, {ThemeToken::socialField, ThemeToken::socialField, std::nullopt, radius_, -1, 0, padding_});
     }
     qreal radius_;
     QMargins padding_;

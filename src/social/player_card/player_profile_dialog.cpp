@@ -135,8 +135,8 @@ QWidget* gameTypeIcon(const CardGameType& type, qreal size, Tint ink, QWidget* p
 
 enum class Paint { style, red, green };
 
-// A bar with an icon and a bold label on a diagonal gradient: the style's
-// button gradient, or the red or green of the card's other actions.
+// A bar with an icon and a bold label: the app's primary, or on a diagonal
+// gradient the red or green of the card's other actions.
 class ActionBar : public QPushButton {
 public:
     ActionBar(const QString& text, Paint paint, int padding, QWidget* parent)
@@ -149,7 +149,9 @@ protected:
         QLinearGradient ramp(0, 0, 1, 1);
         ramp.setCoordinateMode(QGradient::ObjectMode);
         if (paint_ == Paint::style) {
-            ramp.setStops(styleHeaderGradient(groupStyleOf(this)));
+            const QColor primary = appPrimaryColor(AppColors::of(this));
+            ramp.setColorAt(0, primary);
+            ramp.setColorAt(1, primary);
         } else {
             const bool red = paint_ == Paint::red;
             ramp.setColorAt(0, themeTokenOf(this, red ? CardRole::danger : CardRole::playerCardGreen));
@@ -187,7 +189,7 @@ QPushButton* actionButton(const QString& text, uint code, Paint paint, QWidget* 
     // The surface sizes the bar by its label and padding; the bar paints its own gradient.
     setSurface(b, {CardRole::playerCardBarInk, CardRole::playerCardBarInk, std::nullopt, qreal(px(18)), 0, 0,
                    QMargins(padding, 0, padding, 0)});
-    setInk(b, paint == Paint::style ? CardRole::playerCardBarInk : CardRole::onScheme);
+    setInk(b, paint == Paint::style ? CardRole::woodOnAccent : CardRole::onScheme);
     return b;
 }
 

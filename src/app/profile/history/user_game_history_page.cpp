@@ -401,13 +401,15 @@ QWidget* UserGameHistoryPage::buildMessage(uint icon, const QColor& iconColor, c
         col->addSpacing(16);
         auto* retry = new HistoryButton(/*% "Retry" */ qtTrId("common_retry"), w);
         retry_ = retry;
-        const QColor fill = look_.themeColors ? sheetLook(look_.dark).handle : look_.accent;
-        retry_->setIcon(historyGlyphIcon(0xE514, contrastingTextColor(fill), 20));
+        // The app's primary, as every Retry.
+        const AppColors colors = AppColors::of(this);
+        const QColor fill = appPrimaryColor(colors), ink = appOnPrimaryColor(colors);
+        retry_->setIcon(historyGlyphIcon(0xE514, ink, 20));
         retry_->setIconSize(QSize(20, 20));
         retry_->setObjectName(QStringLiteral("historyRetry"));
         retry_->setCursor(Qt::PointingHandCursor);
         retry_->setFont(AppFonts::textFont(15, QFont::DemiBold));
-        retry->setLook({contrastingTextColor(fill), fill, QColor(), QColor(), QColor(), 18, QMargins(22, 8, 22, 8)});
+        retry->setLook({ink, fill, QColor(), QColor(), QColor(), 18, QMargins(22, 8, 22, 8)});
         connect(retry_, &QPushButton::clicked, this, &UserGameHistoryPage::retry);
         retryWhenBack(container_, retry_);
         col->addWidget(retry_, 0, Qt::AlignCenter);

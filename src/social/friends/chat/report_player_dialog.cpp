@@ -29,11 +29,11 @@ namespace pelvaro {
 namespace {
 constexpr int kMaxDetails = 500;
 
-// The submit button: the danger red with white ink, paler while a report is on its way.
+// The submit button: the app's primary, paler while a report is on its way.
 void lookSubmit(QPushButton* submit) {
     const bool on = submit->isEnabled();
-    setSurface(submit, {ThemeToken::error, ThemeToken::error, std::nullopt, 12, on ? -1 : 0.55, 0, QMargins(16, 8, 16, 8)});
-    setInk(submit, ThemeToken::onScheme, on ? 1 : 0.93);
+    setPrimaryLook(submit, 12, QMargins(16, 8, 16, 8));
+    if (!on) setSurface(submit, {ThemeToken::woodAccent, ThemeToken::woodAccent, std::nullopt, 12, 0.55, 0, QMargins(16, 8, 16, 8)});
 }
 }  // namespace
 
