@@ -1868,13 +1868,6 @@ Create a new record to get started!</translation>
         <source>Record &quot;%1&quot; and all of its games will be deleted.</source>
         <translation>Record &quot;%1&quot; and all of its games will be deleted.</translation>
     </message>
-    <message id="library_record_game_count" numerus="yes">
-        <source>%n game(s)</source>
-        <translation>
-            <numerusform>%n game</numerusform>
-            <numerusform>%n games</numerusform>
-        </translation>
-    </message>
     <message id="library_record_name">
         <source>Record name</source>
         <translation>Record name</translation>
@@ -2340,10 +2333,6 @@ Positions</translation>
     <message id="local_play_solve_puzzles">
         <source>Solve Puzzles</source>
         <translation>Solve Puzzles</translation>
-    </message>
-    <message id="local_play_standard">
-        <source>Standard</source>
-        <translation>Standard</translation>
     </message>
     <message id="local_play_start">
         <source>Start</source>

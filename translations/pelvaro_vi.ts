@@ -1861,12 +1861,6 @@ Hãy tạo một kỳ phổ mới để bắt đầu!</translation>
         <source>Record &quot;%1&quot; and all of its games will be deleted.</source>
         <translation>Kỳ phổ &quot;%1&quot; và toàn bộ ván cờ trong đó sẽ bị xóa.</translation>
     </message>
-    <message id="library_record_game_count" numerus="yes">
-        <source>%n game(s)</source>
-        <translation>
-            <numerusform>%n ván cờ</numerusform>
-        </translation>
-    </message>
     <message id="library_record_name">
         <source>Record name</source>
         <translation>Tên kỳ phổ</translation>
@@ -2332,10 +2326,6 @@ Thế Cờ</translation>
     <message id="local_play_solve_puzzles">
         <source>Solve Puzzles</source>
         <translation>Giải cờ thế</translation>
-    </message>
-    <message id="local_play_standard">
-        <source>Standard</source>
-        <translation>Cờ tướng</translation>
     </message>
     <message id="local_play_start">
         <source>Start</source>

@@ -90,7 +90,7 @@ protected:
     }
 };
 
-// The 42-unit avatar of a chat row: the picture, else the name's initial.
+// The 42-unit avatar of a chat row: the picture, else the name's initials.
 class ChatAvatar : public Tappable {
 public:
     ChatAvatar(const RoomChatMessage& m, QWidget* parent) : Tappable(parent), initial_(chatAvatarInitial(m.username)) {
@@ -136,7 +136,7 @@ protected:
             return;
         }
         p.setPen(fixedRole(ThemeToken::inkOnDark));
-        p.setFont(AppFonts::textFont(u(17), QFont::Bold));
+        p.setFont(initialsFont(AppFonts::textFont(u(17), QFont::Bold), initial_, side));
         p.drawText(r, Qt::AlignCenter, initial_);
     }
 
@@ -257,10 +257,8 @@ QString chatTimeText(qint64 timestampMs) {
 }
 
 QString chatAvatarInitial(const QString& username) {
-    if (username.isEmpty()) return QStringLiteral("?");
-    // One user-perceived character: a surrogate pair stays whole.
-    const qsizetype n = username.front().isHighSurrogate() && username.size() > 1 ? 2 : 1;
-    return username.left(n).toUpper();
+    const QString letters = userAvatarInitials(username, QString());
+    return letters.isEmpty() ? QStringLiteral("?") : letters;
 }
 
 // --- ViewerChip ---

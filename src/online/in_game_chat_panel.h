@@ -23,7 +23,7 @@ namespace pelvaro {
 
 // A chat timestamp (epoch milliseconds) as local "HH:mm".
 QString chatTimeText(qint64 timestampMs);
-// The avatar's letter: the first character of the name upper-cased, "?" for an empty name.
+// The avatar's letters: the initials of every letter avatar, "?" for an empty name.
 QString chatAvatarInitial(const QString& username);
 
 // The room facts the panel reads of the game state.

@@ -101,7 +101,7 @@ private slots:
 
         c.notifier(currentUserProvider).setUser(player());
         QCOMPARE(card.contentKind(), QString("initials"));
-        QCOMPARE(card.initials(), QString("Mi"));
+        QCOMPARE(card.initials(), QString("MIN"));
         QCOMPARE(card.flagCode(), QString("us"));
         QCOMPARE(inList.contentKind(), QString("asset"));  // someone else's avatar keeps its own picture
 
@@ -111,7 +111,7 @@ private slots:
         other.countryCode = "JP";
         other.avatarUrl = builtInAvatarPrefix() + "7";
         c.notifier(currentUserProvider).setUser(other);
-        QCOMPARE(card.initials(), QString("La"));
+        QCOMPARE(card.initials(), QString("LA"));
         QCOMPARE(card.flagCode(), QString("jp"));
         QCOMPARE(card.contentKind(), QString("asset"));
         QCOMPARE(inList.effectiveUrl(), std::optional<QString>(builtInAvatarPrefix() + "7"));  // now one's own

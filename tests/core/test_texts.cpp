@@ -53,8 +53,8 @@ private slots:
         QTest::addColumn<QString>("en");
         QTest::newRow("history total 1") << QByteArray("history_total_games") << 1 << QString::fromUtf8("Tổng 1 ván") << "Total 1 game";
         QTest::newRow("history total 40") << QByteArray("history_total_games") << 40 << QString::fromUtf8("Tổng 40 ván") << "Total 40 games";
-        QTest::newRow("save sheet record 1") << QByteArray("library_record_game_count") << 1 << QString::fromUtf8("1 ván cờ") << "1 game";
-        QTest::newRow("save sheet record 0") << QByteArray("library_record_game_count") << 0 << QString::fromUtf8("0 ván cờ") << "0 games";
+        QTest::newRow("record 1") << QByteArray("game_count") << 1 << QString::fromUtf8("1 ván") << "1 game";
+        QTest::newRow("record 0") << QByteArray("game_count") << 0 << QString::fromUtf8("0 ván") << "0 games";
         QTest::newRow("members 1") << QByteArray("member_count") << 1 << QString::fromUtf8("1 thành viên") << "1 member";
         QTest::newRow("members 12") << QByteArray("member_count") << 12 << QString::fromUtf8("12 thành viên") << "12 members";
         QTest::newRow("groups 1") << QByteArray("social_group_count") << 1 << QString::fromUtf8("1 nhóm") << "1 group";

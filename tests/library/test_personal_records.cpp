@@ -409,6 +409,8 @@ private slots:
         d->nameField()->setText("Khai cuộc");
         d->saveButton()->click();
         QTRY_COMPARE(rows(sheet).size(), 1);
+        // The record's count in the words of its card in the list.
+        QCOMPARE(rows(sheet).first()->findChild<QLabel*>("recordRowCount")->text(), QString("0 ván"));
         QTRY_VERIFY(!d);
         w.shoot("records_save_sheet_vi_light_1280.png");
 

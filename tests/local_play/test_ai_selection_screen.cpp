@@ -135,10 +135,10 @@ private slots:
         QCOMPARE(s.page->headerSubtitle(), QString::fromUtf8("Độ sâu %1").arg(cards[6]->level()));
     }
 
-    // The ten levels share a tall window's height instead of leaving its
-    // foot empty; a short window keeps the cards' least height and scrolls.
+    // The ten levels share the window's height instead of leaving its foot
+    // empty; a short window keeps the cards' least height and scrolls.
     void offlineLevelsTakeATallWindow() {
-        for (const QSize size : {QSize(900, 1600), QSize(1280, 720)}) {
+        for (const QSize size : {QSize(900, 1600), QSize(1280, 720), QSize(560, 480)}) {
             World w(QStringLiteral("vi"), Brightness::light, size);
             Screen s(w);
             clickSegment(s.screen->connectionSwitch(), 1);
@@ -149,11 +149,45 @@ private slots:
             QVERIFY(scroll);
             const QWidget* view = scroll->viewport();
             const int foot = view->height() - cards.last()->mapTo(view, QPoint(0, cards.last()->height())).y();
-            if (size.height() > size.width())
+            if (size.height() >= 720)
                 QVERIFY2(foot <= 24, qPrintable(QStringLiteral("%1 px empty under the last level").arg(foot)));
             else
                 QCOMPARE(cards.first()->height(), 132);
         }
+    }
+
+    // Both tabs lay their cards out on one grid, whose right edge is the
+    // toggles' above it, also with the scroll bar showing.
+    void bothTabsShareOneGrid_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(1280, 720);
+        QTest::newRow("tall") << QSize(900, 1600);
+        QTest::newRow("narrow") << QSize(560, 900);
+    }
+    void bothTabsShareOneGrid() {
+        QFETCH(QSize, size);
+        World w("vi", Brightness::light, size);
+        Screen s(w);
+        QVERIFY(s.loaded());
+        QTest::qWait(200);  // the stages below the first frame
+        const auto rightOf = [&](const QWidget* x) { return x->mapTo(w.window.get(), QPoint(x->width(), 0)).x(); };
+        const int edge = rightOf(s.screen->connectionSwitch());
+        const auto grid = [&](const auto& cards) {
+            QSet<int> lefts;
+            int right = 0;
+            for (const QWidget* c : cards) {
+                lefts.insert(c->mapTo(w.window.get(), QPoint(0, 0)).x());
+                right = std::max(right, rightOf(c));
+            }
+            return std::make_pair(int(lefts.size()), right);
+        };
+        const auto online = grid(s.screen->opponentCards());
+        QCOMPARE(online.second, edge);
+        clickSegment(s.screen->connectionSwitch(), 1);
+        QCoreApplication::processEvents();
+        const auto offline = grid(s.screen->offlineCards());
+        QCOMPARE(offline.first, online.first);
+        QCOMPARE(offline.second, edge);
     }
 
     // A card is kept as painted: a new theme or size shows at once.

@@ -709,7 +709,11 @@ void TestTwoPlayerPages::openDialogsFollowLanguageAndTheme() {
     setup->minutesField()->clear();
     QTest::keyClicks(setup->minutesField(), QStringLiteral("25"));
     setup->selectHidden(true);
+    // The rule-set cards name the two games as every other screen does.
+    QCOMPARE(setup->standardCard()->text(), QStringLiteral("Cờ tướng"));
     switchTo("en", Brightness::dark);
+    QCOMPARE(setup->standardCard()->text(), QStringLiteral("Xiangqi"));
+    QCOMPARE(setup->hiddenCard()->text(), QStringLiteral("Upturned Xiangqi"));
     QCOMPARE(setup->startButton()->text(), QStringLiteral("Start Match"));
     QCOMPARE(setup->minutesField()->text(), QStringLiteral("25"));
     QCOMPARE(setup->result(), (MatchSetupResult{true, false, 25 * 60000, 5000}));

@@ -231,8 +231,11 @@ private slots:
             p.summary.opponentName = opponent.username;
             p.summary.myElo = me.elo;
             p.summary.opponentElo = opponent.elo;
-            p.summary.myEloChange = s.pending ? std::optional<int>(0) : 12;
-            p.summary.opponentEloChange = s.pending ? std::optional<int>(0) : -12;
+            // While the server still works the ratings out, the result carries no change.
+            if (!s.pending) {
+                p.summary.myEloChange = 12;
+                p.summary.opponentEloChange = -12;
+            }
             p.summary.myAvatarUrl = me.avatar;
             p.summary.opponentAvatarUrl = opponent.avatar;
             p.summary.isAnalysisPending = s.pending;

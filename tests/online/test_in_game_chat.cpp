@@ -103,9 +103,11 @@ private slots:
         QFETCH(int, minute);
         QFETCH(QString, text);
         QCOMPARE(chatTimeText(localMs(hour, minute)), text);
+        // The letters every avatar of the player shows.
         QCOMPARE(chatAvatarInitial(""), QString("?"));
-        QCOMPARE(chatAvatarInitial("lan"), QString("L"));
-        QCOMPARE(chatAvatarInitial("😀x"), QString("😀"));
+        QCOMPARE(chatAvatarInitial("lan"), QString("LAN"));
+        QCOMPARE(chatAvatarInitial("Trần Bình"), QString("TB"));
+        QCOMPARE(chatAvatarInitial("😀x"), QString("😀X"));
     }
 
     void anEmptyListInvitesTheFirstMessage() {

@@ -25,6 +25,8 @@
 #include "social/groups/group_members_sheet.h"
 #include "social/groups/group_ui_support.h"
 #include "shared/widgets/progress_ring.h"
+#include "shared/widgets/widget_support.h"
+#include "shell/theme_icons.h"
 #include "social/groups/groups_tab.h"
 #include "social/groups/shared_game_card.h"
 
@@ -306,6 +308,10 @@ void GroupScreensTest::groupsTabSectionsAndOpening() {
     const auto counts = tab->findChildren<QLabel*>("groupSectionCount");
     QCOMPARE(counts.size(), 2);
     QCOMPARE(counts[0]->text(), QString::fromUtf8("1 nhóm"));
+    // The tab wears the private groups' people glyph, not the brilliant move's sparkle.
+    const QString tabGlyph = hub->tabButtons()[1]->property("glyph").toString();
+    QCOMPARE(tabGlyph, tab->findChildren<QLabel*>("groupSectionIcon").last()->text());
+    QVERIFY(tabGlyph != kitIconGlyph(MaterialIcon::autoAwesome));
     // A live online update changes the count in place.
     const int before = s.requests("/api/groups");
     User& other = s.w.user("Khác");

@@ -145,7 +145,7 @@ void SaveToCustomBookSheet::rebuild() {
             auto* texts = new QVBoxLayout;
             auto* t = new QLabel(book.title, row);
             inkText(t, ThemeToken::recordsText, 15, QFont::DemiBold);
-            auto* n = new QLabel(/*% "%n game(s)" */ qtTrId("library_record_game_count", pluralCount(book.gameCount)), row);
+            auto* n = new QLabel(gameCountText(book.gameCount), row);
             n->setObjectName(QStringLiteral("recordRowCount"));
             inkText(n, ThemeToken::recordsLabel, 13);
             texts->addWidget(t);

@@ -40,7 +40,8 @@ namespace {
 bool darkOf(const QWidget* w) { return AppColors::of(w).isDark(); }
 QColor cardFill(const QWidget* w) { return localToken(w, ThemeToken::sheetFill); }
 
-// A wide window shows a stage (five opponents) per row.
+// A wide window shows a stage (five opponents) per row; the offline levels
+// take the same columns, so the two tabs of one window share one grid.
 int columnsFor(int width) { return width >= 1000 ? 5 : width >= 600 ? 3 : 2; }
 
 // A card's portrait as the card draws it: the picture scaled to cover the
@@ -111,13 +112,13 @@ QImage madePortrait(const QString& avatar, QSize pixels = {}) {
 // height and the grid their widths, which share out the odd pixels as Qt's
 // layouts do), before the cards exist.
 int opponentCardHeight(int viewportWidth, int columns) {
-    const int inner = std::max(200, viewportWidth - 8);
+    const int inner = std::max(200, viewportWidth);
     const int cardW = (inner - 12 * (columns - 1)) / columns;
     return std::max(150, int(cardW * 1.22));
 }
 
 QList<int> opponentCardWidths(int viewportWidth, int columns) {
-    const int space = std::max(200, viewportWidth - 8) - 12 * (columns - 1);
+    const int space = std::max(200, viewportWidth) - 12 * (columns - 1);
     QList<int> widths;
     qint64 share = 0;  // in 1/256 px
     for (int i = 0; i < columns; ++i) {
@@ -596,6 +597,8 @@ AiOpponentSelectionScreen::AiOpponentSelectionScreen(ProviderContainer& containe
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->viewport()->installEventFilter(this);
     useThinScrollBars(scroll_);
+    // The bar stands in the page's margin: the cards end where the toggles above them end.
+    keepScrollBarBeside(scroll_, this);
     col->addWidget(scroll_, 1);
 
     progress_ = new QWidget(this);
@@ -684,16 +687,16 @@ void AiOpponentSelectionScreen::rebuild() {
     // moves every card under a new parent, which resolves its style again.
     scroll_->setWidget(body);
     auto* col = new QVBoxLayout(body);
-    bool staged = false;
-    col->setContentsMargins(0, 4, 8, 16);
+    col->setContentsMargins(0, 4, 0, 16);
     col->setSpacing(12);
     if (!online) {
         auto* grid = new QGridLayout;
         grid->setSpacing(kOfflineGridGap);
+        const int columns = columnsFor(width());
         for (int n = 1; n <= 10; ++n) {
             auto* card = new AiOfflineLevelCard(n, body);
             connect(card, &QAbstractButton::clicked, this, [this, n] { startGame(std::nullopt, n); });
-            grid->addWidget(card, (n - 1) / 2, (n - 1) % 2);
+            grid->addWidget(card, (n - 1) / columns, (n - 1) % columns);
         }
         col->addLayout(grid);
     } else if (list.isLoading()) {
@@ -750,24 +753,17 @@ void AiOpponentSelectionScreen::rebuild() {
             const int cards = int(std::count_if(all.begin(), all.end(), [&](const AiOpponent& o) { return o.titleKey == key; }));
             reach += 40 + ((cards + columns - 1) / columns) * (cardHeight + 12);
         }
-        // The bar the whole list will need shows from the start, so the first
-        // cards are not sized without it and again with it.
-        staged = now < order.size() && reach > shown;
-        if (staged) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         for (int i = 0; i < now; ++i) addStage(body, col, col->count(), order[i], all, columns);
         col->addSpacing(24);
         for (int i = now; i < order.size(); ++i) {
             QTimer::singleShot(16 * (i - now + 1), body, [this, body, col, key = order[i], order, all, columns] {
                 if (scroll_->widget() != body) return;
                 addStage(body, col, col->count() - 2, key, all, columns);
-                if (key == order.last()) scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
                 sizeCards();
             });
         }
     }
     col->addStretch(1);
-    if (!staged && scroll_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded)
-        scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sizeCards();
 
     const bool showProgress = online && list.hasValue();
@@ -816,35 +812,20 @@ void AiOpponentSelectionScreen::addStage(QWidget* body, QVBoxLayout* col, int at
 // whenever the viewport changes size, as only then is its width the one the
 // cards get (the screen's own resize comes before its scroll area's).
 void AiOpponentSelectionScreen::sizeCards() {
-    // The levels share the height a tall window gives them, each card no
-    // taller than it is wide, rather than leaving the foot of the page empty.
+    const int columns = columnsFor(width());
+    // The levels share the height a tall window gives them, each card at
+    // most half again as tall as it is wide, rather than leaving the foot of
+    // the page empty.
     if (const QList<AiOfflineLevelCard*> levels = offlineCards(); !levels.isEmpty()) {
-        const int rows = int(levels.size() + 1) / 2;
+        const int rows = int(levels.size() + columns - 1) / columns;
         const QSize view = scroll_->viewport()->size();
         const int room = view.height() - kOfflineGridFrame - kOfflineGridGap * (rows - 1);
-        const int cardWidth = (view.width() - 8 - kOfflineGridGap) / 2;
-        const int h = std::clamp(room / rows, kOfflineCardHeight, std::max(kOfflineCardHeight, cardWidth));
+        const int cardWidth = (view.width() - kOfflineGridGap * (columns - 1)) / columns;
+        const int h = std::clamp(room / rows, kOfflineCardHeight, std::max(kOfflineCardHeight, cardWidth * 3 / 2));
         for (AiOfflineLevelCard* card : levels) card->setFixedHeight(h);
     }
-    const QList<AiOpponentCard*> cards = opponentCards();
-    if (cards.isEmpty()) return;
-    const int columns = columnsFor(width());
-    const int viewport = scroll_->viewport()->width();
-    auto fit = [&](int viewportWidth) {
-        const int h = opponentCardHeight(viewportWidth, columns);
-        for (AiOpponentCard* card : cards) card->setFixedHeight(h);
-    };
-    fit(viewport);
-    // Beside the scroll bar the cards are narrower, hence shorter. Where the
-    // shorter cards would fit with no bar, they keep that height and the bar
-    // stays hidden, rather than the bar and the heights flipping for ever.
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    QWidget* body = scroll_->widget();
-    if (!body || bar->isVisibleTo(scroll_) || scroll_->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return;
-    const int room = scroll_->viewport()->height();
-    if (body->sizeHint().height() <= room) return;
-    fit(viewport - bar->sizeHint().width());
-    if (body->sizeHint().height() > room) fit(viewport);
+    const int h = opponentCardHeight(scroll_->viewport()->width(), columns);
+    for (AiOpponentCard* card : opponentCards()) card->setFixedHeight(h);
 }
 
 void AiOpponentSelectionScreen::resizeEvent(QResizeEvent*) {

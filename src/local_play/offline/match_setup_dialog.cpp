@@ -114,7 +114,7 @@ void MatchSetupDialog::build(const QString& minutesText, const QString& secondsT
                                        palette));
         auto* cards = new QHBoxLayout;
         cards->setSpacing(10);
-        standard_ = new QPushButton(/*% "Standard" */ qtTrId("local_play_standard"));
+        standard_ = new QPushButton(/*% "Xiangqi" */ qtTrId("common_xiangqi"));
         standard_->setObjectName(QStringLiteral("matchSetupStandard"));
         hiddenCard_ = new QPushButton(hiddenVariantName());
         hiddenCard_->setObjectName(QStringLiteral("matchSetupHidden"));

@@ -128,8 +128,11 @@ QString userAvatarInitials(const QString& displayName, const QString& userId) {
     return initials.toUpper();
 }
 
-QString playerAvatarInitials(const QString& displayLabel) {
-    return displayLabel.isEmpty() ? QStringLiteral("OS") : displayLabel.left(2);
+QFont initialsFont(QFont font, const QString& initials, qreal diameter) {
+    const qreal wide = QFontMetricsF(font).horizontalAdvance(initials);
+    const qreal room = diameter * 0.78;
+    if (wide > room) font.setPixelSize(qMax(1, int(font.pixelSize() * room / wide)));
+    return font;
 }
 
 std::optional<QString> flagAssetPath(const QString& countryCode) {
@@ -278,11 +281,7 @@ void UserAvatar::paintEvent(QPaintEvent*) {
         p.drawText(circle, Qt::AlignCenter, kitIconGlyph(0xE7FD));
     } else {
         p.setPen(readableTextColor(colors, circleColor));
-        QFont font = kitTextFont(s * 0.4, QFont::Bold);
-        // Three wide letters would run past the circle: smaller, never clipped.
-        const qreal wide = QFontMetricsF(font).horizontalAdvance(initials());
-        if (wide > s * 0.78) font.setPixelSize(qMax(1, int(s * 0.4 * s * 0.78 / wide)));
-        p.setFont(font);
+        p.setFont(initialsFont(kitTextFont(s * 0.4, QFont::Bold), initials(), s));
         p.drawText(circle, Qt::AlignCenter, initials());
     }
     p.restore();
@@ -338,6 +337,11 @@ void PlayerAvatar::setDiameter(std::optional<qreal> diameter) {
     diameter_ = diameter;
     setFixedSize(sizeHint());
     update();
+}
+
+QString PlayerAvatar::initials() const {
+    const QString letters = user_ ? userAvatarInitials(user_->displayLabel, user_->userId) : QString();
+    return letters.isEmpty() ? QStringLiteral("OS") : letters;
 }
 
 QString PlayerAvatar::flagCode() const {
@@ -436,7 +440,7 @@ void PlayerAvatar::paintLook(QPainter& p) {
         g.setColorAt(1, argb(0xFF3A0708));
         p.fillRect(inner, g);
         p.setPen(parchment);
-        p.setFont(kitTextFont(d * 0.32, QFont::ExtraBold));
+        p.setFont(initialsFont(kitTextFont(d * 0.32, QFont::ExtraBold), initials(), inner.width()));
         p.drawText(inner, Qt::AlignCenter, initials());
     }
     p.restore();

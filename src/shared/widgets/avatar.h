@@ -41,11 +41,13 @@ bool isAllowedLocalAvatarFile(const QString& url);
 // The decode size of an avatar picture: ceil(size × ratio) in 50…400.
 int avatarDecodeSize(qreal size, qreal devicePixelRatio);
 
-// Initials of UserAvatar: without a blank, the first three characters; otherwise
-// the first character of each of the first three words; upper-cased.
+// A player's initials wherever a letter avatar stands for them, so one player
+// reads the same on every screen: the name (the id when it is empty) without a
+// blank gives its first three characters, otherwise the first character of each
+// of its first three words; upper-cased.
 QString userAvatarInitials(const QString& displayName, const QString& userId);
-// Initials of PlayerAvatar: the first two characters of the label as written, "OS" when empty.
-QString playerAvatarInitials(const QString& displayLabel);
+// `font` made smaller where `initials` would run wider than 78% of a circle of `diameter`.
+QFont initialsFont(QFont font, const QString& initials, qreal diameter);
 
 // The flag asset of a country: "images/flags/<code>.webp" for a two-letter code
 // (lower-cased first); none for anything else, which shows the placeholder.
@@ -122,7 +124,8 @@ public:
 
     void setUser(std::optional<SignedInAvatar> user);
     const std::optional<SignedInAvatar>& user() const { return user_; }
-    QString initials() const { return playerAvatarInitials(user_ ? user_->displayLabel : QString()); }
+    // "OS" when the user has neither a label nor an id.
+    QString initials() const;
     QString contentKind() const { return kind_; }
     // The web address actually requested ("http://" made "https://").
     QString requestedUrl() const { return requested_; }

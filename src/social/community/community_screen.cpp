@@ -32,7 +32,8 @@ struct TabSpec {
     const char* textId;
 };
 const TabSpec kTabs[3] = {{0xe7fb, /*% "Friends" */ QT_TRID_NOOP("social_tab_friends")},
-                          {0xe0b7, /*% "Group Chat" */ QT_TRID_NOOP("social_tab_group_chat")},
+                          // The groups list's own people glyph (0xe0b7 is the brilliant move's sparkle).
+                          {0xe7ef, /*% "Group Chat" */ QT_TRID_NOOP("social_tab_group_chat")},
                           {0xe8f4, /*% "Watch Chess" */ QT_TRID_NOOP("social_tab_watch_chess")}};
 
 // A tab that gives up width to its neighbours on a narrow window: its label
@@ -214,6 +215,7 @@ void CommunityScreen::applyLook() {
         QString text = qtTrId(kTabs[i].textId);
         const bool on = i == tab_;
         tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? contrastingTextColor(l.accent) : l.text, 18));
+        tabButtons_[i]->setProperty("glyph", kitIconGlyph(kTabs[i].icon));
         setInk(tabButtons_[i], on ? ThemeToken::socialOnAccent : ThemeToken::socialInk);
         setSurface(tabButtons_[i], {on ? ThemeToken::socialAccent : ThemeToken::socialCard, ThemeToken::socialBorder,
                                     std::nullopt, 12, on ? -1.0 : 0.85, -1, QMargins(14, 9, 14, 9)});

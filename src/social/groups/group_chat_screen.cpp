@@ -357,8 +357,9 @@ void GroupMessageList::paintEvent(QPaintEvent*) {
             circle.addEllipse(QRectF(a));
             p.fillPath(circle, withOpacity(look.accent, 0.8));
             p.setPen(Qt::white);
-            p.setFont(kitTextFont(13, QFont::Bold));
-            p.drawText(a, Qt::AlignCenter, userAvatarInitials(m.fromUsername, m.fromUserId));
+            const QString letters = userAvatarInitials(m.fromUsername, m.fromUserId);
+            p.setFont(initialsFont(kitTextFont(13, QFont::Bold), letters, a.width()));
+            p.drawText(a, Qt::AlignCenter, letters);
         }
         // Rounded all round but the corner next to the sender.
         const qreal rad = 14, small_ = 4;

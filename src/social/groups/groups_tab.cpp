@@ -163,6 +163,7 @@ void GroupsTab::render(const GroupsListState& state) {
         auto* h = new QHBoxLayout(header);
         h->setContentsMargins(10, 6, 12, 6);
         auto* i = new QLabel(kitIconGlyph(icon), header);
+        i->setObjectName(QStringLiteral("groupSectionIcon"));
         i->setFont(kitIconFont(20));
         setInk(i, ThemeToken::socialAccent);
         auto* t = new QLabel(qtTrId(titleId), header);

@@ -32,9 +32,27 @@ private slots:
         QCOMPARE(userAvatarInitials(name, userId), expected);
     }
 
-    void playerInitials() {
-        QCOMPARE(playerAvatarInitials(""), QStringLiteral("OS"));
-        QCOMPARE(playerAvatarInitials("minh"), QStringLiteral("mi"));  // as written
+    // The signed-in player's large avatar reads as the same player does in the lists.
+    void oneSetOfLettersOnEveryAvatar_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Vietnamese, two words") << "Nguyễn Tú" << "u1" << "NT";
+        QTest::newRow("one word with a diacritic") << "bảo" << "u1" << "BẢO";
+        QTest::newRow("lower-case one word") << "guest_4821" << "u1" << "GUE";
+        QTest::newRow("emoji then a word") << "😀 lan" << "u1" << "😀L";
+        QTest::newRow("empty label uses the id") << "" << "minh77" << "MIN";
+        QTest::newRow("nothing at all") << "" << "" << "OS";
+    }
+    void oneSetOfLettersOnEveryAvatar() {
+        QFETCH(QString, label);
+        QFETCH(QString, userId);
+        QFETCH(QString, expected);
+        const PlayerAvatar card(SignedInAvatar{userId, label, "", ""}, [] {});
+        QCOMPARE(card.initials(), expected);
+        if (expected == "OS") return;  // the card's own stand-in for no name at all
+        const UserAvatar inList({.userId = userId, .displayName = label, .size = 40});
+        QCOMPARE(inList.initials(), expected);
     }
 
     void decodeSizes_data() {

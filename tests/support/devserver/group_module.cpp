@@ -528,7 +528,7 @@ void GroupModule::seedCommunity() {
                                                  {"shared_by", s(kNames[sender])}}
                                                 .dump());
         } else {
-            m.text = QStringLiteral("%1 (#%2)").arg(kChatter[k % kChatter.size()]).arg(k + 1);
+            m.text = kChatter[k % kChatter.size()];
         }
         vn.messages.append(m);
     }
