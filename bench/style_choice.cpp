@@ -8,6 +8,9 @@
 //               page's look given as its first step, before its children
 //               (as the pages that follow the look do),
 //   look last:  the same with the page's look given once its children exist,
+//   in place:   today's sheets, each widget made under its parent (the
+//               column in its scroll area before it is filled) instead of
+//               added to a layout once made,
 //   proxy:      the control style alone, no sheet: every kind a surface or
 //               an ink role the style draws (line edits and scroll bars too,
 //               drawn here by a style of the bench for the kinds it covers),
@@ -17,8 +20,9 @@
 // medians of build, placement with polish, and layout with first paint,
 // their sum, and ratios against today's and against a reference measured
 // beside them (the same widgets with no kind, under the control style
-// alone), with the style events each page caused (polish and style changes,
-// counted in one round of its own).
+// alone), with the style events each page caused while built and placed
+// (polish events, and style changes of widgets already polished: each one
+// a widget's rules resolved again), counted in one round of its own.
 //   style_choice [rounds] [cards]      (defaults 21 and 24)
 #include "core/container_scope.h"
 #include "core/provider_container.h"
@@ -53,19 +57,20 @@ using namespace pelvaro;
 
 namespace {
 
-enum class Setup { today, lookLast, proxy, appSheet, bare };
-constexpr Setup kSetups[] = {Setup::today, Setup::lookLast, Setup::proxy, Setup::appSheet, Setup::bare};
+enum class Setup { today, lookLast, inPlace, proxy, appSheet, bare };
+constexpr Setup kSetups[] = {Setup::today, Setup::lookLast, Setup::inPlace, Setup::proxy, Setup::appSheet, Setup::bare};
 const char* setupName(Setup s) {
     switch (s) {
     case Setup::today: return "today";
     case Setup::lookLast: return "look last";
+    case Setup::inPlace: return "in place";
     case Setup::proxy: return "proxy";
     case Setup::appSheet: return "app sheet";
     case Setup::bare: return "reference";
     }
     return "";
 }
-bool usesSheet(Setup s) { return s == Setup::today || s == Setup::lookLast || s == Setup::appSheet; }
+bool usesSheet(Setup s) { return s != Setup::proxy && s != Setup::bare; }
 
 constexpr const char* kThinBar = "benchThinBar";
 
@@ -126,6 +131,9 @@ QString scopedLookRules(const AppColors& colors) {
 
 struct Kinds {
     Setup setup;
+    // The parent a widget is made under: none (as most pages build, adding it to a layout later), or its
+    // place when the page is built in place.
+    QWidget* at(QWidget* place) const { return setup == Setup::inPlace ? place : nullptr; }
     // Names a kind the sheet draws, or gives the proxy its roles.
     void mark(QWidget* w, const char* property, const QVariant& value, const SurfaceRoles& roles) const {
         if (setup == Setup::bare) return;
@@ -153,74 +161,74 @@ using T = ThemeToken;
 
 // One card of the library page: title, muted line, an ink count, a chip, two buttons, a field, a switch,
 // a divider and a glyph button.
-QFrame* libraryCard(const Kinds& k, int i) {
-    auto* card = new QFrame;
+QFrame* libraryCard(const Kinds& k, int i, QWidget* place) {
+    auto* card = new QFrame(k.at(place));
     k.mark(card, "card", true, {T::libraryCardTop, T::libraryRim, std::nullopt, 16});
     auto* col = new QVBoxLayout(card);
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("Ván cờ nổi tiếng %1").arg(i));
+    auto* title = new QLabel(QStringLiteral("Ván cờ nổi tiếng %1").arg(i), k.at(card));
     k.pageInk(title, T::libraryInk);
     top->addWidget(title, 1);
-    auto* count = new QLabel(QString::number(i * 7));
+    auto* count = new QLabel(QString::number(i * 7), k.at(card));
     k.ink(count, T::libraryNumberInk);
     top->addWidget(count);
-    auto* more = new QToolButton;
+    auto* more = new QToolButton(k.at(card));
     more->setText(QStringLiteral("⋮"));
     top->addWidget(more);
     col->addLayout(top);
-    auto* line = new QLabel(QStringLiteral("Khai cuộc · 42 nước · 1985"));
+    auto* line = new QLabel(QStringLiteral("Khai cuộc · 42 nước · 1985"), k.at(card));
     k.muted(line, T::libraryMutedInk);
     col->addWidget(line);
-    auto* divider = new QFrame;
+    auto* divider = new QFrame(k.at(card));
     divider->setFixedHeight(1);
     k.mark(divider, "divider", true, {T::libraryRim, T::libraryRim, std::nullopt, 0, -1, 0});
     col->addWidget(divider);
     auto* row = new QHBoxLayout;
-    auto* chip = new QFrame;
+    auto* chip = new QFrame(k.at(card));
     k.mark(chip, "chip", true, {T::libraryField, T::libraryRim, std::nullopt, 12});
     auto* chipRow = new QHBoxLayout(chip);
-    auto* chipText = new QLabel(QStringLiteral("Thắng"));
+    auto* chipText = new QLabel(QStringLiteral("Thắng"), k.at(chip));
     k.ink(chipText, T::libraryWinInk);
     chipRow->addWidget(chipText);
     row->addWidget(chip);
     row->addStretch(1);
-    auto* view = new QPushButton(QStringLiteral("Xem"));
+    auto* view = new QPushButton(QStringLiteral("Xem"), k.at(card));
     k.mark(view, "libraryPlain", true, {T::libraryButtonTop, T::libraryRim, T::libraryRimHover, 14, -1, -1, {14, 6, 14, 6}});
     row->addWidget(view);
-    auto* play = new QPushButton(QStringLiteral("Chơi lại"));
+    auto* play = new QPushButton(QStringLiteral("Chơi lại"), k.at(card));
     k.mark(play, "accent", true, {T::libraryAccentTop, T::libraryAccentEdge, std::nullopt, 14, -1, -1, {14, 6, 14, 6}});
     row->addWidget(play);
     col->addLayout(row);
-    auto* note = new QLineEdit;
+    auto* note = new QLineEdit(k.at(card));
     note->setPlaceholderText(QStringLiteral("Ghi chú"));
     k.mark(note, "libraryPlain", true, {T::libraryField, T::libraryRim, std::nullopt, 14, -1, -1, {12, 6, 12, 6}});
     col->addWidget(note);
-    auto* keep = new QCheckBox(QStringLiteral("Giữ trong sổ"));
+    auto* keep = new QCheckBox(QStringLiteral("Giữ trong sổ"), k.at(card));
     keep->setProperty(ControlStyle::kSwitchProperty, true);
     col->addWidget(keep);
     return card;
 }
 
 // One card of the application sheet's kinds.
-QFrame* appCard(const Kinds& k, int i) {
-    auto* card = new QFrame;
+QFrame* appCard(const Kinds& k, int i, QWidget* place) {
+    auto* card = new QFrame(k.at(place));
     k.mark(card, "card", true, {T::socialCard, T::socialBorder, std::nullopt, 12});
     auto* col = new QVBoxLayout(card);
-    auto* title = new QLabel(QStringLiteral("Người chơi %1").arg(i));
+    auto* title = new QLabel(QStringLiteral("Người chơi %1").arg(i), k.at(card));
     k.ink(title, T::textPrimary);
     col->addWidget(title);
-    auto* line = new QLabel(QStringLiteral("1850 · 120 ván"));
+    auto* line = new QLabel(QStringLiteral("1850 · 120 ván"), k.at(card));
     k.muted(line, T::textMuted);
     col->addWidget(line);
-    auto* field = new QLineEdit;
+    auto* field = new QLineEdit(k.at(card));
     field->setPlaceholderText(QStringLiteral("Tin nhắn"));
     k.mark(field, "socialField", QStringLiteral("box"), {T::socialField, T::socialBorder, std::nullopt, 10, -1, -1, {8, 6, 8, 6}});
     col->addWidget(field);
     auto* row = new QHBoxLayout;
-    auto* chip = new QFrame;
+    auto* chip = new QFrame(k.at(card));
     k.mark(chip, "chip", true, {T::socialCard, T::socialBorder, std::nullopt, 12});
     auto* chipRow = new QHBoxLayout(chip);
-    auto* chipText = new QLabel(QStringLiteral("Trực tuyến"));
+    auto* chipText = new QLabel(QStringLiteral("Trực tuyến"), k.at(chip));
     k.ink(chipText, T::socialInk);
     chipRow->addWidget(chipText);
     row->addWidget(chip);
@@ -231,16 +239,16 @@ QFrame* appCard(const Kinds& k, int i) {
         {"flat", {T::socialCard, T::socialCard, std::nullopt, 0, 0, 0, {12, 6, 12, 6}}},
     };
     for (const auto& [kind, roles] : buttons) {
-        auto* b = new QPushButton(QString::fromLatin1(kind));
+        auto* b = new QPushButton(QString::fromLatin1(kind), k.at(card));
         k.mark(b, kind, true, roles);
         row->addWidget(b);
     }
     col->addLayout(row);
-    auto* divider = new QFrame;
+    auto* divider = new QFrame(k.at(card));
     divider->setFixedHeight(1);
     k.mark(divider, "divider", true, {T::socialBorder, T::socialBorder, std::nullopt, 0, -1, 0});
     col->addWidget(divider);
-    auto* on = new QCheckBox(QStringLiteral("Thông báo"));
+    auto* on = new QCheckBox(QStringLiteral("Thông báo"), k.at(card));
     on->setProperty(ControlStyle::kSwitchProperty, true);
     col->addWidget(on);
     return card;
@@ -252,35 +260,37 @@ QWidget* buildPage(Setup setup, bool library, int cards, const AppColors& colors
     auto* page = new QWidget;
     page->setObjectName(library ? QStringLiteral("libraryPage") : QStringLiteral("appPage"));
     page->setAttribute(Qt::WA_StyledBackground);
-    if (library && setup == Setup::today) setPageLook(page, PageLook::library, colors);
+    if (library && (setup == Setup::today || setup == Setup::inPlace)) setPageLook(page, PageLook::library, colors);
     if (library && setup == Setup::appSheet) page->setProperty("pageLook", true);
     if (setup == Setup::proxy) setSurface(page, {T::pageGroundTop, T::pageGroundTop, std::nullopt, 0, -1, 0});
     auto* outer = new QVBoxLayout(page);
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(library ? QStringLiteral("Thư viện") : QStringLiteral("Bạn bè"));
+    auto* title = new QLabel(library ? QStringLiteral("Thư viện") : QStringLiteral("Bạn bè"), k.at(page));
     if (library) k.pageInk(title, T::libraryPageInk);
     else k.ink(title, T::textPrimary);
     header->addWidget(title, 1);
     for (const char* kind : {"filled", "outlined", "flat"}) {
-        auto* b = new QPushButton(QString::fromLatin1(kind));
+        auto* b = new QPushButton(QString::fromLatin1(kind), k.at(page));
         k.mark(b, library ? "libraryPlain" : kind, true, {T::libraryButtonTop, T::libraryRim, std::nullopt, 14, -1, -1, {14, 6, 14, 6}});
         header->addWidget(b);
     }
-    auto* choice = new QComboBox;
+    auto* choice = new QComboBox(k.at(page));
     choice->addItems({QStringLiteral("Tất cả"), QStringLiteral("Khai cuộc"), QStringLiteral("Tàn cuộc")});
     header->addWidget(choice);
-    auto* slider = new QSlider(Qt::Horizontal);
+    auto* slider = new QSlider(Qt::Horizontal, k.at(page));
     slider->setRange(0, 100);
     slider->setValue(40);
     header->addWidget(slider);
     outer->addLayout(header);
-    auto* scroll = new QScrollArea;
+    auto* scroll = new QScrollArea(k.at(page));
     scroll->setWidgetResizable(true);
     k.thinBars(scroll);
-    auto* column = new QWidget;
+    auto* column = new QWidget(k.at(scroll));
+    // In place, the column is in the scroll area before it is filled.
+    if (setup == Setup::inPlace) scroll->setWidget(column);
     auto* rows = new QVBoxLayout(column);
-    for (int i = 0; i < cards; ++i) rows->addWidget(library ? libraryCard(k, i) : appCard(k, i));
-    scroll->setWidget(column);
+    for (int i = 0; i < cards; ++i) rows->addWidget(library ? libraryCard(k, i, column) : appCard(k, i, column));
+    if (setup != Setup::inPlace) scroll->setWidget(column);
     outer->addWidget(scroll, 1);
     if (library && setup == Setup::lookLast) setPageLook(page, PageLook::library, colors);
     return page;
@@ -288,13 +298,15 @@ QWidget* buildPage(Setup setup, bool library, int cards, const AppColors& colors
 
 int countWidgets(QWidget* w) { return 1 + int(w->findChildren<QWidget*>().size()); }
 
-// Polish events and style changes while a page is placed and polished.
+// Polish events and style changes while a page is built, placed and polished.
 class StyleEvents : public QObject {
 public:
     int polish = 0, styleChange = 0;
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Polish) ++polish;
-        else if (e->type() == QEvent::StyleChange) ++styleChange;
+        else if (e->type() == QEvent::StyleChange && o->isWidgetType() &&
+                 static_cast<QWidget*>(o)->testAttribute(Qt::WA_WState_Polished))
+            ++styleChange;
         return false;
     }
 };
@@ -379,8 +391,8 @@ int main(int argc, char** argv) {
         for (Setup s : setups) {
             enter(s);
             StyleEvents events;
-            QWidget* page = buildPage(s, library, cards, colors);
             app.installEventFilter(&events);
+            QWidget* page = buildPage(s, library, cards, colors);
             slot->addWidget(page);
             page->ensurePolished();
             page->show();
@@ -405,9 +417,9 @@ int main(int argc, char** argv) {
         first = false;
         std::printf("%s page (%d widgets)\n", library ? "library" : "application kinds", widgets.front());
         std::printf("  %-10s %8s %8s %8s %8s %8s %8s %7s %7s\n", "setup", "build", "place+", "layout+", "total", "x today",
-                    "x ref", "polish", "style");
+                    "x ref", "polish", "again");
         std::printf("  %-10s %8s %8s %8s %8s %8s %8s %7s %7s\n", "", "ms", "polish", "paint", "ms", "", "", "events",
-                    "changes");
+                    "resolved");
         auto total = [&](size_t i) {
             std::vector<double> v;
             for (const Times& t : times[i]) v.push_back(t.total());
