@@ -30,6 +30,10 @@
 // every 5 ms of a frame that has run longer: its state, the system call it
 // waits in, its time on a processor and waiting for one, and its stack
 // (exported names only), to tell a frame kept waiting from one doing work.
+// SCREENS_STYLE=1 prints per route how much of the
+// navigation call (the page built and placed) and of the rest of the visit
+// went in polish and style-change events, where a style sheet's rules are
+// resolved for each widget.
 // Run under Xvfb: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/screens [tours]
 #include "bench_session.h"
 #include "board/art_cache.h"
@@ -252,19 +256,41 @@ public:
                                              ? std::make_unique<StallWatch>(qEnvironmentVariableIntValue("SCREENS_STALLS"))
                                              : nullptr;
 
+    // SCREENS_STYLE=1: the time in polish and style-change events, where a
+    // style sheet's rules are resolved for a widget (outermost events only).
+    const bool timeStyle = qEnvironmentVariableIsSet("SCREENS_STYLE");
+    double styleMs = 0;
+    int styleEvents = 0;
+
     bool notify(QObject* receiver, QEvent* event) override {
         if (stalls && event->type() == QEvent::UpdateRequest && receiver->isWidgetType() &&
             static_cast<QWidget*>(receiver)->isWindow()) {
             stalls->frameBegins(nowMs());
-            const bool result = timeEvent(receiver, event);
+            const bool result = styleTimed(receiver, event);
             stalls->frameEnds();
             return result;
         }
-        return timeEvent(receiver, event);
+        return styleTimed(receiver, event);
     }
 
 private:
-    bool timeEvent(QObject* receiver, QEvent* event) {
+    int styleDepth_ = 0;
+
+    bool styleTimed(QObject* receiver, QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (!timeStyle || styleDepth_ > 0 || QThread::currentThread() != thread() ||
+            (type != QEvent::Polish && type != QEvent::PolishRequest && type != QEvent::StyleChange))
+            return timedNotify(receiver, event);
+        ++styleDepth_;
+        const double start = nowMs();
+        const bool result = timedNotify(receiver, event);
+        styleMs += nowMs() - start;
+        ++styleEvents;
+        --styleDepth_;
+        return result;
+    }
+
+    bool timedNotify(QObject* receiver, QEvent* event) {
         if (!timeEvents || QThread::currentThread() != thread()) return route(receiver, event);
         const double start = nowMs();
         nested.push_back(0);
@@ -308,6 +334,8 @@ struct Visit {
     double worstMs = 0;    // slowest single frame of the entrance
     double rss = 0;
     double goMs = 0;       // the navigation call itself: the page built and placed
+    double goStyleMs = 0;  // of it, in polish and style events (SCREENS_STYLE)
+    double laterStyleMs = 0;  // the same from the call's end to the visit's
     QString landed;
 };
 
@@ -319,15 +347,19 @@ Visit visit(BenchApplication& app, AppRouter& router, const QString& location, c
     app.frames.clear();
     app.lastReplyDone = 0;
     const int repliesBefore = app.openReplies;
+    const double styleBefore = app.styleMs;
     const double t0 = nowMs();
     router.go(location, extra);
     const double goMs = nowMs() - t0;
+    const double styleInGo = app.styleMs - styleBefore;
     // Until the replies it started are in (or given up on), then the entrance.
     while (nowMs() - t0 < kReplyLimitMs && app.openReplies > repliesBefore) turn(2);
     const double ready = std::max(t0, app.lastReplyDone);
     while (nowMs() - t0 < std::max<double>(kSettleMs, ready - t0 + 100)) turn(5);
     Visit v;
     v.goMs = goMs;
+    v.goStyleMs = styleInGo;
+    v.laterStyleMs = app.styleMs - styleBefore - styleInGo;
     v.landed = router.currentLocation();
     for (const Frame& f : app.frames) {
         if (v.openMs < 0 && f.start >= ready) v.openMs = f.end - t0;
@@ -470,7 +502,7 @@ int main(int argc, char** argv) {
         cases.push_back({r.pattern, location, extra});
     }
 
-    std::map<QString, std::vector<double>> open, worst, rss;
+    std::map<QString, std::vector<double>> open, worst, rss, goAll, goStyle, laterStyle;
     std::vector<double> refs;
     std::map<QString, QString> landed;
     std::vector<double> homeOpen, homeWorst, tourRss;
@@ -494,6 +526,11 @@ int main(int argc, char** argv) {
             landed[rc.label] = v.landed;
             // A screen that moved on by itself (the splash) goes home first.
             const Visit home = visit(app, router, QStringLiteral("/"));
+            for (const auto& [label, of] : {std::pair{rc.label, &v}, std::pair{QStringLiteral("return to home"), &home}}) {
+                goAll[label].push_back(of->goMs);
+                goStyle[label].push_back(of->goStyleMs);
+                laterStyle[label].push_back(of->laterStyleMs);
+            }
             homeOpen.push_back(home.openMs);
             homeWorst.push_back(home.worstMs);
             if (window->size() != sizeBefore) {
@@ -580,6 +617,18 @@ int main(int argc, char** argv) {
         row(rc.label, open[rc.label], worst[rc.label], median(rss[rc.label]), where);
     }
     row(QStringLiteral("return to home"), homeOpen, homeWorst, 0, QString());
+    if (app.timeStyle) {
+        // Later visits only: the first builds the caches every later one reads.
+        auto later = [](const std::vector<double>& v) { return median(std::vector<double>(v.begin() + std::min<size_t>(1, v.size()), v.end())); };
+        std::fprintf(out, "\n%-42s %10s %10s %7s %12s   (polish and style-change events, later visits' medians)\n", "route",
+                     "navigation", "in style", "share", "style after");
+        for (const auto& [label, all] : goAll) {
+            const double total = later(all), style = later(goStyle[label]);
+            std::fprintf(out, "%-42s %8.1f ms %7.1f ms %6.1f%% %9.1f ms\n", qPrintable(label), total, style,
+                         total > 0 ? 100 * style / total : 0.0, later(laterStyle[label]));
+        }
+        std::fprintf(out, "%d style events timed\n", app.styleEvents);
+    }
     const double medianOpen = median(opens);
     std::fprintf(out, "\nslowest first visit: %.1f ms = %.1fx the reference (%s; goal <= 150: %s)\n", worstFirst,
                  worstFirst / ref, qPrintable(worstFirstAt), verdict(worstFirst <= 150));

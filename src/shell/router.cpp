@@ -192,7 +192,9 @@ QFuture<QVariant> AppRouter::pushPage(QWidget* page) {
 
 QWidget* AppRouter::build(const NavigationState& state) {
     QWidget* page = nullptr;
+    ++building_;
     if (auto it = builders_.constFind(state.pattern); it != builders_.cend() && *it) page = (*it)(state);
+    --building_;
     if (!page && placeholder_) page = placeholder_(state);
     if (!page) page = new QLabel(state.location);
     page->setProperty("routeLocation", state.location);

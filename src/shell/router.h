@@ -42,6 +42,8 @@ public:
 
     // The stack of pages; the app root shows it.
     QStackedWidget* navigator() const { return navigator_; }
+    // Whether a route's page is being built now, to be placed in the navigator once built.
+    bool isBuilding() const { return building_ > 0; }
 
     // Replaces the builder of a route (by pattern); routes without one show a placeholder.
     void setBuilder(const QString& pattern, PageBuilder builder);
@@ -98,6 +100,7 @@ private:
     QVector<NavigatorObserver*> observers_;
     std::vector<std::unique_ptr<NavigatorObserver>> ownedObservers_;
     int generation_ = 0;
+    int building_ = 0;
 };
 
 }  // namespace pelvaro

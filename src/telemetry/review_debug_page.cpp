@@ -60,7 +60,7 @@ QList<ActionSpec> actionSpecs() {
 // from the palette: no widget of the page resolves a style sheet while it is built.
 class CardFrame : public QFrame {
 public:
-    explicit CardFrame(const QColor& fill) : fill_(fill) {}
+    CardFrame(const QColor& fill, QWidget* parent) : QFrame(parent), fill_(fill) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -79,7 +79,8 @@ private:
 // millisecond each): the look is kept, made as the page is laid out ahead.
 class RoundIcon : public QWidget {
 public:
-    RoundIcon(const QString& glyph, const QColor& colour) : glyph_(glyph), ink_(colour), fill_(colour) {
+    RoundIcon(const QString& glyph, const QColor& colour, QWidget* parent)
+        : QWidget(parent), glyph_(glyph), ink_(colour), fill_(colour) {
         fill_.setAlpha(46);
     }
 
@@ -124,7 +125,7 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
 
     auto* bar = new QHBoxLayout();
     bar->setContentsMargins(12, 10, 12, 10);
-    auto* back = new QToolButton();
+    auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("reviewBack"));
     back->setText(QStringLiteral("←"));
     back->setAutoRaise(true);
@@ -133,13 +134,13 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
         if (r) r->go(QStringLiteral("/settings"));
     });
     bar->addWidget(back);
-    auto* title = new QLabel(QStringLiteral("🧪 Review Feature Test"));
+    auto* title = new QLabel(QStringLiteral("🧪 Review Feature Test"), this);
     QFont tf = title->font();
     tf.setBold(true);
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
     title->setFont(tf);
     bar->addWidget(title, 1);
-    auto* refresh = new QToolButton();
+    auto* refresh = new QToolButton(this);
     refresh->setObjectName(QStringLiteral("reviewRefresh"));
     refresh->setText(QStringLiteral("⟳"));
     refresh->setToolTip(QStringLiteral("Refresh state"));
@@ -148,14 +149,17 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     bar->addWidget(refresh);
     outer->addLayout(bar);
 
-    auto* scroll = new QScrollArea();
+    // Every widget is made in its place: under the application's style sheet a widget moved to another
+    // parent, with all under it, resolves its rules again.
+    auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget();
+    auto* body = new QWidget(scroll);
+    scroll->setWidget(body);
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(16, 4, 16, 16);
     col->setSpacing(10);
-    statusCard_ = new CardFrame(styleCardColor(0.9));
+    statusCard_ = new CardFrame(styleCardColor(0.9), body);
     statusCard_->setObjectName(QStringLiteral("reviewStatusCard"));
     col->addWidget(statusCard_);
     addSection(col, QStringLiteral("Quản lý dữ liệu (Storage)"), {1, 2, 3, 4, 5, 6});
@@ -163,10 +167,9 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
     addSection(col, QStringLiteral("Test Full Flow"), {10, 11});
     addSection(col, QStringLiteral("Test Scenarios (Kịch bản cụ thể)"), {12, 13, 14, 15});
     col->addStretch();
-    scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    message_ = new QLabel();
+    message_ = new QLabel(this);
     message_->setObjectName(QStringLiteral("reviewMessage"));
     message_->setWordWrap(true);
     message_->setAutoFillBackground(true);
@@ -187,13 +190,14 @@ ReviewPromptDebugPage::ReviewPromptDebugPage(ProviderContainer& container, AppRo
 }
 
 void ReviewPromptDebugPage::addSection(QVBoxLayout* column, const QString& title, const QList<int>& actions) {
-    auto* heading = new QLabel(title);
+    QWidget* body = column->parentWidget();
+    auto* heading = new QLabel(title, body);
     QFont f = heading->font();
     f.setBold(true);
     heading->setFont(f);
     column->addSpacing(6);
     column->addWidget(heading);
-    auto* card = new CardFrame(styleCardColor(0.9));
+    auto* card = new CardFrame(styleCardColor(0.9), body);
     card->setObjectName(QStringLiteral("reviewSection"));
     auto* list = new QVBoxLayout(card);
     list->setContentsMargins(6, 6, 6, 6);
@@ -201,23 +205,23 @@ void ReviewPromptDebugPage::addSection(QVBoxLayout* column, const QString& title
     const QList<ActionSpec> specs = actionSpecs();
     for (int number : actions) {
         const ActionSpec& spec = specs[number - 1];
-        auto* button = new QPushButton();
+        auto* button = new QPushButton(card);
         button->setObjectName(QStringLiteral("action%1").arg(number));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumHeight(52);
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(10, 6, 10, 6);
-        auto* icon = new RoundIcon(QString::fromUtf8(spec.icon), spec.color);
+        auto* icon = new RoundIcon(QString::fromUtf8(spec.icon), spec.color, button);
         icon->setFixedSize(34, 34);
         row->addWidget(icon);
         auto* texts = new QVBoxLayout();
         texts->setSpacing(0);
-        auto* t = new QLabel(spec.title);
+        auto* t = new QLabel(spec.title, button);
         QFont bf = t->font();
         bf.setBold(true);
         t->setFont(bf);
-        auto* s = new QLabel(spec.subtitle);
+        auto* s = new QLabel(spec.subtitle, button);
         // Cards keep the style's card colours whatever the brightness: their texts follow them.
         setInk(t, ThemeToken::styleText);
         setInk(s, ThemeToken::styleSecondaryText);
@@ -236,7 +240,7 @@ void ReviewPromptDebugPage::buildStatusCard() {
     for (QWidget* w : statusCard_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) delete w;
     auto* grid = new QGridLayout(statusCard_);
     grid->setContentsMargins(14, 12, 14, 12);
-    auto* heading = new QLabel(QStringLiteral("Trạng thái hiện tại"));
+    auto* heading = new QLabel(QStringLiteral("Trạng thái hiện tại"), statusCard_);
     setInk(heading, ThemeToken::styleText);
     QFont f = heading->font();
     f.setBold(true);
@@ -244,10 +248,10 @@ void ReviewPromptDebugPage::buildStatusCard() {
     grid->addWidget(heading, 0, 0, 1, 2);
     int line = 1;
     for (const auto& [label, value] : rows_) {
-        auto* l = new QLabel(label);
+        auto* l = new QLabel(label, statusCard_);
         setInk(l, ThemeToken::styleText);
         l->setFixedWidth(120);
-        auto* v = new QLabel(value);
+        auto* v = new QLabel(value, statusCard_);
         setInk(v, ThemeToken::styleText);
         v->setObjectName(QStringLiteral("statusValue"));
         if (label == QLatin1String("Eligible now")) {

@@ -1,9 +1,15 @@
 #include <QtTest>
 
+#include "core/provider_container.h"
+#include "core/scaling.h"
+#include "shared/widgets/prepared_art.h"
 #include "shell/router.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPromise>
+#include <QStackedWidget>
+#include <QVBoxLayout>
 
 using namespace pelvaro;
 
@@ -29,6 +35,45 @@ QFuture<std::optional<QString>> answer(std::optional<QString> location) {
 class RouterTest : public QObject {
     Q_OBJECT
 private slots:
+    void aPageLaidOutForTheWindowIsPolishedWhereItIsPlaced() {
+        // Under an application style sheet a polished page moved into the navigator has every widget
+        // under it resolve its rules again (a style change while polished).
+        struct Again : QObject {
+            int count = 0;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::StyleChange && o->isWidgetType() &&
+                    static_cast<QWidget*>(o)->testAttribute(Qt::WA_WState_Polished))
+                    ++count;
+                return false;
+            }
+        } again;
+        ProviderContainer c;
+        c.set(screenScaleProvider, ScreenScale::forWindow(QSize(800, 600)));
+        qApp->setStyleSheet(QStringLiteral("QLabel { padding: 2px; }"));
+        const auto router = c.read(routerProvider);
+        QWidget window;
+        (new QVBoxLayout(&window))->addWidget(router->navigator());
+        window.show();
+        router->setBuilder("/settings", [&c](const NavigationState&) {
+            auto* page = new QWidget;
+            auto* column = new QVBoxLayout(page);
+            for (int i = 0; i < 20; ++i) column->addWidget(new QLabel(QString::number(i), page));
+            layOutForWindow(page, c);
+            return page;
+        });
+        qApp->installEventFilter(&again);
+        router->go("/settings");
+        qApp->removeEventFilter(&again);
+        qApp->setStyleSheet(QString());
+        QCOMPARE(router->navigator()->currentWidget()->findChildren<QLabel*>().size(), 20);
+        QCOMPARE(again.count, 0);
+        // A page laid out for the window outside a navigation stays its own.
+        auto* alone = new QWidget;
+        layOutForWindow(alone, c);
+        QVERIFY(!alone->parentWidget());
+        delete alone;
+    }
+
     void startsAtSplashAndBuildsPages() {
         AppRouter router;
         router.setBuilder("/spectator/:roomId", [](const NavigationState& s) {

@@ -147,6 +147,28 @@ private slots:
         lookCache().clear();
     }
 
+    void builtWithoutResolvingItsStyleAgain() {
+        // Under the application's style sheet a polished widget moved to another parent (or below one that
+        // moves) resolves its rules again: the router's build sees it as a page several times as slow.
+        World w;
+        w.c.set(screenScaleProvider, ScreenScale::forWindow(QSize(1280, 720)));
+        QVERIFY(!qApp->styleSheet().isEmpty());
+        struct Again : QObject {
+            QMap<QString, int> byClass;
+            bool eventFilter(QObject* o, QEvent* e) override {
+                if (e->type() == QEvent::StyleChange && o->isWidgetType() &&
+                    static_cast<QWidget*>(o)->testAttribute(Qt::WA_WState_Polished))
+                    ++byClass[QString::fromLatin1(o->metaObject()->className())];
+                return false;
+            }
+        } again;
+        qApp->installEventFilter(&again);
+        std::unique_ptr<ReviewPromptDebugPage> page(new ReviewPromptDebugPage(w.c));
+        qApp->removeEventFilter(&again);
+        QVERIFY2(again.byClass.isEmpty(), qPrintable(QStringLiteral("resolved again while built: ") +
+                                                     QDebug::toString(again.byClass)));
+    }
+
     void screenshots() {
         if (!testsupport::screenshotsAsked()) QSKIP("screenshots only when asked");
         for (Brightness b : {Brightness::light, Brightness::dark}) {

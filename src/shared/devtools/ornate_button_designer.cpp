@@ -515,6 +515,9 @@ QString ornateCloneOptionsText(const OrnateDesignerState& state) {
 OrnateButtonDesigner::OrnateButtonDesigner(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("OrnateButtonDesigner"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // One sheet for the whole designer (a sheet on each control makes every one of them resolve its style
+    // on its own), set first: set last, it resolved every child already polished once more.
+    setStyleSheet(designerSheet());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -580,15 +583,10 @@ OrnateButtonDesigner::OrnateButtonDesigner(QWidget* parent) : QWidget(parent) {
     connect(snackTimer_, &QTimer::timeout, snack_, &QWidget::hide);
 
     rebuildCustom();
-    // One sheet for the whole designer, set once its children exist: a sheet
-    // on each control makes every one of them resolve its style on its own.
-    setStyleSheet(designerSheet());
-    fitSegmentRows();
 }
 
 // Each row of segments takes its height under the designer's sheet (padded).
 void OrnateButtonDesigner::fitSegmentRows() {
-    if (styleSheet().isEmpty()) return;  // the constructor sets the sheet, then fits
     for (auto* strip : customPanel_->findChildren<QScrollArea*>())
         if (strip->property("designerSegments").toBool()) strip->setFixedHeight(strip->widget()->sizeHint().height() + 4);
 }

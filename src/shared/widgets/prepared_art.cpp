@@ -6,6 +6,7 @@
 #include "core/provider_container.h"
 #include "core/scaling.h"
 #include "core/work_pool.h"
+#include "shell/router.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QCoreApplication>
@@ -55,6 +56,11 @@ void layOutAhead(QWidget* root) {
 void layOutForWindow(QWidget* page, ProviderContainer& container) {
     // A page given a parent is laid out by it, at a size only it knows.
     if (!takeWindowSize(page, container)) return;
+    // Polished where the router is about to place it: moved there polished,
+    // every widget under it would resolve the application's style sheet again.
+    if (container.exists(routerProvider))
+        if (const auto router = container.read(routerProvider); router && router->isBuilding() && router->navigator())
+            page->setParent(router->navigator());
     // Polished first, as its show would: the style's fonts and margins move
     // the parts, and art made at unpolished sizes would be made again.
     page->ensurePolished();
