@@ -4122,5 +4122,125 @@ Positions</translation>
         <source>Upturned Xiangqi</source>
         <translation>Upturned Xiangqi</translation>
     </message>
+    <message id="online_draw_offer">
+        <source>Draw Offer</source>
+        <translation>Draw Offer</translation>
+    </message>
+    <message id="online_need_more_time">
+        <source>Need more time?</source>
+        <translation>Need more time?</translation>
+    </message>
+    <message id="online_opponent_wants_draw_match">
+        <source>Opponent wants to draw this match</source>
+        <translation>Opponent wants to draw this match</translation>
+    </message>
+    <message id="online_move_seconds_left_extend">
+        <source>%1s left for this move. Tap OK to extend your thinking time. (%2 left)</source>
+        <translation>%1s left for this move. Tap OK to extend your thinking time. (%2 left)</translation>
+    </message>
+    <message id="online_decline">
+        <source>Decline</source>
+        <translation>Decline</translation>
+    </message>
+    <message id="online_accept">
+        <source>Accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message id="online_analyzing_game">
+        <source>Analyzing game...</source>
+        <translation>Analyzing game...</translation>
+    </message>
+    <message id="online_analysis_results">
+        <source>Analysis Results</source>
+        <translation>Analysis Results</translation>
+    </message>
+    <message id="online_calculating">
+        <source>Calculating</source>
+        <translation>Calculating</translation>
+    </message>
+    <message id="online_game_ended">
+        <source>Game Ended</source>
+        <translation>Game Ended</translation>
+    </message>
+    <message id="online_new_game">
+        <source>New Game</source>
+        <translation>New Game</translation>
+    </message>
+    <message id="online_analyze">
+        <source>Analyze</source>
+        <translation>Analyze</translation>
+    </message>
+    <message id="online_home">
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message id="online_server_under_maintenance_try_later">
+        <source>The server is under maintenance, please try again later</source>
+        <translation>The server is under maintenance, please try again later</translation>
+    </message>
+    <message id="online_evaluating_moves">
+        <source>Evaluating moves...</source>
+        <translation>Evaluating moves...</translation>
+    </message>
+    <message id="online_opponent_declined_rematch">
+        <source>Opponent declined rematch</source>
+        <translation>Opponent declined rematch</translation>
+    </message>
+    <message id="online_waiting_response">
+        <source>Waiting for response...</source>
+        <translation>Waiting for response...</translation>
+    </message>
+    <message id="online_request_new_game">
+        <source>Request new game</source>
+        <translation>Request new game</translation>
+    </message>
+    <message id="online_share_game">
+        <source>Share Game</source>
+        <translation>Share Game</translation>
+    </message>
+    <message id="online_searching_opponent">
+        <source>Searching for opponent...</source>
+        <translation>Searching for opponent...</translation>
+    </message>
+    <message id="online_opponent">
+        <source>Opponent</source>
+        <translation>Opponent</translation>
+    </message>
+    <message id="online_rematch_offer">
+        <source>Rematch Offer</source>
+        <translation>Rematch Offer</translation>
+    </message>
+    <message id="online_opponent_wants_play_again">
+        <source>Opponent wants to play again with you</source>
+        <translation>Opponent wants to play again with you</translation>
+    </message>
+    <message id="online_waiting_opponent">
+        <source>Waiting for opponent</source>
+        <translation>Waiting for opponent</translation>
+    </message>
+    <message id="online_draw_only_during_your_turn">
+        <source>Draw can only be offered during your turn</source>
+        <translation>Draw can only be offered during your turn</translation>
+    </message>
+    <message id="online_draw_offer_sent">
+        <source>Draw offer sent</source>
+        <translation>Draw offer sent</translation>
+    </message>
+    <message id="online_draw_accepted">
+        <source>Draw accepted</source>
+        <translation>Draw accepted</translation>
+    </message>
+    <message id="online_draw_declined">
+        <source>Draw declined</source>
+        <translation>Draw declined</translation>
+    </message>
+    <message id="online_rematch_accepted">
+        <source>Rematch accepted</source>
+        <translation>Rematch accepted</translation>
+    </message>
+    <message id="online_rematch_declined">
+        <source>Rematch declined</source>
+        <translation>Rematch declined</translation>
+    </message>
 </context>
 </TS>

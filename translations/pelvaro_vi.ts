@@ -4111,5 +4111,125 @@ Thế Cờ</translation>
         <source>Upturned Xiangqi</source>
         <translation>Cờ úp</translation>
     </message>
+    <message id="online_draw_offer">
+        <source>Draw Offer</source>
+        <translation>Đề nghị hòa</translation>
+    </message>
+    <message id="online_need_more_time">
+        <source>Need more time?</source>
+        <translation>Sắp hết thời gian</translation>
+    </message>
+    <message id="online_opponent_wants_draw_match">
+        <source>Opponent wants to draw this match</source>
+        <translation>Đối thủ muốn hòa ván này</translation>
+    </message>
+    <message id="online_move_seconds_left_extend">
+        <source>%1s left for this move. Tap OK to extend your thinking time. (%2 left)</source>
+        <translation>Còn %1 giây cho nước đi này. Nhấn OK để gia hạn thời gian suy nghĩ. (còn %2 lần)</translation>
+    </message>
+    <message id="online_decline">
+        <source>Decline</source>
+        <translation>Từ chối</translation>
+    </message>
+    <message id="online_accept">
+        <source>Accept</source>
+        <translation>Đồng ý</translation>
+    </message>
+    <message id="online_analyzing_game">
+        <source>Analyzing game...</source>
+        <translation>Đang phân tích ván đấu...</translation>
+    </message>
+    <message id="online_analysis_results">
+        <source>Analysis Results</source>
+        <translation>Kết quả phân tích</translation>
+    </message>
+    <message id="online_calculating">
+        <source>Calculating</source>
+        <translation>Đang tính</translation>
+    </message>
+    <message id="online_game_ended">
+        <source>Game Ended</source>
+        <translation>Ván đấu kết thúc</translation>
+    </message>
+    <message id="online_new_game">
+        <source>New Game</source>
+        <translation>Ván mới</translation>
+    </message>
+    <message id="online_analyze">
+        <source>Analyze</source>
+        <translation>Phân tích</translation>
+    </message>
+    <message id="online_home">
+        <source>Home</source>
+        <translation>Trang chủ</translation>
+    </message>
+    <message id="online_server_under_maintenance_try_later">
+        <source>The server is under maintenance, please try again later</source>
+        <translation>Máy chủ đang bảo trì, vui lòng thử lại sau</translation>
+    </message>
+    <message id="online_evaluating_moves">
+        <source>Evaluating moves...</source>
+        <translation>Đang đánh giá các nước đi...</translation>
+    </message>
+    <message id="online_opponent_declined_rematch">
+        <source>Opponent declined rematch</source>
+        <translation>Đối thủ đã từ chối tái đấu</translation>
+    </message>
+    <message id="online_waiting_response">
+        <source>Waiting for response...</source>
+        <translation>Đang chờ phản hồi...</translation>
+    </message>
+    <message id="online_request_new_game">
+        <source>Request new game</source>
+        <translation>Mời đối thủ chơi ván mới</translation>
+    </message>
+    <message id="online_share_game">
+        <source>Share Game</source>
+        <translation>Chia sẻ ván đấu</translation>
+    </message>
+    <message id="online_searching_opponent">
+        <source>Searching for opponent...</source>
+        <translation>Đang tìm đối thủ...</translation>
+    </message>
+    <message id="online_opponent">
+        <source>Opponent</source>
+        <translation>Đối thủ</translation>
+    </message>
+    <message id="online_rematch_offer">
+        <source>Rematch Offer</source>
+        <translation>Đề nghị đấu lại</translation>
+    </message>
+    <message id="online_opponent_wants_play_again">
+        <source>Opponent wants to play again with you</source>
+        <translation>Đối thủ muốn chơi lại với bạn</translation>
+    </message>
+    <message id="online_waiting_opponent">
+        <source>Waiting for opponent</source>
+        <translation>Đang chờ đối thủ</translation>
+    </message>
+    <message id="online_draw_only_during_your_turn">
+        <source>Draw can only be offered during your turn</source>
+        <translation>Chỉ có thể đề nghị hòa trong lượt đi của bạn</translation>
+    </message>
+    <message id="online_draw_offer_sent">
+        <source>Draw offer sent</source>
+        <translation>Đã gửi đề nghị hòa</translation>
+    </message>
+    <message id="online_draw_accepted">
+        <source>Draw accepted</source>
+        <translation>Đã chấp nhận hòa</translation>
+    </message>
+    <message id="online_draw_declined">
+        <source>Draw declined</source>
+        <translation>Đã từ chối hòa</translation>
+    </message>
+    <message id="online_rematch_accepted">
+        <source>Rematch accepted</source>
+        <translation>Đã chấp nhận tái đấu</translation>
+    </message>
+    <message id="online_rematch_declined">
+        <source>Rematch declined</source>
+        <translation>Đã từ chối tái đấu</translation>
+    </message>
 </context>
 </TS>
