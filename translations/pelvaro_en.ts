@@ -4242,5 +4242,60 @@ Positions</translation>
         <source>Rematch declined</source>
         <translation>Rematch declined</translation>
     </message>
+    <message id="board_board_pieces">
+        <source>Board &amp; Pieces</source>
+        <translation>Board &amp; Pieces</translation>
+    </message>
+    <message id="board_board">
+        <source>Board</source>
+        <translation>Board</translation>
+    </message>
+    <message id="board_pieces">
+        <source>Pieces</source>
+        <translation>Pieces</translation>
+    </message>
+    <message id="local_play_checkmate">
+        <source>Checkmate</source>
+        <translation>Checkmate</translation>
+    </message>
+    <message id="local_play_stalemate">
+        <source>Stalemate</source>
+        <translation>Stalemate</translation>
+    </message>
+    <message id="local_play_time_out">
+        <source>Time out</source>
+        <translation>Time out</translation>
+    </message>
+    <message id="local_play_threefold_repetition">
+        <source>Threefold repetition</source>
+        <translation>Threefold repetition</translation>
+    </message>
+    <message id="local_play_fifty_move_rule">
+        <source>Fifty-move rule</source>
+        <translation>Fifty-move rule</translation>
+    </message>
+    <message id="local_play_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Insufficient material</translation>
+    </message>
+    <message id="local_play_draw_exclaimed">
+        <source>Draw!</source>
+        <translation>Draw!</translation>
+    </message>
+    <message id="shared_result_word_win">
+        <source>Win</source>
+        <translation>Win</translation>
+    </message>
+    <message id="shared_result_word_loss">
+        <source>Loss</source>
+        <translation>Loss</translation>
+    </message>
+    <message id="shared_move_count" numerus="yes">
+        <source>%n move(s)</source>
+        <translation>
+            <numerusform>%n move</numerusform>
+            <numerusform>%n moves</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -4231,5 +4231,59 @@ Thế Cờ</translation>
         <source>Rematch declined</source>
         <translation>Đã từ chối tái đấu</translation>
     </message>
+    <message id="board_board_pieces">
+        <source>Board &amp; Pieces</source>
+        <translation>Bàn cờ &amp; quân cờ</translation>
+    </message>
+    <message id="board_board">
+        <source>Board</source>
+        <translation>Bàn cờ</translation>
+    </message>
+    <message id="board_pieces">
+        <source>Pieces</source>
+        <translation>Quân cờ</translation>
+    </message>
+    <message id="local_play_checkmate">
+        <source>Checkmate</source>
+        <translation>Chiếu hết</translation>
+    </message>
+    <message id="local_play_stalemate">
+        <source>Stalemate</source>
+        <translation>Hết nước đi</translation>
+    </message>
+    <message id="local_play_time_out">
+        <source>Time out</source>
+        <translation>Hết thời gian</translation>
+    </message>
+    <message id="local_play_threefold_repetition">
+        <source>Threefold repetition</source>
+        <translation>Lặp lại 3 lần</translation>
+    </message>
+    <message id="local_play_fifty_move_rule">
+        <source>Fifty-move rule</source>
+        <translation>Luật 50 nước</translation>
+    </message>
+    <message id="local_play_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Không đủ quân cờ</translation>
+    </message>
+    <message id="local_play_draw_exclaimed">
+        <source>Draw!</source>
+        <translation>Hòa!</translation>
+    </message>
+    <message id="shared_result_word_win">
+        <source>Win</source>
+        <translation>Thắng</translation>
+    </message>
+    <message id="shared_result_word_loss">
+        <source>Loss</source>
+        <translation>Thua</translation>
+    </message>
+    <message id="shared_move_count" numerus="yes">
+        <source>%n move(s)</source>
+        <translation>
+            <numerusform>%n nước</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>
