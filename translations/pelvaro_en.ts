@@ -4297,5 +4297,85 @@ Positions</translation>
             <numerusform>%n moves</numerusform>
         </translation>
     </message>
+    <message id="shared_chat_hello">
+        <source>Hello!</source>
+        <translation>Hello!</translation>
+    </message>
+    <message id="shared_chat_resign">
+        <source>Just resign already.</source>
+        <translation>Just resign already.</translation>
+    </message>
+    <message id="shared_chat_thinking">
+        <source>Thinking too long?</source>
+        <translation>Thinking too long?</translation>
+    </message>
+    <message id="shared_chat_nice">
+        <source>Nice move!</source>
+        <translation>Nice move!</translation>
+    </message>
+    <message id="shared_chat_play">
+        <source>Let&apos;s play again!</source>
+        <translation>Let&apos;s play again!</translation>
+    </message>
+    <message id="shared_chat_noob">
+        <source>Too easy 😂</source>
+        <translation>Too easy 😂</translation>
+    </message>
+    <message id="shared_chat_well">
+        <source>Well played!</source>
+        <translation>Well played!</translation>
+    </message>
+    <message id="shared_chat_good">
+        <source>Good game!</source>
+        <translation>Good game!</translation>
+    </message>
+    <message id="shared_chat_ouch">
+        <source>Oops, my bad!...</source>
+        <translation>Oops, my bad!...</translation>
+    </message>
+    <message id="shared_quality_brilliant">
+        <source>Brilliant</source>
+        <translation>Brilliant</translation>
+    </message>
+    <message id="shared_quality_excellent">
+        <source>Excellent</source>
+        <translation>Excellent</translation>
+    </message>
+    <message id="shared_quality_very_good">
+        <source>Very Good</source>
+        <translation>Very Good</translation>
+    </message>
+    <message id="shared_quality_good">
+        <source>Good</source>
+        <translation>Good</translation>
+    </message>
+    <message id="shared_quality_accurate">
+        <source>Accurate</source>
+        <translation>Accurate</translation>
+    </message>
+    <message id="shared_quality_inaccuracy">
+        <source>Inaccuracy</source>
+        <translation>Inaccuracy</translation>
+    </message>
+    <message id="shared_quality_mistake">
+        <source>Mistake</source>
+        <translation>Mistake</translation>
+    </message>
+    <message id="shared_quality_blunder">
+        <source>Blunder</source>
+        <translation>Blunder</translation>
+    </message>
+    <message id="shared_quality_missed_win">
+        <source>Missed Win</source>
+        <translation>Missed Win</translation>
+    </message>
+    <message id="shared_quality_book_move">
+        <source>Book Move</source>
+        <translation>Book Move</translation>
+    </message>
+    <message id="shared_quality_best_move">
+        <source>Best Move</source>
+        <translation>Best Move</translation>
+    </message>
 </context>
 </TS>

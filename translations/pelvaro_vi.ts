@@ -4285,5 +4285,85 @@ Thế Cờ</translation>
             <numerusform>%n nước</numerusform>
         </translation>
     </message>
+    <message id="shared_chat_hello">
+        <source>Hello!</source>
+        <translation>Xin chào!</translation>
+    </message>
+    <message id="shared_chat_resign">
+        <source>Just resign already.</source>
+        <translation>Thua đi bác.</translation>
+    </message>
+    <message id="shared_chat_thinking">
+        <source>Thinking too long?</source>
+        <translation>Nghĩ lâu thế?</translation>
+    </message>
+    <message id="shared_chat_nice">
+        <source>Nice move!</source>
+        <translation>Nước cờ cao đấy!</translation>
+    </message>
+    <message id="shared_chat_play">
+        <source>Let&apos;s play again!</source>
+        <translation>Làm ván nữa nhé!</translation>
+    </message>
+    <message id="shared_chat_noob">
+        <source>Too easy 😂</source>
+        <translation>Non và xanh lắm 😂</translation>
+    </message>
+    <message id="shared_chat_well">
+        <source>Well played!</source>
+        <translation>Chơi hay lắm!</translation>
+    </message>
+    <message id="shared_chat_good">
+        <source>Good game!</source>
+        <translation>Ván này hay đấy!</translation>
+    </message>
+    <message id="shared_chat_ouch">
+        <source>Oops, my bad!...</source>
+        <translation>Ouch, nhầm rồi!...</translation>
+    </message>
+    <message id="shared_quality_brilliant">
+        <source>Brilliant</source>
+        <translation>Thiên tài</translation>
+    </message>
+    <message id="shared_quality_excellent">
+        <source>Excellent</source>
+        <translation>Rất tốt</translation>
+    </message>
+    <message id="shared_quality_very_good">
+        <source>Very Good</source>
+        <translation>Rất tốt</translation>
+    </message>
+    <message id="shared_quality_good">
+        <source>Good</source>
+        <translation>Tốt</translation>
+    </message>
+    <message id="shared_quality_accurate">
+        <source>Accurate</source>
+        <translation>Chính xác</translation>
+    </message>
+    <message id="shared_quality_inaccuracy">
+        <source>Inaccuracy</source>
+        <translation>Thiếu chính xác</translation>
+    </message>
+    <message id="shared_quality_mistake">
+        <source>Mistake</source>
+        <translation>Sai lầm</translation>
+    </message>
+    <message id="shared_quality_blunder">
+        <source>Blunder</source>
+        <translation>Sai lầm nghiêm trọng</translation>
+    </message>
+    <message id="shared_quality_missed_win">
+        <source>Missed Win</source>
+        <translation>Bỏ lỡ cơ hội thắng</translation>
+    </message>
+    <message id="shared_quality_book_move">
+        <source>Book Move</source>
+        <translation>Nước đi lý thuyết</translation>
+    </message>
+    <message id="shared_quality_best_move">
+        <source>Best Move</source>
+        <translation>Tốt nhất</translation>
+    </message>
 </context>
 </TS>
