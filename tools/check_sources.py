@@ -8,7 +8,8 @@ In the feature folders, the shared widgets, the shell, the board and core it fin
 qRgb/qRgba), setStyleSheet calls, pickText calls and player-visible string
 literals outside qtTrId: handed to a widget's text setters or to keepText /
 keepPlaceholder / keptText (which take a text id), or picked by language
-(`vi ? "Xin chào" : "Hello"`, over several lines too). The theme module
+(`vi ? "Xin chào" : "Hello"`, over several lines too), and any literal written in
+Vietnamese outside the developer log and the words it recognises in what it reads. The theme module
 and the developer pages keep their own. tests/source_check_baseline.txt holds
 what is still there, per folder and kind, while the sweep goes on: a count
 above its line fails, a count below it asks for the line to be lowered
@@ -55,8 +56,60 @@ WORDS = re.compile(r'"[^"\n]*[A-Za-zÀ-ỹ]{2,}[^"\n]*"')
 # name a language and stay.
 LANGUAGE = r"\b(?:vi|isVi|vi_|vietnamese|isVietnamese|isVietnamese_|vietnameseNow|english|isEnglish|en)(?:\(\))?"
 PAIR = re.compile(LANGUAGE + r"\s*\?\s*" + LIT + r"(?:\s*" + LIT + r")*\s*:\s*" + LIT)
+# A literal in Vietnamese is a text that escaped qtTrId whatever carries it (a painter's
+# drawText, a helper's vi/en pair, a table): no setter or call shape has to be known.
+# The letters are Vietnamese's own and its tone-marked vowels.
+VIETNAMESE = re.compile("[ăâđêôơưĂÂĐÊÔƠƯ\u1EA0-\u1EF9àáảãạèéẻẽẹìíỉĩịòóỏõọùúủũụỳýỷỹỵÀÁẢÃẠÈÉẺẼẸÌÍỈĨỊÒÓỎÕỌÙÚỦŨỤỲÝỶỸỴ]")
+# Lines that are not read by a player: the developer log.
+LOG_LINE = re.compile(r"\b(?:\w*[lL]og\(\)\s*\.\s*\w+|log|consolePrint|qDebug|qInfo|qWarning|qCritical)\s*\(")
+# A literal that recognises what a server or a stored record wrote, in the words it wrote.
+READS_INPUT = re.compile(r"(?:[=!]=|\.(?:contains|startsWith|endsWith)\(|QRegularExpression\b[^;()]*\()\s*"
+                         r"(?:QStringLiteral\(|QString::fromUtf8\(|QLatin1String\()?\s*$")
 # The variant's name is hiddenVariantName()'s alone (core/app_localizations.h).
 VARIANT = re.compile(r'"(?:Cờ úp|Upturned Xiangqi|variant_hidden)"')
+
+
+def literals(text):
+    """(offset, body) of every string literal outside comments and char literals."""
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            i = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            i = n if j < 0 else j + 2
+        elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            k = text.find("(", i + 2)
+            end = text.find(")" + text[i + 2:k] + '"', k) if k >= 0 else -1
+            end = n if end < 0 else end
+            yield i, text[k + 1:end]
+            i = end + (k - i)
+        elif c == "'" and i > 0 and text[i - 1].isalnum():
+            i += 1  # a digit separator: 60'000
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            if c == '"':
+                yield i, text[i + 1:j]
+            i = j + 1
+        else:
+            i += 1
+
+
+def vietnamese_places(text, lines):
+    found = set()
+    for at, body in literals(text):
+        if not VIETNAMESE.search(body):
+            continue
+        n = text.count("\n", 0, at) + 1
+        before = text[text.rfind("\n", 0, at) + 1:at]
+        if LOG_LINE.search(lines[n - 1]) or READS_INPUT.search(before):
+            continue
+        found.add(n)
+    return [(n, "vietnamese-literal", lines[n - 1]) for n in sorted(found)]
 
 
 def kinds_of(line):
@@ -116,6 +169,7 @@ def places(text):
         n = text.count("\n", 0, m.start()) + 1
         if WORDS.search(after_widget) and "QT_TRID_NOOP" not in after_widget and not COMMENT.match(lines[n - 1]):
             found.append((n, "literal-text", lines[n - 1]))
+    found += vietnamese_places(text, lines)
     for m in PAIR.finditer(text):
         texts = [t for t in m.groups() if t is not None]
         n = text.count("\n", 0, m.start()) + 1
@@ -180,7 +234,8 @@ def main():
                   "lower it with tools/check_sources.py --write-baseline")
             status = 1
     clean = [f for f in FOLDERS if not any(counts.get((f, k), 0) for k in
-                                           ("colour", "style-sheet", "pick-text", "literal-text", "language-pair"))]
+                                           ("colour", "style-sheet", "pick-text", "literal-text", "language-pair",
+                                            "vietnamese-literal"))]
     total = sum(counts.values())
     print(f"source check: {total} places left; at 0: {', '.join(clean) if clean else 'none yet'}")
     return status

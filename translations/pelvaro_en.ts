@@ -4123,5 +4123,260 @@ Positions</translation>
         <source>Upturned Xiangqi</source>
         <translation>Upturned Xiangqi</translation>
     </message>
+    <message id="online_draw_offer">
+        <source>Draw Offer</source>
+        <translation>Draw Offer</translation>
+    </message>
+    <message id="online_need_more_time">
+        <source>Need more time?</source>
+        <translation>Need more time?</translation>
+    </message>
+    <message id="online_opponent_wants_draw_match">
+        <source>Opponent wants to draw this match</source>
+        <translation>Opponent wants to draw this match</translation>
+    </message>
+    <message id="online_move_seconds_left_extend">
+        <source>%1s left for this move. Tap OK to extend your thinking time. (%2 left)</source>
+        <translation>%1s left for this move. Tap OK to extend your thinking time. (%2 left)</translation>
+    </message>
+    <message id="online_decline">
+        <source>Decline</source>
+        <translation>Decline</translation>
+    </message>
+    <message id="online_accept">
+        <source>Accept</source>
+        <translation>Accept</translation>
+    </message>
+    <message id="online_analyzing_game">
+        <source>Analyzing game...</source>
+        <translation>Analyzing game...</translation>
+    </message>
+    <message id="online_analysis_results">
+        <source>Analysis Results</source>
+        <translation>Analysis Results</translation>
+    </message>
+    <message id="online_calculating">
+        <source>Calculating</source>
+        <translation>Calculating</translation>
+    </message>
+    <message id="online_game_ended">
+        <source>Game Ended</source>
+        <translation>Game Ended</translation>
+    </message>
+    <message id="online_new_game">
+        <source>New Game</source>
+        <translation>New Game</translation>
+    </message>
+    <message id="online_analyze">
+        <source>Analyze</source>
+        <translation>Analyze</translation>
+    </message>
+    <message id="online_home">
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message id="online_server_under_maintenance_try_later">
+        <source>The server is under maintenance, please try again later</source>
+        <translation>The server is under maintenance, please try again later</translation>
+    </message>
+    <message id="online_evaluating_moves">
+        <source>Evaluating moves...</source>
+        <translation>Evaluating moves...</translation>
+    </message>
+    <message id="online_opponent_declined_rematch">
+        <source>Opponent declined rematch</source>
+        <translation>Opponent declined rematch</translation>
+    </message>
+    <message id="online_waiting_response">
+        <source>Waiting for response...</source>
+        <translation>Waiting for response...</translation>
+    </message>
+    <message id="online_request_new_game">
+        <source>Request new game</source>
+        <translation>Request new game</translation>
+    </message>
+    <message id="online_share_game">
+        <source>Share Game</source>
+        <translation>Share Game</translation>
+    </message>
+    <message id="online_searching_opponent">
+        <source>Searching for opponent...</source>
+        <translation>Searching for opponent...</translation>
+    </message>
+    <message id="online_opponent">
+        <source>Opponent</source>
+        <translation>Opponent</translation>
+    </message>
+    <message id="online_rematch_offer">
+        <source>Rematch Offer</source>
+        <translation>Rematch Offer</translation>
+    </message>
+    <message id="online_opponent_wants_play_again">
+        <source>Opponent wants to play again with you</source>
+        <translation>Opponent wants to play again with you</translation>
+    </message>
+    <message id="online_waiting_opponent">
+        <source>Waiting for opponent</source>
+        <translation>Waiting for opponent</translation>
+    </message>
+    <message id="online_draw_only_during_your_turn">
+        <source>Draw can only be offered during your turn</source>
+        <translation>Draw can only be offered during your turn</translation>
+    </message>
+    <message id="online_draw_offer_sent">
+        <source>Draw offer sent</source>
+        <translation>Draw offer sent</translation>
+    </message>
+    <message id="online_draw_accepted">
+        <source>Draw accepted</source>
+        <translation>Draw accepted</translation>
+    </message>
+    <message id="online_draw_declined">
+        <source>Draw declined</source>
+        <translation>Draw declined</translation>
+    </message>
+    <message id="online_rematch_accepted">
+        <source>Rematch accepted</source>
+        <translation>Rematch accepted</translation>
+    </message>
+    <message id="online_rematch_declined">
+        <source>Rematch declined</source>
+        <translation>Rematch declined</translation>
+    </message>
+    <message id="board_board_pieces">
+        <source>Board &amp; Pieces</source>
+        <translation>Board &amp; Pieces</translation>
+    </message>
+    <message id="board_board">
+        <source>Board</source>
+        <translation>Board</translation>
+    </message>
+    <message id="board_pieces">
+        <source>Pieces</source>
+        <translation>Pieces</translation>
+    </message>
+    <message id="local_play_checkmate">
+        <source>Checkmate</source>
+        <translation>Checkmate</translation>
+    </message>
+    <message id="local_play_stalemate">
+        <source>Stalemate</source>
+        <translation>Stalemate</translation>
+    </message>
+    <message id="local_play_time_out">
+        <source>Time out</source>
+        <translation>Time out</translation>
+    </message>
+    <message id="local_play_threefold_repetition">
+        <source>Threefold repetition</source>
+        <translation>Threefold repetition</translation>
+    </message>
+    <message id="local_play_fifty_move_rule">
+        <source>Fifty-move rule</source>
+        <translation>Fifty-move rule</translation>
+    </message>
+    <message id="local_play_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Insufficient material</translation>
+    </message>
+    <message id="local_play_draw_exclaimed">
+        <source>Draw!</source>
+        <translation>Draw!</translation>
+    </message>
+    <message id="shared_result_word_win">
+        <source>Win</source>
+        <translation>Win</translation>
+    </message>
+    <message id="shared_result_word_loss">
+        <source>Loss</source>
+        <translation>Loss</translation>
+    </message>
+    <message id="shared_move_count" numerus="yes">
+        <source>%n move(s)</source>
+        <translation>
+            <numerusform>%n move</numerusform>
+            <numerusform>%n moves</numerusform>
+        </translation>
+    </message>
+    <message id="shared_chat_hello">
+        <source>Hello!</source>
+        <translation>Hello!</translation>
+    </message>
+    <message id="shared_chat_resign">
+        <source>Just resign already.</source>
+        <translation>Just resign already.</translation>
+    </message>
+    <message id="shared_chat_thinking">
+        <source>Thinking too long?</source>
+        <translation>Thinking too long?</translation>
+    </message>
+    <message id="shared_chat_nice">
+        <source>Nice move!</source>
+        <translation>Nice move!</translation>
+    </message>
+    <message id="shared_chat_play">
+        <source>Let&apos;s play again!</source>
+        <translation>Let&apos;s play again!</translation>
+    </message>
+    <message id="shared_chat_noob">
+        <source>Too easy 😂</source>
+        <translation>Too easy 😂</translation>
+    </message>
+    <message id="shared_chat_well">
+        <source>Well played!</source>
+        <translation>Well played!</translation>
+    </message>
+    <message id="shared_chat_good">
+        <source>Good game!</source>
+        <translation>Good game!</translation>
+    </message>
+    <message id="shared_chat_ouch">
+        <source>Oops, my bad!...</source>
+        <translation>Oops, my bad!...</translation>
+    </message>
+    <message id="shared_quality_brilliant">
+        <source>Brilliant</source>
+        <translation>Brilliant</translation>
+    </message>
+    <message id="shared_quality_excellent">
+        <source>Excellent</source>
+        <translation>Excellent</translation>
+    </message>
+    <message id="shared_quality_very_good">
+        <source>Very Good</source>
+        <translation>Very Good</translation>
+    </message>
+    <message id="shared_quality_good">
+        <source>Good</source>
+        <translation>Good</translation>
+    </message>
+    <message id="shared_quality_accurate">
+        <source>Accurate</source>
+        <translation>Accurate</translation>
+    </message>
+    <message id="shared_quality_inaccuracy">
+        <source>Inaccuracy</source>
+        <translation>Inaccuracy</translation>
+    </message>
+    <message id="shared_quality_mistake">
+        <source>Mistake</source>
+        <translation>Mistake</translation>
+    </message>
+    <message id="shared_quality_blunder">
+        <source>Blunder</source>
+        <translation>Blunder</translation>
+    </message>
+    <message id="shared_quality_missed_win">
+        <source>Missed Win</source>
+        <translation>Missed Win</translation>
+    </message>
+    <message id="shared_quality_book_move">
+        <source>Book Move</source>
+        <translation>Book Move</translation>
+    </message>
+    <message id="shared_quality_best_move">
+        <source>Best Move</source>
+        <translation>Best Move</translation>
+    </message>
 </context>
 </TS>

@@ -4113,5 +4113,259 @@ Thế Cờ</translation>
         <source>Upturned Xiangqi</source>
         <translation>Cờ úp</translation>
     </message>
+    <message id="online_draw_offer">
+        <source>Draw Offer</source>
+        <translation>Đề nghị hòa</translation>
+    </message>
+    <message id="online_need_more_time">
+        <source>Need more time?</source>
+        <translation>Sắp hết thời gian</translation>
+    </message>
+    <message id="online_opponent_wants_draw_match">
+        <source>Opponent wants to draw this match</source>
+        <translation>Đối thủ muốn hòa ván này</translation>
+    </message>
+    <message id="online_move_seconds_left_extend">
+        <source>%1s left for this move. Tap OK to extend your thinking time. (%2 left)</source>
+        <translation>Còn %1 giây cho nước đi này. Nhấn OK để gia hạn thời gian suy nghĩ. (còn %2 lần)</translation>
+    </message>
+    <message id="online_decline">
+        <source>Decline</source>
+        <translation>Từ chối</translation>
+    </message>
+    <message id="online_accept">
+        <source>Accept</source>
+        <translation>Đồng ý</translation>
+    </message>
+    <message id="online_analyzing_game">
+        <source>Analyzing game...</source>
+        <translation>Đang phân tích ván đấu...</translation>
+    </message>
+    <message id="online_analysis_results">
+        <source>Analysis Results</source>
+        <translation>Kết quả phân tích</translation>
+    </message>
+    <message id="online_calculating">
+        <source>Calculating</source>
+        <translation>Đang tính</translation>
+    </message>
+    <message id="online_game_ended">
+        <source>Game Ended</source>
+        <translation>Ván đấu kết thúc</translation>
+    </message>
+    <message id="online_new_game">
+        <source>New Game</source>
+        <translation>Ván mới</translation>
+    </message>
+    <message id="online_analyze">
+        <source>Analyze</source>
+        <translation>Phân tích</translation>
+    </message>
+    <message id="online_home">
+        <source>Home</source>
+        <translation>Trang chủ</translation>
+    </message>
+    <message id="online_server_under_maintenance_try_later">
+        <source>The server is under maintenance, please try again later</source>
+        <translation>Máy chủ đang bảo trì, vui lòng thử lại sau</translation>
+    </message>
+    <message id="online_evaluating_moves">
+        <source>Evaluating moves...</source>
+        <translation>Đang đánh giá các nước đi...</translation>
+    </message>
+    <message id="online_opponent_declined_rematch">
+        <source>Opponent declined rematch</source>
+        <translation>Đối thủ đã từ chối tái đấu</translation>
+    </message>
+    <message id="online_waiting_response">
+        <source>Waiting for response...</source>
+        <translation>Đang chờ phản hồi...</translation>
+    </message>
+    <message id="online_request_new_game">
+        <source>Request new game</source>
+        <translation>Mời đối thủ chơi ván mới</translation>
+    </message>
+    <message id="online_share_game">
+        <source>Share Game</source>
+        <translation>Chia sẻ ván đấu</translation>
+    </message>
+    <message id="online_searching_opponent">
+        <source>Searching for opponent...</source>
+        <translation>Đang tìm đối thủ...</translation>
+    </message>
+    <message id="online_opponent">
+        <source>Opponent</source>
+        <translation>Đối thủ</translation>
+    </message>
+    <message id="online_rematch_offer">
+        <source>Rematch Offer</source>
+        <translation>Đề nghị đấu lại</translation>
+    </message>
+    <message id="online_opponent_wants_play_again">
+        <source>Opponent wants to play again with you</source>
+        <translation>Đối thủ muốn chơi lại với bạn</translation>
+    </message>
+    <message id="online_waiting_opponent">
+        <source>Waiting for opponent</source>
+        <translation>Đang chờ đối thủ</translation>
+    </message>
+    <message id="online_draw_only_during_your_turn">
+        <source>Draw can only be offered during your turn</source>
+        <translation>Chỉ có thể đề nghị hòa trong lượt đi của bạn</translation>
+    </message>
+    <message id="online_draw_offer_sent">
+        <source>Draw offer sent</source>
+        <translation>Đã gửi đề nghị hòa</translation>
+    </message>
+    <message id="online_draw_accepted">
+        <source>Draw accepted</source>
+        <translation>Đã chấp nhận hòa</translation>
+    </message>
+    <message id="online_draw_declined">
+        <source>Draw declined</source>
+        <translation>Đã từ chối hòa</translation>
+    </message>
+    <message id="online_rematch_accepted">
+        <source>Rematch accepted</source>
+        <translation>Đã chấp nhận tái đấu</translation>
+    </message>
+    <message id="online_rematch_declined">
+        <source>Rematch declined</source>
+        <translation>Đã từ chối tái đấu</translation>
+    </message>
+    <message id="board_board_pieces">
+        <source>Board &amp; Pieces</source>
+        <translation>Bàn cờ &amp; quân cờ</translation>
+    </message>
+    <message id="board_board">
+        <source>Board</source>
+        <translation>Bàn cờ</translation>
+    </message>
+    <message id="board_pieces">
+        <source>Pieces</source>
+        <translation>Quân cờ</translation>
+    </message>
+    <message id="local_play_checkmate">
+        <source>Checkmate</source>
+        <translation>Chiếu hết</translation>
+    </message>
+    <message id="local_play_stalemate">
+        <source>Stalemate</source>
+        <translation>Hết nước đi</translation>
+    </message>
+    <message id="local_play_time_out">
+        <source>Time out</source>
+        <translation>Hết thời gian</translation>
+    </message>
+    <message id="local_play_threefold_repetition">
+        <source>Threefold repetition</source>
+        <translation>Lặp lại 3 lần</translation>
+    </message>
+    <message id="local_play_fifty_move_rule">
+        <source>Fifty-move rule</source>
+        <translation>Luật 50 nước</translation>
+    </message>
+    <message id="local_play_insufficient_material">
+        <source>Insufficient material</source>
+        <translation>Không đủ quân cờ</translation>
+    </message>
+    <message id="local_play_draw_exclaimed">
+        <source>Draw!</source>
+        <translation>Hòa!</translation>
+    </message>
+    <message id="shared_result_word_win">
+        <source>Win</source>
+        <translation>Thắng</translation>
+    </message>
+    <message id="shared_result_word_loss">
+        <source>Loss</source>
+        <translation>Thua</translation>
+    </message>
+    <message id="shared_move_count" numerus="yes">
+        <source>%n move(s)</source>
+        <translation>
+            <numerusform>%n nước</numerusform>
+        </translation>
+    </message>
+    <message id="shared_chat_hello">
+        <source>Hello!</source>
+        <translation>Xin chào!</translation>
+    </message>
+    <message id="shared_chat_resign">
+        <source>Just resign already.</source>
+        <translation>Thua đi bác.</translation>
+    </message>
+    <message id="shared_chat_thinking">
+        <source>Thinking too long?</source>
+        <translation>Nghĩ lâu thế?</translation>
+    </message>
+    <message id="shared_chat_nice">
+        <source>Nice move!</source>
+        <translation>Nước cờ cao đấy!</translation>
+    </message>
+    <message id="shared_chat_play">
+        <source>Let&apos;s play again!</source>
+        <translation>Làm ván nữa nhé!</translation>
+    </message>
+    <message id="shared_chat_noob">
+        <source>Too easy 😂</source>
+        <translation>Non và xanh lắm 😂</translation>
+    </message>
+    <message id="shared_chat_well">
+        <source>Well played!</source>
+        <translation>Chơi hay lắm!</translation>
+    </message>
+    <message id="shared_chat_good">
+        <source>Good game!</source>
+        <translation>Ván này hay đấy!</translation>
+    </message>
+    <message id="shared_chat_ouch">
+        <source>Oops, my bad!...</source>
+        <translation>Ouch, nhầm rồi!...</translation>
+    </message>
+    <message id="shared_quality_brilliant">
+        <source>Brilliant</source>
+        <translation>Thiên tài</translation>
+    </message>
+    <message id="shared_quality_excellent">
+        <source>Excellent</source>
+        <translation>Rất tốt</translation>
+    </message>
+    <message id="shared_quality_very_good">
+        <source>Very Good</source>
+        <translation>Rất tốt</translation>
+    </message>
+    <message id="shared_quality_good">
+        <source>Good</source>
+        <translation>Tốt</translation>
+    </message>
+    <message id="shared_quality_accurate">
+        <source>Accurate</source>
+        <translation>Chính xác</translation>
+    </message>
+    <message id="shared_quality_inaccuracy">
+        <source>Inaccuracy</source>
+        <translation>Thiếu chính xác</translation>
+    </message>
+    <message id="shared_quality_mistake">
+        <source>Mistake</source>
+        <translation>Sai lầm</translation>
+    </message>
+    <message id="shared_quality_blunder">
+        <source>Blunder</source>
+        <translation>Sai lầm nghiêm trọng</translation>
+    </message>
+    <message id="shared_quality_missed_win">
+        <source>Missed Win</source>
+        <translation>Bỏ lỡ cơ hội thắng</translation>
+    </message>
+    <message id="shared_quality_book_move">
+        <source>Book Move</source>
+        <translation>Nước đi lý thuyết</translation>
+    </message>
+    <message id="shared_quality_best_move">
+        <source>Best Move</source>
+        <translation>Tốt nhất</translation>
+    </message>
 </context>
 </TS>

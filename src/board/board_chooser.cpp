@@ -162,7 +162,7 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(this);
     title_ = title;
-    headings_.append({title, QString::fromUtf8("Bàn cờ & quân cờ"), QStringLiteral("Board & Pieces")});
+    headings_.append({title, /*% "Board & Pieces" */ QT_TRID_NOOP("board_board_pieces")});
     QFont tf = title->font();
     tf.setPixelSize(20);
     tf.setWeight(QFont::ExtraBold);
@@ -204,9 +204,9 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
     auto* lists = new QWidget;
     lists->setAttribute(Qt::WA_TranslucentBackground);
     auto* listColumn = new QVBoxLayout(lists);
-    auto section = [&](const QString& vi, const QString& en) {
+    auto section = [&](const char* id) {
         auto* label = new QLabel(lists);
-        headings_.append({label, vi, en});
+        headings_.append({label, id});
         QFont sf = label->font();
         sf.setPixelSize(16);
         sf.setWeight(QFont::ExtraBold);
@@ -229,7 +229,7 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
         area->setFixedHeight(strip->sizeHint().height() + 14);
         listColumn->addWidget(area);
     };
-    section(QString::fromUtf8("Bàn cờ"), QStringLiteral("Board"));
+    section(/*% "Board" */ QT_TRID_NOOP("board_board"));
     row([&](QWidget* strip, QHBoxLayout* h) {
         for (const auto& skin : XiangqiBoardSkinV3::all()) {
             auto* tile = new ChooserTile(&skin, nullptr, strip);
@@ -241,7 +241,7 @@ BoardAndPiecesPicker::BoardAndPiecesPicker(QWidget* parent)
             h->addWidget(tile);
         }
     });
-    section(QString::fromUtf8("Quân cờ"), QStringLiteral("Pieces"));
+    section(/*% "Pieces" */ QT_TRID_NOOP("board_pieces"));
     row([&](QWidget* strip, QHBoxLayout* h) {
         for (const auto& set : XiangqiPieceSetV3::all()) {
             auto* tile = new ChooserTile(nullptr, &set, strip);
@@ -277,7 +277,7 @@ void BoardAndPiecesPicker::setLanguage(const QString& code) {
 
 void BoardAndPiecesPicker::refresh() {
     const bool vietnamese = language_ == QLatin1String("vi");
-    for (const Heading& h : headings_) h.label->setText(vietnamese ? h.vi : h.en);
+    for (const Heading& h : headings_) h.label->setText(translatedText(h.id, vietnamese));
     close_->setToolTip(translatedText(/*% "Close" */ QT_TRID_NOOP("common_close"), vietnamese));
     refreshPreview();
 }

@@ -76,7 +76,7 @@ private:
     QList<ChooserTile*> setTiles_;
     struct Heading {
         QLabel* label;
-        QString vi, en;
+        const char* id;
     };
     QList<Heading> headings_;  // titles that follow the language
     QString language_ = QStringLiteral("en");

@@ -252,12 +252,12 @@ ChatBubbleCard::ChatBubbleCard(BubbleAnchor kind, const RoomChatMessage& message
         if (const ChatTemplate* entry = ChatTemplate::fromMessage(message.message)) {
             text_.clear();
             if (const std::optional<QString> lottie = Sticker::lottiePath(*entry)) {
-                const qreal side = entry->viText.isEmpty() ? u(144) : u(spectator ? 64 : 48);
+                const qreal side = !ChatTemplate::isPhrase(*entry) ? u(144) : u(spectator ? 64 : 48);
                 sticker_ = buildLottieEmote(*lottie, side, {}, this);
                 sticker_->setObjectName(QStringLiteral("bubbleSticker"));
                 column->addWidget(sticker_, 0, Qt::AlignLeft);
             }
-            if (!entry->viText.isEmpty()) text_ = ChatTemplate::textFor(*entry, languageCode);
+            if (ChatTemplate::isPhrase(*entry)) text_ = ChatTemplate::textFor(*entry, languageCode);
         }
     }
     if (!text_.isEmpty()) {

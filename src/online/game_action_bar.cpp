@@ -76,24 +76,25 @@ void GameActionBar::setParams(Params params) {
 }
 
 QString GameActionBar::title() const {
-    return showsDrawOffer() ? pick(this, "Đề nghị hòa", "Draw Offer") : pick(this, "Sắp hết thời gian", "Need more time?");
+    return showsDrawOffer() ? /*% "Draw Offer" */ qtTrId("online_draw_offer")
+                            : /*% "Need more time?" */ qtTrId("online_need_more_time");
 }
 
 QString GameActionBar::message() const {
-    if (showsDrawOffer()) return pick(this, "Đối thủ muốn hòa ván này", "Opponent wants to draw this match");
+    if (showsDrawOffer()) return /*% "Opponent wants to draw this match" */ qtTrId("online_opponent_wants_draw_match");
     const QString s = QString::number(params_.moveSecondsLeft);
     const QString n = QString::number(params_.extensionsRemaining);
-    return vietnamese(this)
-               ? QStringLiteral("Còn %1 giây cho nước đi này. Nhấn OK để gia hạn thời gian suy nghĩ. (còn %2 lần)").arg(s, n)
-               : QStringLiteral("%1s left for this move. Tap OK to extend your thinking time. (%2 left)").arg(s, n);
+    // The design gives the words with plain integers, so no plural forms.
+    //% "%1s left for this move. Tap OK to extend your thinking time. (%2 left)"
+    return qtTrId("online_move_seconds_left_extend").arg(s, n);
 }
 
 QString GameActionBar::refuseLabel() const {
-    return showsDrawOffer() ? pick(this, "Từ chối", "Decline") : pick(this, "Hủy", "Cancel");
+    return showsDrawOffer() ? /*% "Decline" */ qtTrId("online_decline") : /*% "Cancel" */ qtTrId("common_cancel");
 }
 
 QString GameActionBar::agreeLabel() const {
-    return showsDrawOffer() ? pick(this, "Đồng ý", "Accept") : pick(this, "Đồng ý", "OK");
+    return showsDrawOffer() ? /*% "Accept" */ qtTrId("online_accept") : /*% "OK" */ qtTrId("common_ok");
 }
 
 void GameActionBar::tapRefuse() {

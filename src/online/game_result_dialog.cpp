@@ -372,8 +372,8 @@ void GameResultDialog::followControllerState(ProviderContainer& container) {
 }
 
 QString GameResultDialog::title() const {
-    return params_.summary.isAnalysisPending ? pick(this, "Đang phân tích ván đấu...", "Analyzing game...")
-                                             : pick(this, "Kết quả phân tích", "Analysis Results");
+    return params_.summary.isAnalysisPending ? /*% "Analyzing game..." */ qtTrId("online_analyzing_game")
+                                             : /*% "Analysis Results" */ qtTrId("online_analysis_results");
 }
 
 QString GameResultDialog::bannerText() const { return resultBannerText(params_.result, params_.myColor, vietnamese(this)); }
@@ -456,7 +456,7 @@ QWidget* GameResultDialog::playerCard(bool mine) {
     const std::optional<double> accuracy = mine ? s.myAccuracy : s.opponentAccuracy;
     QLabel* acc = accuracy ? label(QString::number(*accuracy, 'f', 1) + u'%',
                                    textFont(compact_ ? u(34) : u(46), QFont::Black), inkOf(this), card)
-                           : label(pick(this, "Đang tính", "Calculating") + QStringLiteral("..."),
+                           : label(/*% "Calculating" */ qtTrId("online_calculating") + QStringLiteral("..."),
                                    textFont(compact_ ? u(22) : u(28), QFont::Bold), accentOf(this), card);
     acc->setObjectName(QStringLiteral("accuracy"));
     if (compact_) {
@@ -495,7 +495,8 @@ QWidget* GameResultDialog::moveClassTable() {
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(int(u(26)), int(u(compact_ ? 12 : 18)), int(u(26)), int(u(compact_ ? 12 : 18)));
     col->setSpacing(int(u(compact_ ? 4 : 8)));
-    QLabel* heading = label(pick(this, "Ván đấu kết thúc", "Game Ended"), textFont(u(compact_ ? 26 : 28), QFont::Bold),
+    //% "Game Ended"
+    QLabel* heading = label(qtTrId("online_game_ended"), textFont(u(compact_ ? 26 : 28), QFont::Bold),
                             inkOf(this), box);
     heading->setAlignment(Qt::AlignCenter);
     col->addWidget(heading);
@@ -544,8 +545,8 @@ QWidget* GameResultDialog::moveClassTable() {
 }
 
 void GameResultDialog::rebuildAll() {
-    const QString labels[] = {pick(this, "Ván mới", "New Game"), pick(this, "Phân tích", "Analyze"),
-                              pick(this, "Trang chủ", "Home")};
+    const QString labels[] = {/*% "New Game" */ qtTrId("online_new_game"), /*% "Analyze" */ qtTrId("online_analyze"),
+                              /*% "Home" */ qtTrId("online_home")};
     for (int i = 0; i < nav_.size() && i < 3; ++i) static_cast<EndDialogNavButton*>(nav_[i])->setLabel(labels[i]);
     rebuildBody();
     if (declined_) {
@@ -627,11 +628,11 @@ void GameResultDialog::rebuildBody() {
         row->addStretch(1);
         if (s.isAnalysisUnavailable) {
             row->addWidget(iconBox(MaterialIcon::errorOutline, roleColour(this, ThemeToken::alertOrange), u(36), box));
-            row->addWidget(label(pick(this, "Máy chủ đang bảo trì, vui lòng thử lại sau", "The server is under maintenance, please try again later"), textFont(u(24)),
-                                 inkOf(this), box));
+            //% "The server is under maintenance, please try again later"
+            row->addWidget(label(qtTrId("online_server_under_maintenance_try_later"), textFont(u(24)), inkOf(this), box));
         } else {
             row->addWidget(new Spinner(box));
-            row->addWidget(label(pick(this, "Đang đánh giá các nước đi...", "Evaluating moves..."), textFont(u(24)),
+            row->addWidget(label(/*% "Evaluating moves..." */ qtTrId("online_evaluating_moves"), textFont(u(24)),
                                  inkOf(this), box));
         }
         row->addStretch(1);
@@ -657,7 +658,7 @@ void GameResultDialog::rebuildRematch() {
             row->setContentsMargins(int(u(22)), int(u(18)), int(u(22)), int(u(18)));
             row->addStretch(1);
             row->addWidget(iconBox(MaterialIcon::close, kRed, u(34), banner));
-            row->addWidget(label(pick(this, "Đối thủ đã từ chối tái đấu", "Opponent declined rematch"),
+            row->addWidget(label(/*% "Opponent declined rematch" */ qtTrId("online_opponent_declined_rematch"),
                                  textFont(u(26), QFont::Bold), kRed, banner));
             row->addStretch(1);
             layout->addWidget(banner);
@@ -673,13 +674,13 @@ void GameResultDialog::rebuildRematch() {
     }
     std::function<void()> action;
     uint icon = MaterialIcon::hourglassEmpty;
-    QString text = pick(this, "Đang chờ phản hồi...", "Waiting for response...");
+    QString text = /*% "Waiting for response..." */ qtTrId("online_waiting_response");
     if (!rematch_.isWaitingForRematchResponse) {
         action = [this] {
             if (params_.onRequestRematch) params_.onRequestRematch();
         };
         icon = MaterialIcon::sportsEsports;
-        text = pick(this, "Mời đối thủ chơi ván mới", "Request new game");
+        text = /*% "Request new game" */ qtTrId("online_request_new_game");
     }
     if (!rematchButton_) {
         rematchButton_ = new EndDialogActionButton(std::move(action), icon, text, rematchHost_);

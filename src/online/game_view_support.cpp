@@ -38,8 +38,6 @@ QString lookKey(const QObject* view) {
 
 bool vietnamese(const QObject* view) { return languageCode(view) == QLatin1String("vi"); }
 
-QString pick(const QObject* view, const QString& vi, const QString& en) { return vietnamese(view) ? vi : en; }
-
 QColor alpha(QColor c, qreal opacity) {
     c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
     return c;

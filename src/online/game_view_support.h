@@ -27,7 +27,6 @@ qreal u(qreal v);
 constexpr int edgeGap(int px) { return px < 8 ? 8 : px; }
 AppVisualStyle styleOf(const QObject* view);
 bool vietnamese(const QObject* view);
-QString pick(const QObject* view, const QString& vi, const QString& en);
 QString languageCode(const QObject* view);
 // The visual style, brightness and language `view` is drawn in, as one key
 // found with a single walk to its container (for views asked ten times a

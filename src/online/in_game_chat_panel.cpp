@@ -348,7 +348,7 @@ ChatMessageBubble::ChatMessageBubble(const RoomChatMessage& message, bool isMine
     const ThemeToken textInk = isMine ? ThemeToken::headerCardTop : ThemeToken::chatOtherBubbleInk;
     const ChatDisplay shown = chatDisplayFor(message.message, languageCode);
     if (shown.kind == ChatDisplay::Kind::sticker) {
-        const bool alone = shown.entry->viText.isEmpty();
+        const bool alone = !ChatTemplate::isPhrase(*shown.entry);
         sticker_ = buildLottieEmote(shown.lottiePath, alone ? u(144) : u(48), {}, bubble);
         inner->addWidget(sticker_, 0, side);
     }

@@ -151,9 +151,9 @@ void InGameMenu::openMenu() {
     followLookAndLanguage(panel, [layer, panel, draw, resign, share] {
         layer->pointerColor = sheetLook(panel).fillEnd;
         layer->update();
-        draw->setLabel(pick(panel, "Đề nghị hòa", "Draw Offer"));
-        resign->setLabel(pick(panel, "Đầu hàng", "Resign"));
-        share->setLabel(pick(panel, "Chia sẻ ván đấu", "Share Game"));
+        draw->setLabel(/*% "Draw Offer" */ qtTrId("online_draw_offer"));
+        resign->setLabel(/*% "Resign" */ qtTrId("online_resign"));
+        share->setLabel(/*% "Share Game" */ qtTrId("online_share_game"));
     });
     overlay_ = layer;
     panel_ = panel;

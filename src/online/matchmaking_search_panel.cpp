@@ -72,7 +72,7 @@ MatchmakingSearchPanel::MatchmakingSearchPanel(Params params, QWidget* parent)
             p.drawPath(path);
             p.setFont(textFont(u(28), QFont::Bold));
             p.setPen(look.ink);
-            p.drawText(box, Qt::AlignCenter, pick(this, "Hủy", "Cancel"));
+            p.drawText(box, Qt::AlignCenter, /*% "Cancel" */ qtTrId("common_cancel"));
         },
         [this] {
             if (params_.onCancel) params_.onCancel();
@@ -198,7 +198,8 @@ void MatchmakingSearchPanel::paintEvent(QPaintEvent*) {
     const qreal x = card.left() + u(40);
     p.setPen(look.ink);
     p.setFont(textFont(u(38), QFont::Bold));
-    p.drawText(QRectF(x, y, inner, u(54)), Qt::AlignCenter, pick(this, "Đang tìm đối thủ...", "Searching for opponent..."));
+    //% "Searching for opponent..."
+    p.drawText(QRectF(x, y, inner, u(54)), Qt::AlignCenter, qtTrId("online_searching_opponent"));
     y += u(60);
     p.setPen(accent);
     p.setFont(textFont(u(26), QFont::DemiBold));

@@ -51,7 +51,6 @@ namespace pelvaro {
 
 using gameview::alpha;
 using gameview::PaintedBox;
-using gameview::pick;
 using gameview::textFont;
 using gameview::u;
 

@@ -1084,9 +1084,10 @@ GameResultSummary OnlineGamePageModel::resultSummary() const {
     return sum;
 }
 
-void OnlineGamePageModel::bar(const QString& vi, const QString& en, MessageBarRole role, int ms) {
-    barText(vietnamese() ? vi : en, role, ms);
-    barPair_ = {vi, en};
+void OnlineGamePageModel::bar(const char* id, MessageBarRole role, int ms) {
+    barText(translatedText(id, vietnamese()), role, ms);
+    // Kept in both languages so a language switch can set the shown bar again.
+    barPair_ = {translatedText(id, true), translatedText(id, false)};
 }
 
 void OnlineGamePageModel::barText(const QString& text, MessageBarRole role, int ms) {
@@ -1099,22 +1100,22 @@ void OnlineGamePageModel::offerDraw() {
     const OnlineGameState& s = state();
     if (s.phase != GamePhase::playing) return;
     if (!s.isMyTurn) {
-        bar(QStringLiteral("Chỉ có thể đề nghị hòa trong lượt đi của bạn"),
-            QStringLiteral("Draw can only be offered during your turn"), MessageBarRole::tertiary, kBarAnswerMs);
+        bar(/*% "Draw can only be offered during your turn" */ QT_TRID_NOOP("online_draw_only_during_your_turn"),
+            MessageBarRole::tertiary, kBarAnswerMs);
         return;
     }
     controller().offerDraw();
-    bar(QStringLiteral("Đã gửi đề nghị hòa"), QStringLiteral("Draw offer sent"), MessageBarRole::tertiary, kBarAnswerMs);
+    bar(/*% "Draw offer sent" */ QT_TRID_NOOP("online_draw_offer_sent"), MessageBarRole::tertiary, kBarAnswerMs);
 }
 
 void OnlineGamePageModel::acceptDraw() {
     controller().respondToDraw(true);
-    bar(QStringLiteral("Đã chấp nhận hòa"), QStringLiteral("Draw accepted"), MessageBarRole::primary, kBarAnswerMs);
+    bar(/*% "Draw accepted" */ QT_TRID_NOOP("online_draw_accepted"), MessageBarRole::primary, kBarAnswerMs);
 }
 
 void OnlineGamePageModel::declineDraw() {
     controller().respondToDraw(false);
-    bar(QStringLiteral("Đã từ chối hòa"), QStringLiteral("Draw declined"), MessageBarRole::outline, kBarAnswerMs);
+    bar(/*% "Draw declined" */ QT_TRID_NOOP("online_draw_declined"), MessageBarRole::outline, kBarAnswerMs);
 }
 
 void OnlineGamePageModel::requestExtension() { controller().requestMoveTimeExtension(); }
@@ -1123,13 +1124,13 @@ void OnlineGamePageModel::dismissExtension() { controller().dismissMoveTimeWarni
 void OnlineGamePageModel::acceptRematch() {
     log(QStringLiteral("Accept rematch"));
     controller().respondToRematch(true);
-    bar(QStringLiteral("Đã chấp nhận tái đấu"), QStringLiteral("Rematch accepted"), MessageBarRole::primary, kBarAnswerMs);
+    bar(/*% "Rematch accepted" */ QT_TRID_NOOP("online_rematch_accepted"), MessageBarRole::primary, kBarAnswerMs);
 }
 
 void OnlineGamePageModel::declineRematch() {
     log(QStringLiteral("Decline rematch"));
     controller().respondToRematch(false);
-    bar(QStringLiteral("Đã từ chối tái đấu"), QStringLiteral("Rematch declined"), MessageBarRole::outline, kBarAnswerMs);
+    bar(/*% "Rematch declined" */ QT_TRID_NOOP("online_rematch_declined"), MessageBarRole::outline, kBarAnswerMs);
 }
 
 void OnlineGamePageModel::requestRematch() { controller().requestRematch(); }

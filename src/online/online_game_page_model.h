@@ -232,7 +232,7 @@ private:
     void resultSteps(const OnlineGameState& s);
     void offerSteps(const OnlineGameState& s);
     void breakdownSteps(const OnlineGameState& s);
-    void bar(const QString& vi, const QString& en, MessageBarRole role, int ms);
+    void bar(const char* id, MessageBarRole role, int ms);
     void barText(const QString& text, MessageBarRole role, int ms);
     std::pair<QString, QString> barPair_;
     void play(SoundEffect effect);

@@ -119,7 +119,7 @@ PlayerInfoCard::PlayerInfoCard(Params params, QWidget* parent)
             p.setPen(QPen(alpha(look.edge, 0.5), u(1.5)));
             p.drawPath(path);
             const QFont f = textFont(u(26), QFont::DemiBold);
-            const QString label = pick(this, "Từ chối", "Decline");
+            const QString label = /*% "Decline" */ qtTrId("online_decline");
             const qreal total = u(30) + u(8) + QFontMetricsF(f).horizontalAdvance(label);
             const qreal x = box.center().x() - total / 2;
             drawIcon(p, QRectF(x, box.center().y() - u(15), u(30), u(30)), MaterialIcon::close, look.ink);
@@ -137,7 +137,7 @@ PlayerInfoCard::PlayerInfoCard(Params params, QWidget* parent)
             drawSoftShadow(p, path, roleColour(this, ThemeToken::shadow, 50 / 255.0), u(8), QPointF(0, u(3)));
             p.fillPath(path, gradientOver(box, styleHeaderGradient(style), true));
             const QFont f = textFont(u(26), QFont::Bold);
-            const QString label = pick(this, "Đồng ý", "Accept");
+            const QString label = /*% "Accept" */ qtTrId("online_accept");
             const qreal total = u(30) + u(8) + QFontMetricsF(f).horizontalAdvance(label);
             const qreal x = box.center().x() - total / 2;
             drawIcon(p, QRectF(x, box.center().y() - u(15), u(30), u(30)), MaterialIcon::checkCircle,
@@ -170,7 +170,7 @@ void PlayerInfoCard::setParams(Params params) {
 }
 
 QString PlayerInfoCard::name() const {
-    return params_.opponent ? params_.opponent->username : pick(this, "Đối thủ", "Opponent");
+    return params_.opponent ? params_.opponent->username : /*% "Opponent" */ qtTrId("online_opponent");
 }
 
 QString PlayerInfoCard::flagText() const {
@@ -291,13 +291,14 @@ void PlayerInfoCard::paintEvent(QPaintEvent*) {
     const qreal tw = close_->geometry().left() - tx - u(12);
     p.setPen(look.ink);
     p.setFont(textFont(u(32), QFont::Bold));
-    p.drawText(QRectF(tx, tile.top(), tw, u(42)), Qt::AlignLeft | Qt::AlignVCenter, pick(this, "Đề nghị đấu lại", "Rematch Offer"));
+    //% "Rematch Offer"
+    p.drawText(QRectF(tx, tile.top(), tw, u(42)), Qt::AlignLeft | Qt::AlignVCenter, qtTrId("online_rematch_offer"));
     p.setPen(look.mutedInk);
     p.setFont(textFont(u(22)));
+    //% "Opponent wants to play again with you"
+    const QString wish = qtTrId("online_opponent_wants_play_again");
     p.drawText(QRectF(tx, tile.top() + u(42), tw, u(30)), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(p.font()).elidedText(pick(this, "Đối thủ muốn chơi lại với bạn",
-                                                       "Opponent wants to play again with you"),
-                                                  Qt::ElideRight, tw));
+               QFontMetricsF(p.font()).elidedText(wish, Qt::ElideRight, tw));
     // Opponent card.
     const QRectF card(pad, tile.bottom() + u(26), width() - 2 * pad, u(150));
     QPainterPath cardPath;

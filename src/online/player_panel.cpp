@@ -300,7 +300,7 @@ protected:
     QColor chipInk(AppVisualStyle style) const {
         return legibleOn(styleAccentColor(style), laidOver(ground(), chipFill(style)));
     }
-    QString badgeText() const { return pick(this, "Mất kết nối", "Disconnection"); }
+    QString badgeText() const { return /*% "Disconnection" */ qtTrId("online_disconnection"); }
     QFont badgeFont() const { return textFont(u(20), QFont::Medium); }
     qreal badgeWidth() const {
         return panel_->params_.isDisconnected
@@ -771,7 +771,7 @@ PlayerPanel::PlayerPanel(PlayerPanelParams params, QWidget* parent)
 PlayerPanel::~PlayerPanel() { ++loop_; }
 
 QString PlayerPanel::displayName() const {
-    return params_.player ? params_.player->username : pick(this, "Đang chờ đối thủ", "Waiting for opponent");
+    return params_.player ? params_.player->username : /*% "Waiting for opponent" */ qtTrId("online_waiting_opponent");
 }
 
 bool PlayerPanel::showsFlagCard() const { return static_cast<PanelAvatarView*>(avatar_)->showsFlagCard(); }

@@ -39,8 +39,9 @@ private slots:
         QCOMPARE(ChatTemplate::emojiFor("t_resign"), QString::fromUtf8("\xF0\x9F\x8F\xB3\xEF\xB8\x8F"));
         QCOMPARE(ChatTemplate::emojiFor("t_noob"), QString("🐣"));
         QCOMPARE(ChatTemplate::emojiFor("t_ouch"), QString("💬"));
-        QCOMPARE(ChatTemplate::byKey("t_ouch")->viText, QString("Ouch, nhầm rồi!..."));
-        QCOMPARE(ChatTemplate::byKey("t_ouch")->enText, QString("Oops, my bad!..."));
+        QCOMPARE(ChatTemplate::textFor(*ChatTemplate::byKey("t_ouch"), "vi"), QString("Ouch, nhầm rồi!..."));
+        QCOMPARE(ChatTemplate::textFor(*ChatTemplate::byKey("t_ouch"), "en"), QString("Oops, my bad!..."));
+        QVERIFY(ChatTemplate::textFor(*ChatTemplate::byKey("e_smile"), "vi").isEmpty());
     }
 
     void displayOfReceivedTexts_data() {

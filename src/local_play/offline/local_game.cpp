@@ -1,5 +1,6 @@
 #include "local_play/offline/local_game.h"
 
+#include "core/text_translator.h"
 #include "rules/position.h"
 
 namespace pelvaro {
@@ -33,19 +34,17 @@ LocalGameOutcome outcomeForRed(GameResult winner) {
 }
 
 QString localEndReasonText(GameOverReason reason, bool vietnamese) {
-    const auto pick = [vietnamese](const char* vi, const char* en) {
-        return vietnamese ? QString::fromUtf8(vi) : QString::fromUtf8(en);
-    };
+    const auto text = [vietnamese](const char* id) { return translatedText(id, vietnamese); };
     switch (reason) {
-    case GameOverReason::checkmate: return pick("Chiếu hết", "Checkmate");
-    case GameOverReason::stalemate: return pick("Hết nước đi", "Stalemate");
-    case GameOverReason::timeout: return pick("Hết thời gian", "Time out");
-    case GameOverReason::threefoldRepetition: return pick("Lặp lại 3 lần", "Threefold repetition");
-    case GameOverReason::fiftyMoveRule: return pick("Luật 50 nước", "Fifty-move rule");
-    case GameOverReason::insufficientMaterial: return pick("Không đủ quân cờ", "Insufficient material");
+    case GameOverReason::checkmate: return text(/*% "Checkmate" */ QT_TRID_NOOP("local_play_checkmate"));
+    case GameOverReason::stalemate: return text(/*% "Stalemate" */ QT_TRID_NOOP("local_play_stalemate"));
+    case GameOverReason::timeout: return text(/*% "Time out" */ QT_TRID_NOOP("local_play_time_out"));
+    case GameOverReason::threefoldRepetition: return text(/*% "Threefold repetition" */ QT_TRID_NOOP("local_play_threefold_repetition"));
+    case GameOverReason::fiftyMoveRule: return text(/*% "Fifty-move rule" */ QT_TRID_NOOP("local_play_fifty_move_rule"));
+    case GameOverReason::insufficientMaterial: return text(/*% "Insufficient material" */ QT_TRID_NOOP("local_play_insufficient_material"));
     case GameOverReason::draw: break;
     }
-    return pick("Hòa!", "Draw!");
+    return text(/*% "Draw!" */ QT_TRID_NOOP("local_play_draw_exclaimed"));
 }
 
 }  // namespace pelvaro

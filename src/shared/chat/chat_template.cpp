@@ -1,5 +1,7 @@
 #include "shared/chat/chat_template.h"
 
+#include "core/text_translator.h"
+
 #include <QHash>
 
 namespace pelvaro {
@@ -8,11 +10,11 @@ namespace {
 const QString kPrefix = QStringLiteral("tpl:");
 
 ChatTemplate sticker(const char* key, const char* file) {
-    return {QString::fromLatin1(key), {}, {}, QString::fromLatin1(file), ChatTemplateCategory::general};
+    return {QString::fromLatin1(key), nullptr, QString::fromLatin1(file), ChatTemplateCategory::general};
 }
 
-ChatTemplate phrase(const char* key, const char* vi, const char* en, ChatTemplateCategory category) {
-    return {QString::fromLatin1(key), QString::fromUtf8(vi), QString::fromUtf8(en), std::nullopt, category};
+ChatTemplate phrase(const char* key, const char* textId, ChatTemplateCategory category) {
+    return {QString::fromLatin1(key), textId, std::nullopt, category};
 }
 }  // namespace
 
@@ -27,15 +29,15 @@ const QList<ChatTemplate>& chatTemplateCatalogue() {
         sticker("e_smile", "smile"),
         sticker("e_thinking", "thinking"),
         sticker("e_zipper", "zipper-face"),
-        phrase("t_hello", "Xin chào!", "Hello!", C::greeting),
-        phrase("t_resign", "Thua đi bác.", "Just resign already.", C::taunt),
-        phrase("t_thinking", "Nghĩ lâu thế?", "Thinking too long?", C::taunt),
-        phrase("t_nice", "Nước cờ cao đấy!", "Nice move!", C::compliment),
-        phrase("t_play", "Làm ván nữa nhé!", "Let's play again!", C::general),
-        phrase("t_noob", "Non và xanh lắm 😂", "Too easy 😂", C::taunt),
-        phrase("t_well", "Chơi hay lắm!", "Well played!", C::compliment),
-        phrase("t_good", "Ván này hay đấy!", "Good game!", C::compliment),
-        phrase("t_ouch", "Ouch, nhầm rồi!...", "Oops, my bad!...", C::general),
+        phrase("t_hello", /*% "Hello!" */ QT_TRID_NOOP("shared_chat_hello"), C::greeting),
+        phrase("t_resign", /*% "Just resign already." */ QT_TRID_NOOP("shared_chat_resign"), C::taunt),
+        phrase("t_thinking", /*% "Thinking too long?" */ QT_TRID_NOOP("shared_chat_thinking"), C::taunt),
+        phrase("t_nice", /*% "Nice move!" */ QT_TRID_NOOP("shared_chat_nice"), C::compliment),
+        phrase("t_play", /*% "Let's play again!" */ QT_TRID_NOOP("shared_chat_play"), C::general),
+        phrase("t_noob", /*% "Too easy 😂" */ QT_TRID_NOOP("shared_chat_noob"), C::taunt),
+        phrase("t_well", /*% "Well played!" */ QT_TRID_NOOP("shared_chat_well"), C::compliment),
+        phrase("t_good", /*% "Good game!" */ QT_TRID_NOOP("shared_chat_good"), C::compliment),
+        phrase("t_ouch", /*% "Oops, my bad!..." */ QT_TRID_NOOP("shared_chat_ouch"), C::general),
     };
     return catalogue;
 }
@@ -65,7 +67,7 @@ const ChatTemplate* ChatTemplate::fromMessage(const QString& text) {
 }
 
 QString ChatTemplate::textFor(const ChatTemplate& entry, const QString& languageCode) {
-    return languageCode == QLatin1String("vi") ? entry.viText : entry.enText;
+    return entry.textId ? translatedText(entry.textId, languageCode == QLatin1String("vi")) : QString();
 }
 
 QString ChatTemplate::emojiFor(const QString& key) {

@@ -16,8 +16,7 @@ enum class ChatTemplateCategory { general, greeting, taunt, compliment };
 
 struct ChatTemplate {
     QString key;
-    QString viText;  // empty for stickers
-    QString enText;  // empty for stickers
+    const char* textId = nullptr;  // the phrase's text id; none for stickers
     std::optional<QString> lottieName;
     ChatTemplateCategory category = ChatTemplateCategory::general;
 
@@ -30,9 +29,9 @@ struct ChatTemplate {
     // The entry whose key equals keyOf(text) exactly; none otherwise.
     static const ChatTemplate* fromMessage(const QString& text);
     static const ChatTemplate* byKey(const QString& key);
-    // The Vietnamese text for "vi", the English text for any other code.
+    // The phrase in Vietnamese for "vi", in English for any other code; empty for a sticker.
     static QString textFor(const ChatTemplate& entry, const QString& languageCode);
-    static bool isPhrase(const ChatTemplate& entry) { return !entry.viText.isEmpty(); }
+    static bool isPhrase(const ChatTemplate& entry) { return entry.textId != nullptr; }
     // The emoji of a phrase chip (never part of a message); "💬" for other keys.
     static QString emojiFor(const QString& key);
 };

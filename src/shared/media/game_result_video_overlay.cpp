@@ -5,6 +5,7 @@
 #include "core/app_localizations.h"
 #include "core/asset_paths.h"
 #include "core/container_scope.h"
+#include "core/text_translator.h"
 #include "shared/widgets/widget_support.h"
 
 #include <QGuiApplication>
@@ -87,8 +88,8 @@ double resultWordOpacity(double t) {
 
 QString resultWordText(GameResultVideoEffect effect, bool vietnamese) {
     const bool win = effect == GameResultVideoEffect::win;
-    const QString word = vietnamese ? (win ? QStringLiteral("Thắng") : QStringLiteral("Thua"))
-                                    : (win ? QStringLiteral("Win") : QStringLiteral("Loss"));
+    const QString word = win ? translatedText(/*% "Win" */ QT_TRID_NOOP("shared_result_word_win"), vietnamese)
+                             : translatedText(/*% "Loss" */ QT_TRID_NOOP("shared_result_word_loss"), vietnamese);
     return word.toUpper();
 }
 

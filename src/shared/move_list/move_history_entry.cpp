@@ -133,8 +133,9 @@ QString moveListTitle(bool vietnamese) {
 }
 
 QString moveCountBadgeText(int plies, bool vietnamese) {
-    if (vietnamese) return QString::number(plies) + QStringLiteral(" nước");
-    return QString::number(plies) + (plies == 1 ? QStringLiteral(" move") : QStringLiteral(" moves"));
+    // The translator picks the plural form; %n is filled here, as qtTrId would.
+    return translatedText(/*% "%n move(s)" */ QT_TRID_N_NOOP("shared_move_count"), vietnamese, plies)
+        .replace(QLatin1String("%n"), QString::number(plies));
 }
 
 }  // namespace pelvaro

@@ -3,6 +3,7 @@
 #include "board/xiangqi_board_v2.h"
 
 #include "core/app_localizations.h"
+#include "core/text_translator.h"
 #include "shell/theme.h"
 #include "shell/theme_icons.h"
 
@@ -14,24 +15,23 @@ struct QualityRow {
     const char* key;
     uint icon;
     QRgb color;
-    const char* vi;
-    const char* en;
+    const char* textId;
 };
 
 // Keys are written with spaces between words; the server's underscore count
 // keys ("missed_win") are deliberately not among them.
 constexpr QualityRow kRows[] = {
-    {"brilliant", 0xE0B7, 0xFF26C2A3, "Thiên tài", "Brilliant"},
-    {"excellent", 0xF0230, 0xFF81B64C, "Rất tốt", "Excellent"},
-    {"very good", 0xF0230, 0xFF96BC4B, "Rất tốt", "Very Good"},
-    {"good", 0xF635, 0xFF96BC4B, "Tốt", "Good"},
-    {"accurate", 0xF6D2, 0xFF81B64C, "Chính xác", "Accurate"},
-    {"inaccuracy", 0xF712, 0xFFF1D144, "Thiếu chính xác", "Inaccuracy"},
-    {"mistake", 0xF647, 0xFFE6912C, "Sai lầm", "Mistake"},
-    {"blunder", 0xF02A0, 0xFFB33030, "Sai lầm nghiêm trọng", "Blunder"},
-    {"missed win", 0xF00C1, 0xFFB33030, "Bỏ lỡ cơ hội thắng", "Missed Win"},
-    {"book move", 0xF8B4, 0xFFD5A47D, "Nước đi lý thuyết", "Book Move"},
-    {"best move", 0xF01D4, 0xFF81B64C, "Tốt nhất", "Best Move"},
+    {"brilliant", 0xE0B7, 0xFF26C2A3, /*% "Brilliant" */ QT_TRID_NOOP("shared_quality_brilliant")},
+    {"excellent", 0xF0230, 0xFF81B64C, /*% "Excellent" */ QT_TRID_NOOP("shared_quality_excellent")},
+    {"very good", 0xF0230, 0xFF96BC4B, /*% "Very Good" */ QT_TRID_NOOP("shared_quality_very_good")},
+    {"good", 0xF635, 0xFF96BC4B, /*% "Good" */ QT_TRID_NOOP("shared_quality_good")},
+    {"accurate", 0xF6D2, 0xFF81B64C, /*% "Accurate" */ QT_TRID_NOOP("shared_quality_accurate")},
+    {"inaccuracy", 0xF712, 0xFFF1D144, /*% "Inaccuracy" */ QT_TRID_NOOP("shared_quality_inaccuracy")},
+    {"mistake", 0xF647, 0xFFE6912C, /*% "Mistake" */ QT_TRID_NOOP("shared_quality_mistake")},
+    {"blunder", 0xF02A0, 0xFFB33030, /*% "Blunder" */ QT_TRID_NOOP("shared_quality_blunder")},
+    {"missed win", 0xF00C1, 0xFFB33030, /*% "Missed Win" */ QT_TRID_NOOP("shared_quality_missed_win")},
+    {"book move", 0xF8B4, 0xFFD5A47D, /*% "Book Move" */ QT_TRID_NOOP("shared_quality_book_move")},
+    {"best move", 0xF01D4, 0xFF81B64C, /*% "Best Move" */ QT_TRID_NOOP("shared_quality_best_move")},
 };
 
 const QualityRow* rowFor(const QString& label) {
@@ -59,7 +59,7 @@ std::optional<QColor> moveQualityColor(const QString& label) {
 QString moveQualityLabel(const QString& label, bool vietnamese) {
     const QualityRow* row = rowFor(label);
     if (!row) return label;
-    return QString::fromUtf8(vietnamese ? row->vi : row->en);
+    return translatedText(row->textId, vietnamese);
 }
 
 QString moveQualityLabel(const QString& label) {

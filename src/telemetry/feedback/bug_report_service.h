@@ -28,7 +28,7 @@ struct BugReportResult {
     QString category;
     QString status = QStringLiteral("pending");
     QDateTime createdAt;
-    QString message = QStringLiteral("Cảm ơn bạn đã báo lỗi!");
+    QString message;  // the server's words, else the thanks in the app language (fromJson)
 
     // Throws std::runtime_error when a text member holds another type.
     static BugReportResult fromJson(const Json& json, const QDateTime& now);

@@ -244,14 +244,17 @@ private slots:
         QTest::addColumn<QString>("empty");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("vi") << "vi" << "Chưa có nước đi nào" << "Lịch sử nước đi" << "11 nước";
-        QTest::newRow("en") << "en" << "No moves yet" << "Move History" << "11 moves";
+        QTest::addColumn<QString>("singleBadge");
+        QTest::newRow("vi") << "vi" << "Chưa có nước đi nào" << "Lịch sử nước đi" << "11 nước" << "1 nước";
+        QTest::newRow("en") << "en" << "No moves yet" << "Move History" << "11 moves" << "1 move";
     }
     void emptyListAndTitles() {
         QFETCH(QString, language);
         QFETCH(QString, empty);
         QFETCH(QString, title);
         QFETCH(QString, badge);
+        QFETCH(QString, singleBadge);
+        QCOMPARE(moveCountBadgeText(1, language == "vi"), singleBadge);
         {
             PanelWorld w({}, language);
             QVERIFY(w.panel->showsEmptyText());
