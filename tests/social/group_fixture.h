@@ -14,8 +14,11 @@
 #include "services/ws_repo.h"
 #include "social/groups/group_chat_state.h"
 #include "social/groups/group_repository.h"
+#include "core/theme_controller.h"
+#include "shell/popups/sheet_look.h"
 #include "fixed_bearer.h"
 
+#include <QWidget>
 #include <QtTest>
 
 #include <memory>
@@ -54,6 +57,17 @@ GroupReply<T> await(const std::function<void(std::function<void(GroupReply<T>)>)
 }
 
 inline void settle(int ms = 40) { QTest::qWait(ms); }
+
+// A host standing for the page under a sheet or a dialog: its ground follows the theme shown.
+inline void groundLikeThePage(QWidget* host, ThemeController& theme) {
+    host->setObjectName("shotWindow");
+    auto ground = [host, &theme] {
+        host->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
+                                .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
+    };
+    ground();
+    QObject::connect(&theme, &ThemeController::changed, host, ground);
+}
 
 struct GroupWorld {
     devserver::DevServer server;

@@ -120,14 +120,7 @@ struct World {
         theme.setBrightness(dark ? Brightness::dark : Brightness::light);
         AppTheme::apply(*qApp, theme.colors());
         cl->window->setObjectName("shotWindow");
-        // The host stands for the page under the sheets: its ground follows the theme shown.
-        QWidget* shot = cl->window.get();
-        auto ground = [shot, &theme] {
-            shot->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
-                                    .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
-        };
-        ground();
-        QObject::connect(&theme, &ThemeController::changed, shot, ground);
+        grouptest::groundLikeThePage(cl->window.get(), theme);
         cl->window->show();
         QWidget* host = cl->window.get();
         installFriends(*cl->c, [host] { return host; });

@@ -81,14 +81,7 @@ struct Screen {
         theme.setBrightness(dark ? Brightness::dark : Brightness::light);
         AppTheme::apply(*qApp, theme.colors());
         window->setObjectName("shotWindow");
-        // The host stands for the page under the dialog: its ground follows the theme shown.
-        QWidget* shot = window.get();
-        auto ground = [shot, &theme] {
-            shot->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
-                                    .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
-        };
-        ground();
-        QObject::connect(&theme, &ThemeController::changed, shot, ground);
+        grouptest::groundLikeThePage(window.get(), theme);
         new QVBoxLayout(window.get());
         window->layout()->setContentsMargins(0, 0, 0, 0);
         window->show();

@@ -771,14 +771,7 @@ void GroupScreensTest::screenshots() {
                     theme.setBrightness(dark ? Brightness::dark : Brightness::light);
                     AppTheme::apply(*qApp, theme.colors());
                     s.window->setObjectName("shotWindow");
-                    // The host stands for the page under the hub: its ground follows the theme shown.
-                    QWidget* shot = s.window.get();
-                    auto ground = [shot, &theme] {
-                        shot->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
-                                                .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
-                    };
-                    ground();
-                    QObject::connect(&theme, &ThemeController::changed, shot, ground);
+                    grouptest::groundLikeThePage(s.window.get(), theme);
                     s.installCommunityTabs();
                     CommunityScreen* hub = s.hub();
                     hub->setTab(1);

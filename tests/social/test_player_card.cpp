@@ -86,14 +86,7 @@ struct Card {
         c->set(visualStyleProvider, style);
         AppTheme::apply(*qApp, theme.colors());
         window->setObjectName("shotWindow");
-        // The host stands for the page under the dialog: its ground follows the theme shown.
-        QWidget* shot = window.get();
-        auto ground = [shot, &theme] {
-            shot->setStyleSheet(QStringLiteral("#shotWindow{background:%1;}")
-                                    .arg(pageGroundStops(theme.colors().isDark()).first().second.name()));
-        };
-        ground();
-        QObject::connect(&theme, &ThemeController::changed, shot, ground);
+        grouptest::groundLikeThePage(window.get(), theme);
         window->show();
         installPlayerProfileDialog(*c);
     }
