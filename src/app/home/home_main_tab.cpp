@@ -22,10 +22,10 @@
 #include "shared/widgets/widget_support.h"
 #include "shell/router.h"
 #include "shell/theme.h"
+#include "board/art_cache.h"
 #include "shell/theme_icons.h"
 #include "shell/shell_state.h"
 
-#include <QCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -64,11 +64,10 @@ QImage asset(const QString& path, const QSize& box) { return decodedImage(path, 
 // the colour of the art's top left corner, where no figure stands), the figures kept in their colours
 // over the wood, cream within an outline (a piece's disc) kept too; `grey` also takes the colour out,
 // for a card that cannot be opened. Veiling the whole art in the wood washed the figures out, and a
-// disabled card then differed little. Kept by image and kind.
+// disabled card then differed little. Kept with the looks, by image and kind.
 QImage darkCardArt(const QImage& art, bool grey) {
-    static QCache<QString, QImage> kept(24 * 1024);  // in KiB
-    const QString key = QString::number(art.cacheKey()) + (grey ? u'g' : u'c');
-    if (const QImage* hit = kept.object(key)) return *hit;
+    const QString key = QStringLiteral("home-dark-card-art:") + QString::number(art.cacheKey()) + (grey ? u'g' : u'c');
+    if (const std::optional<QImage> hit = lookCache().find(key)) return *hit;
     QImage out = art.convertToFormat(QImage::Format_ARGB32);
     if (out.isNull()) return out;
     const int w = out.width(), h = out.height();
@@ -128,7 +127,7 @@ QImage darkCardArt(const QImage& art, bool grey) {
             line[x] = QColor::fromRgbF(c[0], c[1], c[2], a * qAlpha(line[x]) / 255.f).rgba();
         }
     }
-    kept.insert(key, new QImage(out), std::max<qsizetype>(1, out.sizeInBytes() / 1024));
+    lookCache().insert(key, out);
     return out;
 }
 
