@@ -108,18 +108,6 @@ private:
     uint icon_;
 };
 
-// A check mark in the icon font, as a button's icon.
-QIcon checkIcon(const QColor& colour, int size, qreal ratio) {
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setFont(kitIconFont(size));
-    p.setPen(colour);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(0xe5ca));
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 SettingsScreen::SettingsScreen(ProviderContainer& container, QWidget* parent) : QWidget(parent), container_(container) {
@@ -258,7 +246,7 @@ void SettingsScreen::rebuild() {
         b->setText(modes[i]);
         // The chosen segment: the primary at a low opacity, marked with a check drawn as an icon, so its
         // label keeps the others' font and baseline.
-        b->setIcon(chosen ? checkIcon(themeTokenOf(this, ThemeToken::woodAccentInk), 16, devicePixelRatioF()) : QIcon());
+        b->setIcon(chosen ? kitGlyphIcon(0xe5ca, themeTokenOf(this, ThemeToken::woodAccentInk), 16, devicePixelRatioF()) : QIcon());
         b->setIconSize(QSize(16, 16));
         setInk(b, ThemeToken::sheetInk);
         setSurface(b, {ThemeToken::woodAccent, ThemeToken::woodAccent, std::nullopt, 7, chosen ? 0.16 : 0, chosen ? 0.7 : 0,

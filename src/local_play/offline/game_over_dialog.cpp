@@ -26,17 +26,6 @@ bool vietnameseNow() {
     return table && table->isVietnamese();
 }
 
-QIcon glyphIcon(uint codePoint, const QColor& color, int size) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setFont(kitIconFont(size));
-    p.setPen(color);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(codePoint));
-    return QIcon(pixmap);
-}
-
 }  // namespace
 
 QString gameOverWinnerText(GameResult winner, bool vietnamese) {
@@ -143,7 +132,7 @@ void GameOverDialog::restyle() {
     for (QPushButton* b : buttons_) {
         const bool filled = b->property("solidAction").toBool();
         const ThemeToken ink = filled ? LocalDialogRole::onAccent : LocalDialogRole::ink;
-        b->setIcon(glyphIcon(b->property("glyph").toUInt(), localToken(this, ink), 18));
+        b->setIcon(kitGlyphIcon(b->property("glyph").toUInt(), localToken(this, ink), 18));
         setInk(b, ink);
         setSurface(b, filled ? SurfaceRoles{LocalDialogRole::accent, LocalDialogRole::accent, ThemeToken::gold, 10, -1, 0,
                                             QMargins(12, 8, 12, 8)}

@@ -30,19 +30,6 @@ constexpr uint kIconBack = 0xE5C4;        // arrow_back
 constexpr int kMaxColumn = 520;
 constexpr int kMinBoardHeight = 220;
 
-QIcon glyphIcon(uint codePoint, const QColor& color, int size = 20) {
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setFont(kitIconFont(size));
-    p.setPen(color);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(codePoint));
-    p.end();
-    QIcon icon(pixmap);
-    return icon;
-}
-
 }  // namespace
 
 ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* parent) : QWidget(parent), router_(router) {
@@ -89,10 +76,10 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     controls->setSpacing(10);
     auto* win = keptText(new QPushButton, /*% "Win" */ QT_TRID_NOOP("devtools_result_video_win"));
     win->setObjectName(QStringLiteral("preview-win"));
-    win->setIcon(glyphIcon(kIconTrophy, FakeResultCard::accent(GameResultVideoEffect::win)));
+    win->setIcon(kitGlyphIcon(kIconTrophy, FakeResultCard::accent(GameResultVideoEffect::win), 20));
     auto* lose = keptText(new QPushButton, /*% "Lose" */ QT_TRID_NOOP("devtools_result_video_lose"));
     lose->setObjectName(QStringLiteral("preview-lose"));
-    lose->setIcon(glyphIcon(kIconSad, FakeResultCard::accent(GameResultVideoEffect::lose)));
+    lose->setIcon(kitGlyphIcon(kIconSad, FakeResultCard::accent(GameResultVideoEffect::lose), 20));
     for (QPushButton* button : {win, lose}) {
         button->setMinimumHeight(38);
         button->setFont(kitTextFont(14, QFont::DemiBold));
@@ -112,8 +99,8 @@ ResultVideoPreviewPage::ResultVideoPreviewPage(AppRouter* router, QWidget* paren
     }
     followLookAndLanguage(this, [this, back] {
         const QColor ink = themeTokenOf(this, ThemeToken::sheetInk);
-        back->setIcon(glyphIcon(kIconBack, ink, 22));
-        hide_->setIcon(glyphIcon(kIconHide, ink, 22));
+        back->setIcon(kitGlyphIcon(kIconBack, ink, 22));
+        hide_->setIcon(kitGlyphIcon(kIconHide, ink, 22));
     });
     connect(win, &QPushButton::clicked, this, [this] { showEffect(GameResultVideoEffect::win); });
     connect(lose, &QPushButton::clicked, this, [this] { showEffect(GameResultVideoEffect::lose); });

@@ -265,7 +265,7 @@ void UserAvatar::paintEvent(QPaintEvent*) {
     const AppColors colors = AppColors::of(this);
     // The app's own primary (crimson on the light grounds, gold on the dark
     // wood): the colour theme's green, teal or blue clashed with both.
-    const QColor circleColor = themeToken(colors.brightness(), kAppVisualStyle, ThemeToken::woodAccent);
+    const QColor circleColor = appPrimaryColor(colors);
     const qreal s = options_.size;
     const QRectF circle(0, 0, s, s);
     QPainterPath clip;

@@ -365,6 +365,18 @@ QFont kitTextFont(qreal pixelSize, int weight) {
     return AppFonts::textFont(pixelSize, weight);
 }
 
+QIcon kitGlyphIcon(uint materialCodePoint, const QColor& colour, int size, qreal ratio) {
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(colour);
+    p.setFont(kitIconFont(size));
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(materialCodePoint));
+    p.end();
+    return QIcon(pixmap);
+}
+
 QString richTextLineHeight(const QFont& font, qreal factor) {
     const QFontMetricsF metrics(font);
     const qreal size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QSize>
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -64,6 +65,8 @@ int decodesOnThePaintingThread();
 // The glyph text and font for a Material icon code point.
 QString kitIconGlyph(uint materialCodePoint);
 QFont kitIconFont(qreal pixelSize);
+// A glyph of the kit's icon font in one colour, as a button's icon of `size` px.
+QIcon kitGlyphIcon(uint materialCodePoint, const QColor& colour, int size, qreal ratio = 2);
 // The app's text font at a pixel size and weight (QFont::Weight values).
 QFont kitTextFont(qreal pixelSize, int weight = QFont::Normal);
 

@@ -214,7 +214,7 @@ void CommunityScreen::applyLook() {
     for (int i = 0; i < tabButtons_.size(); ++i) {
         QString text = qtTrId(kTabs[i].textId);
         const bool on = i == tab_;
-        tabButtons_[i]->setIcon(glyphIcon(kTabs[i].icon, on ? contrastingTextColor(l.accent) : l.text, 18));
+        tabButtons_[i]->setIcon(kitGlyphIcon(kTabs[i].icon, on ? contrastingTextColor(l.accent) : l.text, 18));
         tabButtons_[i]->setProperty("glyph", kitIconGlyph(kTabs[i].icon));
         setInk(tabButtons_[i], on ? ThemeToken::socialOnAccent : ThemeToken::socialInk);
         setSurface(tabButtons_[i], {on ? ThemeToken::socialAccent : ThemeToken::socialCard, ThemeToken::socialBorder,
@@ -239,8 +239,8 @@ void CommunityScreen::applyLook() {
     placeBadge();
     findGroups_->setText(/*% "Find groups" */ qtTrId("social_find_groups"));
     createGroup_->setText(/*% "Create group" */ qtTrId("social_create_group"));
-    findGroups_->setIcon(glyphIcon(0xe8b6, groupToken(this, ThemeToken::hubPillInk), 18));
-    createGroup_->setIcon(glyphIcon(0xe145, appOnPrimaryColor(AppColors::of(this)), 18));
+    findGroups_->setIcon(kitGlyphIcon(0xe8b6, groupToken(this, ThemeToken::hubPillInk), 18));
+    createGroup_->setIcon(kitGlyphIcon(0xe145, appOnPrimaryColor(AppColors::of(this)), 18));
     setInk(findGroups_, ThemeToken::hubPillInk);
     findGroups_->setProperty(ControlStyle::kSurfaceGradientEndProperty, int(ThemeToken::hubPillEnd));
     setSurface(findGroups_, {ThemeToken::hubPill, ThemeToken::hubPillEdge, std::nullopt, 20, -1, -1, QMargins(18, 10, 18, 10)});

@@ -322,18 +322,6 @@ QColor groupToken(ProviderContainer& container, ThemeToken role) {
     return themeToken(theme ? theme->brightness() : Brightness::light, container.read(visualStyleProvider), role);
 }
 
-QIcon glyphIcon(uint codePoint, const QColor& colour, int size) {
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(colour);
-    p.setFont(kitIconFont(size));
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, kitIconGlyph(codePoint));
-    p.end();
-    return QIcon(pm);
-}
-
 QString membersSignHtml() {
     return QStringLiteral("<span style=\"font-family:'%1'\">%2</span>&nbsp;")
         .arg(kitIconFont(13).family().toHtmlEscaped(), kitIconGlyph(0xE7EF));

@@ -128,8 +128,6 @@ QColor groupToken(ProviderContainer& container, ThemeToken role);
 // The style the group screens draw in (the container's visual style).
 AppVisualStyle groupStyleOf(const QWidget* widget);
 
-// A Material glyph as an icon of one colour.
-QIcon glyphIcon(uint codePoint, const QColor& colour, int size);
 
 // A label's or a button's font at a pixel size (0: the one it has) and weight.
 void setGroupFont(QWidget* widget, int pixelSize, int weight = QFont::Normal);

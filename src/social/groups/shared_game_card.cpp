@@ -240,7 +240,7 @@ void SharedGameCard::refresh() {
     // An ended game's replay in the theme's grey, as a tonal button with a rim rather than a flat slab.
     const ThemeToken fill = ended ? ThemeToken::textSecondary : ThemeToken::socialAccent;
     const ThemeToken onFill = ended ? ThemeToken::textSecondary : ThemeToken::socialOnAccent;
-    button_->setIcon(glyphIcon(ended ? 0xe042 : 0xe037, groupToken(this, onFill), 18));
+    button_->setIcon(kitGlyphIcon(ended ? 0xe042 : 0xe037, groupToken(this, onFill), 18));
     button_->setIconSize(QSize(18, 18));
     button_->setFont(kitTextFont(14, QFont::DemiBold));
     setInk(button_, onFill);

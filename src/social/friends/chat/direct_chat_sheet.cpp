@@ -565,7 +565,7 @@ void DirectChatSheet::restyle() {
     if (invite_) {
         invite_->setText(/*% "Invite to play" */ qtTrId("social_invite_play"));
         invite_->setFont(kitTextFont(14, QFont::DemiBold));
-        invite_->setIcon(glyphIcon(0xea28, accentReads ? look.accent : look.text, 18));
+        invite_->setIcon(kitGlyphIcon(0xea28, accentReads ? look.accent : look.text, 18));
         invite_->setIconSize(QSize(18, 18));
         setInk(invite_, accentReads ? ThemeToken::socialAccent : ThemeToken::socialInk);
         setSurface(invite_, {ThemeToken::socialAccent, ThemeToken::socialAccent, std::nullopt, 16, 0.14, 0.5,
